@@ -1,0 +1,106 @@
+#include "app/AppSettings.h"
+
+#include "platform/Localization.h"
+#include "platform/UserDefaults.h"
+
+namespace quarrow::AppSettings {
+
+const std::array<MirroredSetting, 13>& mirrored()
+{
+    static const std::array<MirroredSetting, 13> list{{
+        {middleClick, true},
+        {doubleClick, true},
+        {modifierClick, "off"},
+        {worksInFinder, true},
+        {worksInDialogs, true},
+        {worksOnDesktop, true},
+        {showUpButton, true},
+        {showFilterField, true},
+        {dragToRearrange, true},
+        {defaultFolderIcon, defaultFolderSymbol},
+        {defaultFolderIconTint, ""},
+        {defaultGroupIcon, defaultGroupSymbol},
+        {defaultGroupIconTint, ""},
+    }};
+    return list;
+}
+
+bool isOn(const UserDefaults& defaults, const std::string& key)
+{
+    const auto value = defaults.object(key);
+    if (!value)
+        return true;
+    if (const bool* b = value->asBool())
+        return *b;
+    if (const auto number = value->number()) {
+        if (*number == 0)
+            return false;
+        if (*number == 1)
+            return true;
+    }
+    return true;
+}
+
+std::string_view rawValue(Modifier modifier)
+{
+    switch (modifier) {
+    case Modifier::off:
+        return "off";
+    case Modifier::option:
+        return "option";
+    case Modifier::command:
+        return "command";
+    case Modifier::shift:
+        return "shift";
+    }
+    return "off";
+}
+
+std::optional<Modifier> modifierFromRawValue(std::string_view raw)
+{
+    for (Modifier m : allModifiers)
+        if (rawValue(m) == raw)
+            return m;
+    return std::nullopt;
+}
+
+std::string label(Modifier modifier, const Localizer& localizer)
+{
+    switch (modifier) {
+    case Modifier::off:
+        return localizer.text("Off");
+    case Modifier::option:
+        return localizer.text("⌥ Option");
+    case Modifier::command:
+        return localizer.text("⌘ Command");
+    case Modifier::shift:
+        return localizer.text("⇧ Shift");
+    }
+    return localizer.text("Off");
+}
+
+Modifier modifier(const UserDefaults& defaults)
+{
+    const auto text = defaults.string(modifierClick);
+    if (!text)
+        return Modifier::off;
+    return modifierFromRawValue(*text).value_or(Modifier::off);
+}
+
+bool isHeld(Modifier modifier, const ModifierKeys& keys)
+{
+    const int held = int(keys.shift) + int(keys.control) + int(keys.option) + int(keys.command);
+    switch (modifier) {
+    case Modifier::off:
+        return false;
+    case Modifier::option:
+        return keys.option && held == 1;
+    case Modifier::command:
+        return keys.command && held == 1;
+    case Modifier::shift:
+        return keys.shift && held == 1;
+    }
+    return false;
+}
+
+} // namespace quarrow::AppSettings
