@@ -1,0 +1,44 @@
+#include "sim/SimVolumes.h"
+
+#include <algorithm>
+
+namespace quarrow::sim {
+
+std::vector<Mount> SimVolumes::mountTable() const
+{
+    return tableFails ? std::vector<Mount>{} : mounts;
+}
+
+std::optional<DiskDescription> SimVolumes::diskDescription(const std::string& bsdName) const
+{
+    ++lookups;
+    auto it = disks.find(bsdName);
+    return it == disks.end() ? std::nullopt : std::optional(it->second);
+}
+
+void SimVolumes::addMount(Mount mount)
+{
+    mounts.push_back(std::move(mount));
+}
+
+bool SimVolumes::removeMount(const std::string& mountPoint)
+{
+    return std::erase_if(mounts, [&](const Mount& m) { return m.mountPoint == mountPoint; }) > 0;
+}
+
+void SimVolumes::addDisk(const std::string& bsdName, DiskDescription description)
+{
+    disks[bsdName] = std::move(description);
+}
+
+bool SimVolumes::removeDisk(const std::string& bsdName)
+{
+    return disks.erase(bsdName) > 0;
+}
+
+void SimVolumes::setMountTableFails(bool fails)
+{
+    tableFails = fails;
+}
+
+} // namespace quarrow::sim

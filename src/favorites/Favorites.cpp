@@ -1,0 +1,424 @@
+#include "favorites/Favorites.h"
+
+#include <algorithm>
+#include <boost/url/parse.hpp>
+
+#include "favorites/FavoritesStore.h"
+#include "navigation/Place.h"
+#include "platform/Uuid.h"
+
+namespace quarrow::Favorites {
+namespace {
+
+using EntryList = std::vector<FavoriteEntry>;
+
+/// Where a found entry sits: its list, its index there, and the enclosing group (null at the top level).
+template <class List> struct Found {
+    List* list;
+    std::size_t index;
+    const FavoriteGroup* parent;
+
+    auto& entry() const { return (*list)[index]; }
+};
+
+/// Shallow-first search: the list itself, then each of its groups in order.
+template <class List>
+std::optional<Found<List>> find(List& list, std::string_view id, const FavoriteGroup* parent = nullptr)
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].id() == id)
+            return Found<List>{&list, i, parent};
+    for (auto& entry : list)
+        if (auto* group = entry.asGroup())
+            if (auto found = find(group->children, id, group))
+                return found;
+    return std::nullopt;
+}
+
+/// Removes the entry and answers it with its former index and enclosing group's id (absent at the top level).
+struct Taken {
+    FavoriteEntry entry;
+    std::size_t index;
+    std::optional<std::string> parentID;
+};
+
+std::optional<Taken> take(EntryList& tree, std::string_view id)
+{
+    auto found = find(tree, id);
+    if (!found)
+        return std::nullopt;
+    Taken taken{std::move(found->entry()), found->index, std::nullopt};
+    if (found->parent)
+        taken.parentID = found->parent->id;
+    found->list->erase(found->list->begin() + std::ptrdiff_t(found->index));
+    return taken;
+}
+
+/// The children of the group `id`, or null when no entry has that id or it is not a group.
+EntryList* childrenOf(EntryList& tree, std::string_view id)
+{
+    auto found = find(tree, id);
+    if (!found)
+        return nullptr;
+    auto* group = found->entry().asGroup();
+    return group ? &group->children : nullptr;
+}
+
+bool containsPath(const EntryList& list, std::string_view path)
+{
+    for (const auto& entry : list) {
+        if (const auto* folder = entry.asFolder()) {
+            if (folder->path == path)
+                return true;
+        } else if (const auto* group = entry.asGroup()) {
+            if (containsPath(group->children, path))
+                return true;
+        }
+    }
+    return false;
+}
+
+void collectFolders(const EntryList& list, std::vector<Favorite>& out)
+{
+    for (const auto& entry : list) {
+        if (const auto* folder = entry.asFolder())
+            out.push_back(*folder);
+        else if (const auto* group = entry.asGroup())
+            collectFolders(group->children, out);
+    }
+}
+
+void collectGroupIDs(const EntryList& list, std::set<std::string>& out)
+{
+    for (const auto& entry : list)
+        if (const auto* group = entry.asGroup()) {
+            out.insert(group->id);
+            collectGroupIDs(group->children, out);
+        }
+}
+
+void collectGroupTitles(const EntryList& list, const std::string& prefix, std::vector<GroupTitle>& out)
+{
+    for (const auto& entry : list)
+        if (const auto* group = entry.asGroup()) {
+            auto title = prefix.empty() ? group->name : prefix + titleSeparator + group->name;
+            out.push_back({group->id, title});
+            collectGroupTitles(group->children, title, out);
+        }
+}
+
+void dropFolders(EntryList& list, std::string_view path)
+{
+    std::erase_if(list, [&](const FavoriteEntry& entry) {
+        const auto* folder = entry.asFolder();
+        return folder && folder->path == path;
+    });
+    for (auto& entry : list)
+        if (auto* group = entry.asGroup())
+            dropFolders(group->children, path);
+}
+
+/// The path a URL text names: decoded from a URL with a scheme, or the text itself.
+std::string pathOfURL(std::string_view url)
+{
+    if (url.empty() || url.front() == '/')
+        return std::string(url);
+    if (auto parsed = boost::urls::parse_uri(url))
+        return parsed->path();
+    constexpr std::string_view filePrefix = "file://";
+    if (url.substr(0, filePrefix.size()) == filePrefix) {
+        auto rest = url.substr(filePrefix.size());
+        auto slash = rest.find('/');
+        return slash == std::string_view::npos ? std::string("/") : std::string(rest.substr(slash));
+    }
+    return std::string(url);
+}
+
+/// Drops "." parts and empty parts, resolves ".." (which stops at the root of an absolute path).
+std::string standardized(std::string_view path)
+{
+    const bool isAbsolute = !path.empty() && path.front() == '/';
+    std::vector<std::string_view> parts;
+    while (!path.empty()) {
+        auto end = path.find('/');
+        auto part = path.substr(0, end);
+        if (part == "..") {
+            if (!parts.empty() && parts.back() != "..")
+                parts.pop_back();
+            else if (!isAbsolute)
+                parts.push_back(part);
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        if (end == std::string_view::npos)
+            break;
+        path.remove_prefix(end + 1);
+    }
+    std::string out;
+    out.reserve(path.size() + 1);
+    for (const auto& part : parts) {
+        if (isAbsolute || !out.empty())
+            out += '/';
+        out += part;
+    }
+    if (isAbsolute && out.empty())
+        out = "/";
+    return out;
+}
+
+Favorite newFavorite(UuidGenerator& uuids, std::string path)
+{
+    return Favorite{uuids.randomUuid().text(), std::move(path), std::nullopt, std::nullopt, std::nullopt};
+}
+
+} // namespace
+
+std::string normalizedPath(std::string_view url)
+{
+    if (url.starts_with("quarrow:"))
+        if (auto place = Place::fromURL(url))
+            return place->url();
+    auto path = standardized(pathOfURL(url));
+    if (path.size() >= 2 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+std::vector<Favorite> allFolders(const FavoriteTree& tree)
+{
+    std::vector<Favorite> out;
+    collectFolders(tree, out);
+    return out;
+}
+
+ParentGroup parentGroup(const FavoriteTree& tree, std::string_view id)
+{
+    auto found = find(tree, id);
+    if (!found)
+        return ParentGroup::notFound();
+    return found->parent ? ParentGroup::group(found->parent->id) : ParentGroup::topLevel();
+}
+
+std::set<std::string> groupIDs(const FavoriteTree& tree, std::string_view id, bool includeSelf)
+{
+    std::set<std::string> ids;
+    auto found = find(tree, id);
+    if (!found)
+        return ids;
+    const auto* group = found->entry().asGroup();
+    if (!group)
+        return ids;
+    if (includeSelf)
+        ids.insert(group->id);
+    collectGroupIDs(group->children, ids);
+    return ids;
+}
+
+std::vector<GroupTitle> groupTitles(const std::vector<FavoriteEntry>& entries, std::string_view prefix)
+{
+    std::vector<GroupTitle> out;
+    collectGroupTitles(entries, std::string(prefix), out);
+    return out;
+}
+
+FavoriteTree removeFolders(FavoriteTree tree, std::string_view path)
+{
+    dropFolders(tree, path);
+    return tree;
+}
+
+bool remove(FavoriteTree& tree, std::string_view id)
+{
+    return take(tree, id).has_value();
+}
+
+bool addSeparator(FavoriteTree& tree, std::string_view id, UuidGenerator& uuids)
+{
+    auto found = find(tree, id);
+    if (!found)
+        return false;
+    auto& list = *found->list;
+    const std::size_t i = found->index;
+    const std::size_t at = i >= 1 && i == list.size() - 1 ? i : i + 1;
+    list.insert(list.begin() + std::ptrdiff_t(at), FavoriteEntry::separator(uuids.randomUuid().text()));
+    return true;
+}
+
+bool setIcon(FavoriteTree& tree, std::string_view id, const std::optional<std::string>& symbol,
+    const std::optional<std::string>& tint)
+{
+    auto found = find(tree, id);
+    if (!found)
+        return false;
+    auto apply = [&](auto& target) {
+        target.symbol = symbol;
+        target.tint = symbol ? tint : std::nullopt;
+    };
+    auto& entry = found->entry();
+    if (auto* folder = entry.asFolder())
+        apply(*folder);
+    else if (auto* group = entry.asGroup())
+        apply(*group);
+    return true;
+}
+
+bool rename(FavoriteTree& tree, std::string_view id, const std::string& name, FolderInfoContext& folders)
+{
+    auto found = find(tree, id);
+    if (!found)
+        return false;
+    auto& entry = found->entry();
+    if (auto* group = entry.asGroup()) {
+        if (!name.empty())
+            group->name = name;
+    } else if (auto* folder = entry.asFolder()) {
+        if (name.empty() || name == folder->defaultName(folders))
+            folder->customName.reset();
+        else
+            folder->customName = name;
+    }
+    return true;
+}
+
+bool wrapInNewGroup(FavoriteTree& tree, std::string_view id, std::string groupID)
+{
+    auto found = find(tree, id);
+    if (!found)
+        return false;
+    auto& entry = found->entry();
+    FavoriteGroup group{std::move(groupID), newGroupName, {}, std::nullopt, std::nullopt};
+    group.children.push_back(std::move(entry));
+    entry = FavoriteEntry::group(std::move(group));
+    return true;
+}
+
+bool ungroup(FavoriteTree& tree, std::string_view id)
+{
+    auto found = find(tree, id);
+    if (!found)
+        return false;
+    auto& list = *found->list;
+    auto* group = found->entry().asGroup();
+    if (!group)
+        return true;
+    auto children = std::move(group->children);
+    auto at = list.erase(list.begin() + std::ptrdiff_t(found->index));
+    list.insert(at, std::make_move_iterator(children.begin()), std::make_move_iterator(children.end()));
+    return true;
+}
+
+bool contains(const FavoritesStore& store, std::string_view url)
+{
+    return containsPath(store.tree(), normalizedPath(url));
+}
+
+std::optional<std::string> addFolder(
+    FavoritesStore& store, UuidGenerator& uuids, std::string_view url, const std::optional<std::string>& groupID)
+{
+    auto path = normalizedPath(url);
+    auto tree = store.tree();
+    if (containsPath(tree, path))
+        return std::nullopt;
+    EntryList* target = groupID ? childrenOf(tree, *groupID) : &tree;
+    if (!target)
+        return std::nullopt;
+    auto favorite = newFavorite(uuids, std::move(path));
+    auto id = favorite.id;
+    target->push_back(FavoriteEntry::folder(std::move(favorite)));
+    store.save(std::move(tree));
+    return id;
+}
+
+bool addFolderAfter(FavoritesStore& store, UuidGenerator& uuids, std::string_view url, std::string_view afterID)
+{
+    auto path = normalizedPath(url);
+    auto tree = store.tree();
+    if (containsPath(tree, path))
+        return false;
+    auto found = find(tree, afterID);
+    if (!found)
+        return false;
+    auto& list = *found->list;
+    list.insert(
+        list.begin() + std::ptrdiff_t(found->index + 1), FavoriteEntry::folder(newFavorite(uuids, std::move(path))));
+    store.save(std::move(tree));
+    return true;
+}
+
+bool addSpecialFolder(
+    FavoritesStore& store, UuidGenerator& uuids, std::string_view url, const std::optional<std::string>& name)
+{
+    auto path = normalizedPath(url);
+    auto tree = store.tree();
+    if (containsPath(tree, path))
+        return false;
+    auto favorite = newFavorite(uuids, std::move(path));
+    favorite.customName = name;
+    tree.push_back(FavoriteEntry::folder(std::move(favorite)));
+    store.save(std::move(tree));
+    return true;
+}
+
+void move(FavoritesStore& store, std::string_view id, const std::optional<std::string>& groupID, int index)
+{
+    auto tree = store.tree();
+    if (groupID && groupIDs(tree, id, true).contains(*groupID))
+        return;
+    auto taken = take(tree, id);
+    if (!taken)
+        return;
+    EntryList* target = groupID ? childrenOf(tree, *groupID) : &tree;
+    if (!target)
+        return;
+    const bool isSameList = taken->parentID == groupID;
+    std::ptrdiff_t k = index;
+    if (isSameList && std::ptrdiff_t(taken->index) < k)
+        --k;
+    k = std::clamp<std::ptrdiff_t>(k, 0, std::ptrdiff_t(target->size()));
+    target->insert(target->begin() + k, std::move(taken->entry));
+    store.save(std::move(tree));
+}
+
+void moveIntoGroup(FavoritesStore& store, std::string_view id, std::string_view groupID)
+{
+    auto tree = store.tree();
+    if (groupIDs(tree, id, true).contains(std::string(groupID)))
+        return;
+    auto taken = take(tree, id);
+    if (!taken)
+        return;
+    auto* target = childrenOf(tree, groupID);
+    if (!target)
+        return;
+    target->push_back(std::move(taken->entry));
+    store.save(std::move(tree));
+}
+
+void moveOutOfGroup(FavoritesStore& store, std::string_view id)
+{
+    auto tree = store.tree();
+    auto taken = take(tree, id);
+    if (!taken || !taken->parentID)
+        return;
+    auto parent = find(tree, *taken->parentID);
+    if (!parent)
+        return;
+    auto& list = *parent->list;
+    list.insert(list.begin() + std::ptrdiff_t(parent->index + 1), std::move(taken->entry));
+    store.save(std::move(tree));
+}
+
+std::vector<std::string> ancestorGroups(const FavoritesStore& store, std::string_view id)
+{
+    const auto tree = store.tree();
+    std::vector<std::string> ancestors;
+    std::set<std::string> seen;
+    auto current = parentGroup(tree, id);
+    while (current.kind == ParentGroup::Kind::group && seen.insert(current.groupID).second) {
+        ancestors.insert(ancestors.begin(), current.groupID);
+        current = parentGroup(tree, current.groupID);
+    }
+    return ancestors;
+}
+
+} // namespace quarrow::Favorites

@@ -1,0 +1,21 @@
+#include "favorites/MemoryFavoritesStore.h"
+
+namespace quarrow {
+
+MemoryFavoritesStore::MemoryFavoritesStore(FavoriteTree initial)
+    : entries(std::move(initial))
+{
+}
+
+FavoriteTree MemoryFavoritesStore::tree() const
+{
+    return entries;
+}
+
+void MemoryFavoritesStore::save(FavoriteTree tree)
+{
+    entries = std::move(tree);
+    ++saves;
+}
+
+} // namespace quarrow

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "favorites/FavoritesStore.h"
+
+#include <cstddef>
+
+namespace quarrow {
+
+/** A favorites store that keeps the tree in memory only, and counts how often it was saved. */
+class MemoryFavoritesStore final : public FavoritesStore {
+public:
+    explicit MemoryFavoritesStore(FavoriteTree initial = {});
+
+    FavoriteTree tree() const override;
+    void save(FavoriteTree tree) override;
+
+    /// The current tree, without copying it.
+    const FavoriteTree& current() const { return entries; }
+    /// How many times `save` was called.
+    std::size_t saveCount() const { return saves; }
+
+private:
+    FavoriteTree entries;
+    std::size_t saves = 0;
+};
+
+} // namespace quarrow

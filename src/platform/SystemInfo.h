@@ -1,0 +1,18 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace quarrow {
+
+/** Facts about this computer and its user that do not change while the program runs. Safe to use from any queue. */
+class SystemInfo {
+public:
+    virtual ~SystemInfo() = default;
+    /// The computer's name as the user set it for sharing; absent when the system gives none or an empty one.
+    virtual std::optional<std::string> computerName() const = 0;
+    /// The user's home directory: an absolute path without a trailing "/".
+    virtual std::string homeDirectory() const = 0;
+};
+
+} // namespace quarrow
