@@ -78,6 +78,18 @@ bool containsPath(const EntryList& list, std::string_view path)
     return false;
 }
 
+std::size_t countFolders(const EntryList& list)
+{
+    std::size_t count = 0;
+    for (const auto& entry : list) {
+        if (entry.isFolder())
+            ++count;
+        else if (const auto* group = entry.asGroup())
+            count += countFolders(group->children);
+    }
+    return count;
+}
+
 void collectFolders(const EntryList& list, std::vector<Favorite>& out)
 {
     for (const auto& entry : list) {
@@ -138,6 +150,7 @@ std::string pathOfURL(std::string_view url)
 std::string standardized(std::string_view path)
 {
     const bool isAbsolute = !path.empty() && path.front() == '/';
+    const std::size_t length = path.size();
     std::vector<std::string_view> parts;
     while (!path.empty()) {
         auto end = path.find('/');
@@ -155,14 +168,14 @@ std::string standardized(std::string_view path)
         path.remove_prefix(end + 1);
     }
     std::string out;
-    out.reserve(path.size() + 1);
+    out.reserve(length + 1);
     for (const auto& part : parts) {
         if (isAbsolute || !out.empty())
             out += '/';
         out += part;
     }
     if (isAbsolute && out.empty())
-        out = "/";
+        out.push_back('/');
     return out;
 }
 
@@ -187,6 +200,7 @@ std::string normalizedPath(std::string_view url)
 std::vector<Favorite> allFolders(const FavoriteTree& tree)
 {
     std::vector<Favorite> out;
+    out.reserve(countFolders(tree));
     collectFolders(tree, out);
     return out;
 }

@@ -9,6 +9,7 @@ MemoryFavoritesStore::MemoryFavoritesStore(FavoriteTree initial)
 
 FavoriteTree MemoryFavoritesStore::tree() const
 {
+    ++reads;
     return entries;
 }
 

@@ -6,7 +6,7 @@
 
 namespace quarrow {
 
-/** A favorites store that keeps the tree in memory only, and counts how often it was saved. */
+/** A favorites store that keeps the tree in memory only, and counts how often it was read and saved. */
 class MemoryFavoritesStore final : public FavoritesStore {
 public:
     explicit MemoryFavoritesStore(FavoriteTree initial = {});
@@ -18,10 +18,13 @@ public:
     const FavoriteTree& current() const { return entries; }
     /// How many times `save` was called.
     std::size_t saveCount() const { return saves; }
+    /// How many times `tree` was called, that is how many copies of the tree were handed out.
+    std::size_t readCount() const { return reads; }
 
 private:
     FavoriteTree entries;
     std::size_t saves = 0;
+    mutable std::size_t reads = 0;
 };
 
 } // namespace quarrow

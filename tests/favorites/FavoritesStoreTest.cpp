@@ -186,5 +186,28 @@ TEST_F(FavoritesStoreTest, RefusedMovesSaveNothing)
     }
 }
 
+TEST_F(FavoritesStoreTest, EveryOperationCopiesTheTreeOnce)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FavoritesStore&, UuidGenerator&)> run;
+    };
+    const Case cases[] = {
+        {"contains", [](auto& s, auto&) { Favorites::contains(s, "/new"); }},
+        {"add folder", [](auto& s, auto& u) { Favorites::addFolder(s, u, "/new", std::string("H")); }},
+        {"add folder after", [](auto& s, auto& u) { Favorites::addFolderAfter(s, u, "/new", "E"); }},
+        {"add special folder", [](auto& s, auto& u) { Favorites::addSpecialFolder(s, u, "quarrow:shared", {}); }},
+        {"move", [](auto& s, auto&) { Favorites::move(s, "E", std::string("K"), 0); }},
+        {"move into group", [](auto& s, auto&) { Favorites::moveIntoGroup(s, "E", "K"); }},
+        {"move out of group", [](auto& s, auto&) { Favorites::moveOutOfGroup(s, "E"); }},
+        {"ancestor groups", [](auto& s, auto&) { Favorites::ancestorGroups(s, "E"); }},
+    };
+    for (const auto& c : cases) {
+        MemoryFavoritesStore s{storeTree()};
+        c.run(s, uuids);
+        EXPECT_EQ(s.readCount(), 1u) << c.name;
+    }
+}
+
 } // namespace
 } // namespace quarrow
