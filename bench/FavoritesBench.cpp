@@ -123,6 +123,15 @@ void moveIntoGroup(benchmark::State& state)
     reportPerEntry(state, 2);
 }
 
+/// The floor of every edit: reading a copy of the tree from the store and saving it back.
+void treeCopy(benchmark::State& state)
+{
+    MemoryFavoritesStore store(makeTree(int(state.range(0))));
+    for (auto _ : state)
+        store.save(store.tree());
+    reportPerEntry(state);
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
     for (int n : {1000, 2000, 5000, 10000})
@@ -135,6 +144,7 @@ BENCHMARK(contains)->Apply(sizes);
 BENCHMARK(allFolders)->Apply(sizes);
 BENCHMARK(move)->Apply(sizes);
 BENCHMARK(moveIntoGroup)->Apply(sizes);
+BENCHMARK(treeCopy)->Apply(sizes);
 
 } // namespace
 } // namespace quarrow

@@ -42,10 +42,27 @@ struct Taken {
     std::optional<std::string> parentID;
 };
 
-std::optional<Taken> take(EntryList& tree, std::string_view id)
+/// Whether `groupID` is the group `entry` itself or a group anywhere inside it: the destinations an entry can never
+/// move to. Same answer as looking `groupID` up in `groupIDs` of the entry with the include-self flag set.
+bool holdsGroup(const FavoriteEntry& entry, std::string_view groupID)
+{
+    const auto* group = entry.asGroup();
+    if (!group)
+        return false;
+    if (group->id == groupID)
+        return true;
+    for (const auto& child : group->children)
+        if (holdsGroup(child, groupID))
+            return true;
+    return false;
+}
+
+/// Removes the entry `id` unless it is or holds the group `forbiddenGroupID`.
+std::optional<Taken> take(
+    EntryList& tree, std::string_view id, const std::optional<std::string_view>& forbiddenGroupID = std::nullopt)
 {
     auto found = find(tree, id);
-    if (!found)
+    if (!found || (forbiddenGroupID && holdsGroup(found->entry(), *forbiddenGroupID)))
         return std::nullopt;
     Taken taken{std::move(found->entry()), found->index, std::nullopt};
     if (found->parent)
@@ -376,9 +393,7 @@ bool addSpecialFolder(
 void move(FavoritesStore& store, std::string_view id, const std::optional<std::string>& groupID, int index)
 {
     auto tree = store.tree();
-    if (groupID && groupIDs(tree, id, true).contains(*groupID))
-        return;
-    auto taken = take(tree, id);
+    auto taken = groupID ? take(tree, id, *groupID) : take(tree, id);
     if (!taken)
         return;
     EntryList* target = groupID ? childrenOf(tree, *groupID) : &tree;
@@ -396,9 +411,7 @@ void move(FavoritesStore& store, std::string_view id, const std::optional<std::s
 void moveIntoGroup(FavoritesStore& store, std::string_view id, std::string_view groupID)
 {
     auto tree = store.tree();
-    if (groupIDs(tree, id, true).contains(std::string(groupID)))
-        return;
-    auto taken = take(tree, id);
+    auto taken = take(tree, id, groupID);
     if (!taken)
         return;
     auto* target = childrenOf(tree, groupID);
