@@ -1,0 +1,67 @@
+#include "runtime/RealSystemInfo.h"
+
+#include <array>
+#include <fstream>
+#include <pwd.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace quarrow {
+namespace {
+
+/// The value of PRETTY_HOSTNAME in "/etc/machine-info", without quotes; absent when missing or empty.
+std::optional<std::string> prettyHostName()
+{
+    std::ifstream in("/etc/machine-info");
+    std::string line;
+    constexpr std::string_view key = "PRETTY_HOSTNAME=";
+    while (std::getline(in, line)) {
+        if (line.rfind(key, 0) != 0)
+            continue;
+        auto value = line.substr(key.size());
+        if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+            value = value.substr(1, value.size() - 2);
+        if (!value.empty())
+            return value;
+    }
+    return std::nullopt;
+}
+
+class RealSystemInfo final : public SystemInfo {
+public:
+    std::optional<std::string> computerName() const override
+    {
+        if (auto pretty = prettyHostName())
+            return pretty;
+        std::array<char, 256> name{};
+        if (gethostname(name.data(), name.size() - 1) != 0 || name[0] == '\0')
+            return std::nullopt;
+        return std::string(name.data());
+    }
+
+    std::string homeDirectory() const override
+    {
+        long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+        std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
+        passwd entry{};
+        passwd* result = nullptr;
+        std::string home;
+        if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_dir)
+            home = result->pw_dir;
+        if (home.empty())
+            home = "/";
+        while (home.size() > 1 && home.back() == '/')
+            home.pop_back();
+        return home;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<SystemInfo> makeRealSystemInfo()
+{
+    return std::make_unique<RealSystemInfo>();
+}
+
+} // namespace quarrow
