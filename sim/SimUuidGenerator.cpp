@@ -4,7 +4,7 @@ namespace quarrow::sim {
 
 Uuid SimUuidGenerator::randomUuid()
 {
-    const std::uint64_t n = ++issued;
+    const std::uint64_t n = ++handedOut;
     Uuid uuid;
     uuid.bytes[6] = 0x40;
     uuid.bytes[8] = 0x80;

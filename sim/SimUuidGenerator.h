@@ -15,10 +15,10 @@ public:
 
     // Control surface.
     /// How many UUIDs were handed out.
-    std::uint64_t count() const { return issued; }
+    std::uint64_t count() const { return handedOut; }
 
 private:
-    std::atomic<std::uint64_t> issued{0};
+    std::atomic<std::uint64_t> handedOut{0};
 };
 
 } // namespace quarrow::sim
