@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/Duration.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarrow {
+
+/// The outcome of a file operation: success, or the error's description.
+struct FileResult {
+    std::optional<std::string> error;
+    explicit operator bool() const { return !error; }
+    static FileResult success() { return {}; }
+    static FileResult failure(std::string message) { return {std::move(message)}; }
+};
+
+/// The bytes of a file, or the error's description.
+struct FileRead {
+    std::optional<std::vector<std::uint8_t>> bytes;
+    std::string error;
+    explicit operator bool() const { return bytes.has_value(); }
+};
+
+/** The file system, addressed by absolute POSIX paths. */
+class Files {
+public:
+    virtual ~Files() = default;
+    virtual bool exists(const std::string& path) const = 0;
+    virtual bool isDirectory(const std::string& path) const = 0;
+    /// The content-modification date at full precision; absent when the file is missing or unreadable.
+    virtual std::optional<WallTime> modificationDate(const std::string& path) const = 0;
+    virtual FileRead read(const std::string& path) const = 0;
+    /** Replaces the file whole: writes a temporary file in the same folder, flushes it to disk, then renames it over
+        the old one. On failure the old file is untouched and no temporary file is left behind. */
+    virtual FileResult writeAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) = 0;
+    /// Creates the folder and any missing parents; success when it already exists.
+    virtual FileResult createDirectories(const std::string& path) = 0;
+    /// Moves a file or folder; fails when the destination exists.
+    virtual FileResult move(const std::string& from, const std::string& to) = 0;
+};
+
+} // namespace quarrow

@@ -1,0 +1,206 @@
+#include "runtime/HostFiles.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace quarrow {
+
+namespace {
+
+std::string errnoText(const std::string& what)
+{
+    return what + ": " + std::strerror(errno);
+}
+
+/// "/a/./b//../c/" → "/a/c"; never above "/".
+std::string normalized(const std::string& path)
+{
+    std::vector<std::string> parts;
+    std::size_t i = 0;
+    while (i <= path.size()) {
+        const std::size_t slash = path.find('/', i);
+        const std::size_t end = slash == std::string::npos ? path.size() : slash;
+        const std::string part = path.substr(i, end - i);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        if (slash == std::string::npos)
+            break;
+        i = slash + 1;
+    }
+    std::string out;
+    for (const auto& part : parts)
+        out += "/" + part;
+    return out.empty() ? "/" : out;
+}
+
+std::string parentOf(const std::string& hostPath)
+{
+    const std::size_t slash = hostPath.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
+} // namespace
+
+HostFiles::HostFiles(std::string root)
+    : rootFolder(std::move(root))
+{
+    while (rootFolder.size() > 1 && rootFolder.back() == '/')
+        rootFolder.pop_back();
+}
+
+std::string HostFiles::hostPath(const std::string& path) const
+{
+    if (rootFolder.empty())
+        return path;
+    const std::string inside = normalized(path);
+    return inside == "/" ? rootFolder : rootFolder + inside;
+}
+
+void HostFiles::setFaultHook(FaultHook hook)
+{
+    std::lock_guard guard(hookMutex);
+    faultHook = std::move(hook);
+}
+
+std::optional<HostFiles::Fault> HostFiles::fault(FileStep step, const std::string& path) const
+{
+    std::lock_guard guard(hookMutex);
+    return faultHook ? faultHook(step, path) : std::nullopt;
+}
+
+bool HostFiles::exists(const std::string& path) const
+{
+    struct stat info { };
+    return ::stat(hostPath(path).c_str(), &info) == 0;
+}
+
+bool HostFiles::isDirectory(const std::string& path) const
+{
+    struct stat info { };
+    return ::stat(hostPath(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::optional<WallTime> HostFiles::modificationDate(const std::string& path) const
+{
+    struct stat info { };
+    if (::stat(hostPath(path).c_str(), &info) != 0)
+        return std::nullopt;
+    const auto sinceEpoch = std::chrono::seconds(info.st_mtim.tv_sec) + std::chrono::nanoseconds(info.st_mtim.tv_nsec);
+    return WallTime(std::chrono::duration_cast<Duration>(sinceEpoch));
+}
+
+FileRead HostFiles::read(const std::string& path) const
+{
+    FileRead result;
+    if (auto f = fault(FileStep::open, path)) {
+        result.error = f->message;
+        return result;
+    }
+    const int fd = ::open(hostPath(path).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.error = errnoText("cannot open " + path);
+        return result;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            result.error = errnoText("cannot read " + path);
+            ::close(fd);
+            return result;
+        }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    ::close(fd);
+    result.bytes = std::move(bytes);
+    return result;
+}
+
+FileResult HostFiles::writeAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes)
+{
+    const std::string target = hostPath(path);
+    const std::string folder = parentOf(target);
+    std::string name = target.substr(target.find_last_of('/') + 1);
+    std::string temp = folder + "/." + name + ".XXXXXX";
+
+    // Removes the temporary file unless the fault is a crash, which leaves everything as it lies.
+    auto fail = [&](int fd, const std::optional<Fault>& injected, const std::string& message) {
+        if (fd >= 0)
+            ::close(fd);
+        if (!(injected && injected->isCrash))
+            ::unlink(temp.c_str());
+        return FileResult::failure(injected ? injected->message : message);
+    };
+
+    if (auto f = fault(FileStep::open, path))
+        return FileResult::failure(f->message);
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        return FileResult::failure(errnoText("cannot create a file next to " + path));
+    ::fchmod(fd, 0644);
+
+    if (auto f = fault(FileStep::write, path))
+        return fail(fd, f, {});
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return fail(fd, std::nullopt, errnoText("cannot write " + path));
+        }
+        done += std::size_t(n);
+    }
+    if (auto f = fault(FileStep::flush, path))
+        return fail(fd, f, {});
+    if (::fsync(fd) != 0)
+        return fail(fd, std::nullopt, errnoText("cannot flush " + path));
+    if (::close(fd) != 0)
+        return fail(-1, std::nullopt, errnoText("cannot close " + path));
+
+    if (auto f = fault(FileStep::rename, path))
+        return fail(-1, f, {});
+    if (::rename(temp.c_str(), target.c_str()) != 0)
+        return fail(-1, std::nullopt, errnoText("cannot replace " + path));
+    return FileResult::success();
+}
+
+FileResult HostFiles::createDirectories(const std::string& path)
+{
+    if (auto f = fault(FileStep::createDirectory, path))
+        return FileResult::failure(f->message);
+    std::error_code error;
+    std::filesystem::create_directories(hostPath(path), error);
+    if (error && !isDirectory(path))
+        return FileResult::failure("cannot create folder " + path + ": " + error.message());
+    return FileResult::success();
+}
+
+FileResult HostFiles::move(const std::string& from, const std::string& to)
+{
+    if (auto f = fault(FileStep::move, from))
+        return FileResult::failure(f->message);
+    if (exists(to))
+        return FileResult::failure("cannot move " + from + ": " + to + " already exists");
+    if (::rename(hostPath(from).c_str(), hostPath(to).c_str()) != 0)
+        return FileResult::failure(errnoText("cannot move " + from + " to " + to));
+    return FileResult::success();
+}
+
+} // namespace quarrow

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/Files.h"
+
+#include <functional>
+#include <mutex>
+
+namespace quarrow {
+
+/// The steps of a file operation where a failure can be injected.
+enum class FileStep { createDirectory, open, write, flush, rename, move };
+
+/** The file system of the host. With a root folder, every absolute path is taken inside that folder (the simulated
+    Mac keeps its "/" there); ".." never climbs above the root.
+
+    A fault hook lets tests fail any step of an operation: it is asked before each step and answers an error text
+    to fail it. `FileFault::crash` makes a write stop dead at that step as if the process had died, leaving its
+    temporary file behind. */
+class HostFiles final : public Files {
+public:
+    struct Fault {
+        std::string message;
+        bool isCrash = false;
+    };
+    using FaultHook = std::function<std::optional<Fault>(FileStep step, const std::string& path)>;
+
+    explicit HostFiles(std::string root = {});
+
+    bool exists(const std::string& path) const override;
+    bool isDirectory(const std::string& path) const override;
+    std::optional<WallTime> modificationDate(const std::string& path) const override;
+    FileRead read(const std::string& path) const override;
+    FileResult writeAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
+    FileResult createDirectories(const std::string& path) override;
+    FileResult move(const std::string& from, const std::string& to) override;
+
+    void setFaultHook(FaultHook hook);
+    /// Where `path` lies on the host.
+    std::string hostPath(const std::string& path) const;
+    const std::string& root() const { return rootFolder; }
+
+private:
+    std::optional<Fault> fault(FileStep step, const std::string& path) const;
+
+    std::string rootFolder;
+    mutable std::mutex hookMutex;
+    FaultHook faultHook;
+};
+
+} // namespace quarrow
