@@ -1,11 +1,14 @@
 #include "gui/QtMainQueue.h"
 
+#include "runtime/RealRuntime.h"
+
 #include <QCoreApplication>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quarrow::gui {
@@ -30,6 +33,24 @@ TEST(QtMainQueue, RunsTasksOnTheEventLoopInOrder)
     EXPECT_TRUE(trace.empty()) << "async never runs inline";
     QTRY_COMPARE_WITH_TIMEOUT(trace.size(), std::size_t(3), 5000);
     EXPECT_EQ(trace, (std::vector<std::string>{"first", "second", "late"}));
+}
+
+TEST(QtMainQueue, TasksSubmittedFromAnotherQueueRunOnTheMainThread)
+{
+    QtMainQueue queue(&app());
+    RealRuntime runtime;
+    auto worker = runtime.makeQueue("worker", QueuePriority::userInitiated);
+    const auto mainThread = std::this_thread::get_id();
+    std::thread::id ranOn;
+    bool done = false;
+    worker->async([&] {
+        queue.async([&] {
+            ranOn = std::this_thread::get_id();
+            done = true;
+        });
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(done, 5000);
+    EXPECT_EQ(ranOn, mainThread);
 }
 
 TEST(QtMainQueue, PendingTasksDieWithTheQueue)
