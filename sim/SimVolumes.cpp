@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/Runtime.h"
+
 namespace quarrow::sim {
 
 std::vector<Mount> SimVolumes::mountTable() const
@@ -12,6 +14,8 @@ std::vector<Mount> SimVolumes::mountTable() const
 std::optional<DiskDescription> SimVolumes::diskDescription(const std::string& bsdName) const
 {
     ++lookups;
+    if (latencyClock)
+        latencyClock->sleepFor(latency);
     auto it = disks.find(bsdName);
     return it == disks.end() ? std::nullopt : std::optional(it->second);
 }
@@ -34,6 +38,12 @@ void SimVolumes::addDisk(const std::string& bsdName, DiskDescription description
 bool SimVolumes::removeDisk(const std::string& bsdName)
 {
     return disks.erase(bsdName) > 0;
+}
+
+void SimVolumes::setDescriptionLatency(Clock& clock, Duration d)
+{
+    latencyClock = &clock;
+    latency = d;
 }
 
 void SimVolumes::setMountTableFails(bool fails)

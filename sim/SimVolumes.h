@@ -1,9 +1,14 @@
 #pragma once
 
+#include "platform/Duration.h"
 #include "platform/Volumes.h"
 
 #include <atomic>
 #include <map>
+
+namespace quarrow {
+class Clock;
+}
 
 namespace quarrow::sim {
 
@@ -25,6 +30,8 @@ public:
     bool removeDisk(const std::string& bsdName);
     /// While set, the mount table reads as empty, as after a failed read.
     void setMountTableFails(bool fails);
+    /// Makes every `diskDescription` sleep for `latency` on `clock` first, as a slow disk arbitration service does.
+    void setDescriptionLatency(Clock& clock, Duration latency);
     /// How many times `diskDescription` was asked, over all disks.
     std::size_t diskDescriptionLookups() const { return lookups; }
 
@@ -32,6 +39,8 @@ private:
     std::vector<Mount> mounts;
     std::map<std::string, DiskDescription> disks;
     bool tableFails = false;
+    Clock* latencyClock = nullptr;
+    Duration latency{};
     mutable std::atomic<std::size_t> lookups{0};
 };
 

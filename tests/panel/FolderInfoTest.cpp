@@ -3,6 +3,7 @@
 #include "panel/FolderInfoContext.h"
 #include "platform/Localization.h"
 #include "platform/Runtime.h"
+#include "runtime/SimRuntime.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimVolumes.h"
 
@@ -101,6 +102,28 @@ TEST_F(FolderInfoTest, DriveKindsComeFromTheDiskDescriptionOncePerDevice)
     EXPECT_EQ(FolderInfo::driveKind(context(), {"/Volumes/Card", "/dev/disk5s1", true, "msdos"}),
         FolderInfo::DriveKind::removable);
     EXPECT_EQ(volumes.diskDescriptionLookups(), 5u);
+}
+
+TEST_F(FolderInfoTest, QueuesAskingAtOnceShareOneLookUpPerDevice)
+{
+    SimRuntime runtime;
+    volumes.setDescriptionLatency(runtime.clock(), seconds(0.05));
+    FolderInfoContext shared(system, volumes, localizer, runtime.makeLock());
+    const Mount card{"/Volumes/Card", "/dev/disk5s1", true, "msdos"};
+
+    std::vector<FolderInfo::DriveKind> answers;
+    std::vector<std::shared_ptr<Queue>> queues;
+    for (const char* label : {"first", "second", "third"}) {
+        auto queue = runtime.makeQueue(label, QueuePriority::userInitiated);
+        queue->async([&] {
+            auto kind = FolderInfo::driveKind(shared, card);
+            runtime.mainQueue().async([&answers, kind] { answers.push_back(kind); });
+        });
+        queues.push_back(queue);
+    }
+    ASSERT_TRUE(runtime.runUntil([&] { return answers.size() == 3; }, seconds(1)));
+    EXPECT_EQ(answers, std::vector<FolderInfo::DriveKind>(3, FolderInfo::DriveKind::removable));
+    EXPECT_EQ(volumes.diskDescriptionLookups(), 1u);
 }
 
 TEST_F(FolderInfoTest, FolderIconSymbols)
