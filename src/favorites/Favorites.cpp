@@ -35,7 +35,7 @@ std::optional<Found<List>> find(List& list, std::string_view id, const FavoriteG
     return std::nullopt;
 }
 
-/// Removes the entry and answers it with its former index and enclosing group's id (absent at the top level).
+/// An entry taken out of the tree, with its former index and its enclosing group's id (absent at the top level).
 struct Taken {
     FavoriteEntry entry;
     std::size_t index;
