@@ -1,0 +1,40 @@
+#pragma once
+
+#include "sim/DomainStorage.h"
+
+#include <filesystem>
+#include <functional>
+#include <system_error>
+
+namespace quarrow::sim {
+
+/** Keeps each domain as `<folder>/<domain>.plist`, the way a Mac keeps `~/Library/Preferences`.
+
+    A save writes a temporary file in the same folder, flushes it to disk and renames it over the old file, so a
+    reader sees the old bytes or the new ones, never a mix; when any step fails the old file stays as it was and no
+    temporary file is left behind. The folder is created on the first save. */
+class FolderStorage final : public DomainStorage {
+public:
+    /// Moves a finished temporary file over a domain's file; returns the error, if any.
+    using RenameStep
+        = std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)>;
+
+    /// `renameStep` replaces the final rename, for tests of a disk that fails at that moment.
+    explicit FolderStorage(std::filesystem::path folder, RenameStep renameStep = {});
+
+    /// The preferences folder of a home folder: `<home>/Library/Preferences`.
+    static std::filesystem::path preferencesFolder(const std::filesystem::path& home);
+
+    const std::filesystem::path& folder() const { return root; }
+    std::filesystem::path fileOf(const std::string& domain) const;
+
+    StoredDomain load(const std::string& domain) const override;
+    std::optional<std::string> save(const std::string& domain, std::span<const std::uint8_t> bytes) override;
+    std::optional<std::string> erase(const std::string& domain) override;
+
+private:
+    std::filesystem::path root;
+    RenameStep renameStep;
+};
+
+} // namespace quarrow::sim

@@ -1,0 +1,60 @@
+#include "sim/SimDefaults.h"
+
+#include "platform/BuildSettings.h"
+#include "sim/DefaultsStore.h"
+
+namespace quarrow::sim {
+
+namespace {
+
+/// One domain of the store seen through the UserDefaults port.
+class DomainView final : public UserDefaults {
+public:
+    DomainView(DefaultsStore& store, std::string domain)
+        : store(store)
+        , domain(std::move(domain))
+    {
+    }
+
+    std::optional<PlistValue> object(const std::string& key) const override { return store.object(domain, key); }
+    void set(const std::string& key, PlistValue value) override { store.set(domain, key, std::move(value)); }
+    void remove(const std::string& key) override { store.remove(domain, key); }
+    void registerDefaults(const PlistDict& values) override { store.registerDefaults(values); }
+    std::optional<PlistDict> persistentDomain(const std::string& name) const override
+    {
+        return store.persistentDomain(name);
+    }
+    void setPersistentDomain(const PlistDict& values, const std::string& name) override
+    {
+        store.setPersistentDomain(name, values);
+    }
+    void removePersistentDomain(const std::string& name) override { store.removePersistentDomain(name); }
+
+private:
+    DefaultsStore& store;
+    std::string domain;
+};
+
+} // namespace
+
+SimDefaults::SimDefaults(DefaultsStore& store)
+    : store(store)
+    , standardView(std::make_unique<DomainView>(store, build::bundleIdentifier))
+{
+}
+
+SimDefaults::~SimDefaults() = default;
+
+UserDefaults& SimDefaults::standard()
+{
+    return *standardView;
+}
+
+std::shared_ptr<UserDefaults> SimDefaults::suite(const std::string& name)
+{
+    if (!DefaultsStore::isValidDomainName(name))
+        return nullptr;
+    return std::make_shared<DomainView>(store, name);
+}
+
+} // namespace quarrow::sim

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/UserDefaults.h"
+
+#include <memory>
+#include <string>
+
+namespace quarrow::sim {
+
+class DefaultsStore;
+
+/** The defaults system of the simulated Mac: views of the domains of one `DefaultsStore`.
+
+    The standard view is the domain of the bundle identifier; a suite view is the domain of its name. Views share
+    the store's cache and registration domain, so a write through one is read at once through any other. The store
+    must outlive this object and every suite view it hands out. */
+class SimDefaults final : public DefaultsSystem {
+public:
+    explicit SimDefaults(DefaultsStore& store);
+    ~SimDefaults() override;
+    SimDefaults(const SimDefaults&) = delete;
+    SimDefaults& operator=(const SimDefaults&) = delete;
+
+    UserDefaults& standard() override;
+    /// Null when the store refuses `name` as a domain name (empty, ".", "..", "/" or NUL in it).
+    std::shared_ptr<UserDefaults> suite(const std::string& name) override;
+
+private:
+    DefaultsStore& store;
+    std::unique_ptr<UserDefaults> standardView;
+};
+
+} // namespace quarrow::sim
