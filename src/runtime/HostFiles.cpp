@@ -1,9 +1,9 @@
 #include "runtime/HostFiles.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -14,7 +14,7 @@ namespace {
 
 std::string errnoText(const std::string& what)
 {
-    return what + ": " + std::strerror(errno);
+    return what + ": " + std::generic_category().message(errno);
 }
 
 /// "/a/./b//../c/" → "/a/c"; never above "/".
