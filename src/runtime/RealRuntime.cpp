@@ -1,5 +1,7 @@
 #include "runtime/RealRuntime.h"
 
+#include "runtime/QueueSupport.h"
+
 #include "runtime/QueueTimer.h"
 #include "runtime/TaskHeap.h"
 
@@ -407,38 +409,6 @@ private:
     std::vector<std::thread> threads;
 };
 
-class MutexLock final : public Lock {
-public:
-    void lock() override { mutex.lock(); }
-    void unlock() override { mutex.unlock(); }
-
-private:
-    std::mutex mutex;
-};
-
-constexpr std::array<QueuePriority, 4> allPriorities{
-    QueuePriority::background, QueuePriority::utility, QueuePriority::userInitiated, QueuePriority::userInteractive};
-
-const char* globalLabel(QueuePriority priority)
-{
-    switch (priority) {
-    case QueuePriority::background:
-        return "global.background";
-    case QueuePriority::utility:
-        return "global.utility";
-    case QueuePriority::userInitiated:
-        return "global.userInitiated";
-    case QueuePriority::userInteractive:
-        break;
-    }
-    return "global.userInteractive";
-}
-
-std::size_t globalIndex(QueuePriority priority)
-{
-    return std::min(static_cast<std::size_t>(priority), allPriorities.size() - 1);
-}
-
 } // namespace
 
 class RealRuntime::Impl final {
@@ -446,8 +416,9 @@ public:
     explicit Impl(std::shared_ptr<Queue> suppliedMain)
         : suppliedMain(std::move(suppliedMain))
     {
-        for (QueuePriority priority : allPriorities)
-            globals[globalIndex(priority)] = std::make_unique<GlobalPool>(globalLabel(priority), priority, loop);
+        for (QueuePriority priority : allQueuePriorities)
+            globals[globalQueueIndex(priority)]
+                = std::make_unique<GlobalPool>(globalQueueLabel(priority), priority, loop);
     }
 
     ~Impl()
@@ -502,7 +473,7 @@ public:
     SteadyClock clock;
     std::shared_ptr<MainLoop> loop = std::make_shared<MainLoop>();
     std::shared_ptr<Queue> suppliedMain;
-    std::array<std::unique_ptr<GlobalPool>, allPriorities.size()> globals;
+    std::array<std::unique_ptr<GlobalPool>, allQueuePriorities.size()> globals;
 
 private:
     std::mutex serialsMutex;
@@ -536,7 +507,7 @@ std::shared_ptr<Queue> RealRuntime::makeQueue(std::string label, QueuePriority p
 
 Queue& RealRuntime::globalQueue(QueuePriority priority)
 {
-    return *impl->globals[globalIndex(priority)];
+    return *impl->globals[globalQueueIndex(priority)];
 }
 
 std::unique_ptr<Timer> RealRuntime::makeTimer(Queue& queue, Duration interval, bool repeats, std::function<void()> fire)

@@ -1,5 +1,7 @@
 #include "runtime/SimRuntime.h"
 
+#include "runtime/QueueSupport.h"
+
 #include "runtime/QueueTimer.h"
 #include "runtime/TaskHeap.h"
 
@@ -638,26 +640,6 @@ void SimRuntime::Scheduler::requireDriver() const
 
 namespace {
 
-const char* globalLabel(QueuePriority priority)
-{
-    switch (priority) {
-    case QueuePriority::background:
-        return "global.background";
-    case QueuePriority::utility:
-        return "global.utility";
-    case QueuePriority::userInitiated:
-        return "global.userInitiated";
-    case QueuePriority::userInteractive:
-        break;
-    }
-    return "global.userInteractive";
-}
-
-std::size_t globalIndex(QueuePriority priority)
-{
-    return std::min(static_cast<std::size_t>(priority), std::size_t(3));
-}
-
 } // namespace
 
 SimRuntime::SimRuntime()
@@ -667,8 +649,8 @@ SimRuntime::SimRuntime()
     main = std::make_shared<Scheduler::QueueHandle>(scheduler, scheduler->makeSerial(), "main");
     for (QueuePriority priority : {QueuePriority::background, QueuePriority::utility, QueuePriority::userInitiated,
              QueuePriority::userInteractive}) {
-        globals[globalIndex(priority)]
-            = std::make_unique<Scheduler::QueueHandle>(scheduler, nullptr, globalLabel(priority));
+        globals[globalQueueIndex(priority)]
+            = std::make_unique<Scheduler::QueueHandle>(scheduler, nullptr, globalQueueLabel(priority));
     }
 }
 
@@ -694,7 +676,7 @@ std::shared_ptr<Queue> SimRuntime::makeQueue(std::string label, QueuePriority)
 
 Queue& SimRuntime::globalQueue(QueuePriority priority)
 {
-    return *globals[globalIndex(priority)];
+    return *globals[globalQueueIndex(priority)];
 }
 
 std::unique_ptr<Timer> SimRuntime::makeTimer(Queue& queue, Duration interval, bool repeats, std::function<void()> fire)

@@ -4,6 +4,7 @@
 #include "panel/FolderInfoContext.h"
 #include "platform/Localization.h"
 #include "platform/Runtime.h"
+#include "runtime/QueueSupport.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimVolumes.h"
 
@@ -63,15 +64,6 @@ inline const FavoriteEntry* findEntry(const std::vector<FavoriteEntry>& list, co
     }
     return nullptr;
 }
-
-class MutexLock final : public Lock {
-public:
-    void lock() override { mutex.lock(); }
-    void unlock() override { mutex.unlock(); }
-
-private:
-    std::mutex mutex;
-};
 
 /// Folder names for a user "ann" whose startup disk is "Ann's Disk" and whose computer is "Ann's iMac".
 struct FolderNames {

@@ -3,6 +3,7 @@
 #include "panel/FolderInfoContext.h"
 #include "platform/Localization.h"
 #include "platform/Runtime.h"
+#include "runtime/QueueSupport.h"
 #include "runtime/SimRuntime.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimVolumes.h"
@@ -13,15 +14,6 @@
 
 namespace quarrow {
 namespace {
-
-class MutexLock final : public Lock {
-public:
-    void lock() override { mutex.lock(); }
-    void unlock() override { mutex.unlock(); }
-
-private:
-    std::mutex mutex;
-};
 
 /// A Mac with a named startup disk, an external drive, a card reader, a disk nobody describes and a network share.
 class FolderInfoTest : public ::testing::Test {
