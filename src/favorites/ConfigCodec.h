@@ -1,0 +1,79 @@
+#pragma once
+
+#include "favorites/FavoriteEntry.h"
+#include "platform/PropertyList.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quarrow {
+class Localizer;
+class UuidGenerator;
+} // namespace quarrow
+
+/** The two stored forms of the favorites: the configuration file's JSON and the entry array kept in the user
+    defaults. Every reader takes untrusted input: it never throws, never recurses deeper than `maxGroupDepth`
+    levels of groups, and drops what it cannot decode. */
+namespace quarrow::Favorites {
+
+/** The deepest level of groups that is read (the top level is level 1). Entries below it are left out, so a group
+    on the last level reads as empty. */
+inline constexpr std::size_t maxGroupDepth = 128;
+/** JSON nesting deeper than this many arrays and objects is not read at all: such a file is unusable. It leaves
+    room for every level of groups that is read, plus the file's own levels. */
+inline constexpr std::size_t maxJsonDepth = 2 * maxGroupDepth + 4;
+
+/// The name of a stored group that has none; translated.
+inline constexpr const char* unnamedGroupName = "Group";
+
+/// What a configuration file holds.
+struct ParsedConfig {
+    FavoriteTree tree;
+    /** The settings object's values that can be kept in the user defaults: Booleans, numbers and texts, by key.
+        Null, arrays and objects are left out. */
+    PlistDict settings;
+    /// Whether the file had a settings object with at least one key (of any value).
+    bool hasSettings = false;
+};
+
+/** Reads a configuration file: JSON whose top level is an object with a "favorites" array of objects. Entries that
+    cannot be decoded are dropped. A "settings" value that is not an object counts as an empty one; "app" and
+    "version" are not looked at. Absent for anything else, including invalid UTF-8 and nesting deeper than
+    `maxJsonDepth`. Entries without an id text get a fresh one. */
+std::optional<ParsedConfig> parseConfig(
+    std::span<const std::uint8_t> bytes, UuidGenerator& uuids, const Localizer& localizer);
+
+/** The entries of a file offered for import: the "favorites" array of objects of a top-level object, or a top-level
+    array of objects, decoded. Absent when there is no such list, when it is empty, or when none of its entries
+    decodes. */
+std::optional<FavoriteTree> importableEntries(
+    std::span<const std::uint8_t> bytes, UuidGenerator& uuids, const Localizer& localizer);
+
+/// The file's bytes, or why they could not be made.
+struct EncodedConfig {
+    std::vector<std::uint8_t> bytes;
+    std::optional<std::string> error;
+    explicit operator bool() const { return !error; }
+};
+
+/** The configuration file for a tree and the settings: an object with "app" ("Quarrow"), "favorites", "settings"
+    and "version" (1), pretty-printed with every object's keys in sorted order, and a final newline. Optional fields
+    that are absent are left out. Texts that are not valid UTF-8 are written with U+FFFD in place of the bad bytes.
+    Fails, without throwing, when a setting holds a value JSON cannot carry: data, a date, a number that is not
+    finite, or nesting deeper than `maxJsonDepth`. */
+EncodedConfig encodeConfig(const FavoriteTree& tree, const PlistDict& settings);
+
+/// The entry form kept in the user defaults: an array of dictionaries with the same keys as the file's entries.
+PlistArray encodeEntries(const FavoriteTree& tree);
+
+/// Decodes the entry form; absent when `value` is not an array of dictionaries.
+std::optional<FavoriteTree> decodeEntries(const PlistValue& value, UuidGenerator& uuids, const Localizer& localizer);
+
+/// Whether `value` is an array whose every element is a dictionary (an empty array is one).
+bool isArrayOfDictionaries(const PlistValue& value);
+
+} // namespace quarrow::Favorites

@@ -1,0 +1,416 @@
+#include "favorites/ConfigStore.h"
+
+#include <algorithm>
+#include <set>
+
+#include "app/AppSettings.h"
+#include "favorites/Favorites.h"
+#include "favorites/StarterSets.h"
+#include "navigation/Place.h"
+#include "platform/BuildSettings.h"
+#include "platform/Files.h"
+#include "platform/Localization.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Runtime.h"
+#include "platform/SystemInfo.h"
+#include "platform/UserDefaults.h"
+#include "platform/Uuid.h"
+
+namespace quarrow {
+namespace {
+
+constexpr const char* unusableFileMessage = "Config file isn't valid JSON; using the local copy until it's fixed";
+constexpr const char* writeFailedFormat = "Couldn't write the config file: %{public}s";
+
+std::string parentOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+/// "~" and "~/…" stand for the home folder; anything else is returned as it is.
+std::string expandingTilde(const std::string& path, const std::string& home)
+{
+    if (path == "~")
+        return home;
+    if (path.starts_with("~/"))
+        return home + path.substr(1);
+    return path;
+}
+
+/// Whether `value` is an array of dictionaries whose every value is a text.
+bool isArrayOfTextDictionaries(const PlistValue& value)
+{
+    if (!Favorites::isArrayOfDictionaries(value))
+        return false;
+    for (const auto& element : *value.asArray())
+        for (const auto& [key, text] : *element.asDict())
+            if (!text.isString())
+                return false;
+    return true;
+}
+
+bool isArrayOfTexts(const PlistValue& value)
+{
+    const auto* array = value.asArray();
+    return array && std::all_of(array->begin(), array->end(), [](const PlistValue& v) { return v.isString(); });
+}
+
+/// Sets a flag for the length of a scope, even when the scope is left by an exception.
+class Raised final {
+public:
+    explicit Raised(bool& flag)
+        : flag(flag)
+    {
+        flag = true;
+    }
+    ~Raised() { flag = false; }
+    Raised(const Raised&) = delete;
+    Raised& operator=(const Raised&) = delete;
+
+private:
+    bool& flag;
+};
+
+/// Keeps the imported entries that are new: fresh ids, folders keyed by their canonical path, each key once.
+class ImportFilter final {
+public:
+    ImportFilter(std::set<std::string> keys, std::string home, UuidGenerator& uuids)
+        : keys(std::move(keys))
+        , home(std::move(home))
+        , uuids(uuids)
+    {
+    }
+
+    FavoriteTree filter(FavoriteTree entries)
+    {
+        FavoriteTree kept;
+        kept.reserve(entries.size());
+        for (auto& entry : entries) {
+            if (auto* folder = entry.asFolder()) {
+                auto key = keyOf(folder->path);
+                if (!key || !keys.insert(*key).second)
+                    continue;
+                folder->id = uuids.randomUuid().text();
+                folder->path = std::move(*key);
+                ++folders;
+                kept.push_back(std::move(entry));
+            } else if (auto* group = entry.asGroup()) {
+                group->id = uuids.randomUuid().text();
+                group->children = filter(std::move(group->children));
+                kept.push_back(std::move(entry));
+            } else {
+                kept.push_back(FavoriteEntry::separator(uuids.randomUuid().text()));
+            }
+        }
+        return kept;
+    }
+
+    std::size_t foldersKept() const { return folders; }
+
+private:
+    std::optional<std::string> keyOf(const std::string& path) const
+    {
+        if (auto place = Place::fromURL(path))
+            return place->url();
+        auto expanded = expandingTilde(path, home);
+        if (!expanded.starts_with('/'))
+            return std::nullopt;
+        return Favorites::normalizedPath(expanded);
+    }
+
+    std::set<std::string> keys;
+    std::string home;
+    UuidGenerator& uuids;
+    std::size_t folders = 0;
+};
+
+} // namespace
+
+std::string description(ImportError error, const Localizer& localizer)
+{
+    switch (error) {
+    case ImportError::unreadable:
+        return localizer.text("This file doesn\u2019t contain Quarrow favorites.");
+    }
+    return localizer.text("This file doesn\u2019t contain Quarrow favorites.");
+}
+
+ConfigStore::ConfigStore(Ports ports)
+    : ports(ports)
+    , log(ports.logs, build::bundleIdentifier, "Favorites")
+{
+}
+
+ConfigStore::~ConfigStore() = default;
+
+void ConfigStore::start()
+{
+    (void)tree();
+    observation = ports.notifications.observe(
+        userDefaultsDidChange, &ports.mainQueue, [this, weak = std::weak_ptr<int>(alive)](const Notification&) {
+            if (!weak.expired())
+                defaultsChanged();
+        });
+}
+
+FavoriteTree ConfigStore::tree() const
+{
+    return load();
+}
+
+void ConfigStore::save(FavoriteTree tree)
+{
+    write(tree);
+}
+
+std::string ConfigStore::configURL() const
+{
+    const auto stored = ports.defaults.standard().string(AppSettings::favoritesFile);
+    if (stored && stored->starts_with('/'))
+        return Favorites::normalizedPath(*stored);
+    return defaultConfigURL();
+}
+
+std::string ConfigStore::defaultConfigURL() const
+{
+    return Favorites::normalizedPath(ports.system.homeDirectory() + "/Library/Application Support/Quarrow/config.json");
+}
+
+std::string ConfigStore::legacyConfigURL() const
+{
+    return parentOf(defaultConfigURL()) + "/favorites.json";
+}
+
+PlistDict ConfigStore::currentSettings() const
+{
+    const auto& defaults = ports.defaults.standard();
+    PlistDict settings;
+    for (const auto& setting : AppSettings::mirrored()) {
+        auto stored = defaults.object(setting.key);
+        settings.emplace(setting.key, stored ? std::move(*stored) : setting.defaultValue);
+    }
+    return settings;
+}
+
+Favorites::EncodedConfig ConfigStore::configData(const FavoriteTree& tree) const
+{
+    settingsSnapshot = currentSettings();
+    return Favorites::encodeConfig(tree, settingsSnapshot);
+}
+
+FavoriteTree ConfigStore::load() const
+{
+    const auto file = configURL();
+    const bool isDefaultLocation = file == defaultConfigURL();
+    if (isDefaultLocation && !ports.files.exists(file) && ports.files.exists(legacyConfigURL()))
+        (void)ports.files.move(legacyConfigURL(), file);
+
+    const auto date = ports.files.modificationDate(file);
+    if (cachedTree && date == cachedDate) {
+        // A file that could not be created is tried again as soon as its folder can hold it.
+        if (!date && unsavedFlag() && (isDefaultLocation || ports.files.isDirectory(parentOf(file))))
+            write(*cachedTree);
+        return *cachedTree;
+    }
+
+    if (date && unsavedFlag()) {
+        auto local = localTree();
+        write(local);
+        return local;
+    }
+
+    if (date) {
+        const auto bytes = ports.files.read(file);
+        if (bytes) {
+            if (auto parsed = Favorites::parseConfig(*bytes.bytes, ports.uuids, ports.localizer)) {
+                cachedTree = parsed->tree;
+                cachedDate = date;
+                ports.defaults.standard().set(AppSettings::favoriteTree, Favorites::encodeEntries(parsed->tree));
+                if (parsed->hasSettings)
+                    takeSettings(parsed->settings);
+                else
+                    write(parsed->tree);
+                return std::move(parsed->tree);
+            }
+        }
+        log.error(unusableFileMessage);
+    }
+
+    auto local = localTree();
+    cachedTree = local;
+    cachedDate = date;
+    if (date) {
+        // A broken file is only replaced by an edit or a change of a mirrored setting, never by unrelated
+        // defaults traffic.
+        settingsSnapshot = currentSettings();
+    } else if (isDefaultLocation || ports.files.isDirectory(parentOf(file))) {
+        write(local);
+    }
+    return local;
+}
+
+void ConfigStore::write(const FavoriteTree& tree) const
+{
+    Raised saving(isSaving);
+    cachedTree = tree;
+    auto& defaults = ports.defaults.standard();
+    defaults.set(AppSettings::favoriteTree, Favorites::encodeEntries(tree));
+    removeIfPresent(AppSettings::favoriteFolders);
+    removeIfPresent(AppSettings::favorites);
+
+    const auto file = configURL();
+    std::optional<std::string> error;
+    if (file == defaultConfigURL())
+        error = ports.files.createDirectories(parentOf(file)).error;
+    if (!error) {
+        const auto data = configData(tree);
+        error = data ? ports.files.writeAtomically(file, data.bytes).error : data.error;
+    }
+
+    if (!error) {
+        cachedDate = ports.files.modificationDate(file);
+        removeIfPresent(AppSettings::favoritesFileUnsaved);
+    } else {
+        log.error(writeFailedFormat, *error);
+        cachedDate.reset();
+        if (!unsavedFlag())
+            defaults.set(AppSettings::favoritesFileUnsaved, true);
+    }
+}
+
+void ConfigStore::takeSettings(const PlistDict& fileSettings) const
+{
+    auto merged = currentSettings();
+    PlistDict taken;
+    for (const auto& setting : AppSettings::mirrored()) {
+        const auto found = fileSettings.find(setting.key);
+        if (found == fileSettings.end())
+            continue;
+        merged[setting.key] = found->second;
+        taken.emplace(setting.key, found->second);
+    }
+    settingsSnapshot = std::move(merged);
+    if (taken.empty())
+        return;
+    // Until these values reach the defaults, the snapshot is ahead of them: change notifications already queued
+    // would see a difference and write the old values back into the file. They are left to the task below, which
+    // saves only when a setting changed in the meantime.
+    ++pendingFileSettings;
+    ports.mainQueue.async([this, weak = std::weak_ptr<int>(alive), taken = std::move(taken)] {
+        if (weak.expired())
+            return;
+        auto& standard = ports.defaults.standard();
+        for (const auto& [key, value] : taken) {
+            const auto stored = standard.object(key);
+            if (!stored || !(*stored == value))
+                standard.set(key, value);
+        }
+        if (--pendingFileSettings == 0 && observation)
+            defaultsChanged();
+    });
+}
+
+void ConfigStore::defaultsChanged() const
+{
+    if (isSaving || pendingFileSettings > 0)
+        return;
+    auto settings = currentSettings();
+    if (settings == settingsSnapshot)
+        return;
+    settingsSnapshot = std::move(settings);
+    write(load());
+}
+
+bool ConfigStore::unsavedFlag() const
+{
+    const auto value = ports.defaults.standard().object(AppSettings::favoritesFileUnsaved);
+    return value && value->asBool() && *value->asBool();
+}
+
+void ConfigStore::removeIfPresent(const char* key) const
+{
+    auto& defaults = ports.defaults.standard();
+    if (defaults.object(key))
+        defaults.remove(key);
+}
+
+FavoriteTree ConfigStore::localTree() const
+{
+    auto& defaults = ports.defaults.standard();
+    if (const auto stored = defaults.object(AppSettings::favoriteTree))
+        if (auto tree = Favorites::decodeEntries(*stored, ports.uuids, ports.localizer))
+            return std::move(*tree);
+
+    if (const auto domain = defaults.persistentDomain(build::predecessorDefaultsDomain)) {
+        const auto found = domain->find(AppSettings::favoriteTree);
+        if (found != domain->end())
+            if (auto tree = Favorites::decodeEntries(found->second, ports.uuids, ports.localizer)) {
+                defaults.set(AppSettings::favoriteTree, found->second);
+                return std::move(*tree);
+            }
+    }
+
+    FavoriteTree migrated;
+    auto newFolder = [&](std::string path, std::optional<std::string> name) {
+        migrated.push_back(FavoriteEntry::folder(
+            {ports.uuids.randomUuid().text(), std::move(path), std::move(name), std::nullopt, std::nullopt}));
+    };
+    const auto folders = defaults.object(AppSettings::favoriteFolders);
+    const auto paths = defaults.object(AppSettings::favorites);
+    if (folders && isArrayOfTextDictionaries(*folders)) {
+        for (const auto& element : *folders->asArray()) {
+            const auto& object = *element.asDict();
+            const auto path = object.find("path");
+            if (path == object.end())
+                continue;
+            const auto name = object.find("name");
+            newFolder(*path->second.asString(),
+                name == object.end() ? std::nullopt : std::optional<std::string>(*name->second.asString()));
+        }
+    } else if (paths && isArrayOfTexts(*paths)) {
+        for (const auto& path : *paths->asArray())
+            newFolder(*path.asString(), std::nullopt);
+    } else {
+        migrated = Favorites::basicSet(ports.system, ports.knownFolders, ports.uuids, ports.localizer);
+    }
+    defaults.set(AppSettings::favoriteTree, Favorites::encodeEntries(migrated));
+    removeIfPresent(AppSettings::favoriteFolders);
+    removeIfPresent(AppSettings::favorites);
+    return migrated;
+}
+
+ImportResult ConfigStore::importFavorites(std::span<const std::uint8_t> bytes, bool replace)
+{
+    auto entries = Favorites::importableEntries(bytes, ports.uuids, ports.localizer);
+    if (!entries)
+        return {0, ImportError::unreadable};
+    auto base = replace ? FavoriteTree{} : tree();
+    std::set<std::string> keys;
+    for (const auto& folder : Favorites::allFolders(base))
+        keys.insert(Favorites::normalizedPath(folder.path));
+    ImportFilter filter(std::move(keys), ports.system.homeDirectory(), ports.uuids);
+    auto kept = filter.filter(std::move(*entries));
+    base.insert(base.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
+    save(std::move(base));
+    return {filter.foldersKept(), std::nullopt};
+}
+
+void ConfigStore::switchConfigFile(const std::string& path, bool keep)
+{
+    auto current = tree();
+    ports.defaults.standard().set(AppSettings::favoritesFile, path);
+    cachedTree.reset();
+    cachedDate.reset();
+    if (keep) {
+        // The flag spoke of the old file; the user chose the content of the new one.
+        removeIfPresent(AppSettings::favoritesFileUnsaved);
+    } else {
+        save(std::move(current));
+    }
+    (void)tree();
+}
+
+} // namespace quarrow

@@ -1,0 +1,129 @@
+#pragma once
+
+#include "favorites/ConfigCodec.h"
+#include "favorites/FavoritesStore.h"
+#include "platform/Duration.h"
+#include "platform/Log.h"
+#include "platform/PropertyList.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quarrow {
+
+class DefaultsSystem;
+class Files;
+class KnownFolders;
+class Localizer;
+class NotificationCenter;
+class ObservationToken;
+class Queue;
+class SystemInfo;
+class UuidGenerator;
+
+/// Why a file could not be imported.
+enum class ImportError { unreadable };
+
+/// The translated description: "This file doesn’t contain Quarrow favorites.".
+std::string description(ImportError error, const Localizer& localizer);
+
+/// The outcome of an import: the number of folders added, or the error.
+struct ImportResult {
+    std::size_t added = 0;
+    std::optional<ImportError> error;
+    explicit operator bool() const { return !error; }
+};
+
+/** The favorites store of the program: the tree lives in `config.json` (where the user may have moved it) with a
+    local copy in the user defaults, and thirteen settings are mirrored between the defaults and the file.
+
+    Every read of `tree` checks the file's modification date and reads the file again when it changed, so edits made
+    by other programs or other computers are taken up at the next access. A file that cannot be read or parsed is
+    logged and never overwritten by a read; the local copy stands in until it is fixed. A save writes the local copy
+    first, then the file atomically; when the write fails, the old file stays as it was, "favoritesFileUnsaved" is
+    set, and the next access once the file can be written again rewrites it from the local copy.
+
+    Used on the main queue only. The ports must outlive the store. Callbacks it schedules do nothing once it is
+    gone. */
+class ConfigStore final : public FavoritesStore {
+public:
+    struct Ports {
+        Files& files;
+        DefaultsSystem& defaults;
+        NotificationCenter& notifications;
+        /// The main queue: where the defaults observer runs and settings from the file are applied.
+        Queue& mainQueue;
+        const SystemInfo& system;
+        const KnownFolders& knownFolders;
+        UuidGenerator& uuids;
+        const Localizer& localizer;
+        LogHub& logs;
+    };
+
+    explicit ConfigStore(Ports ports);
+    ~ConfigStore() override;
+    ConfigStore(const ConfigStore&) = delete;
+    ConfigStore& operator=(const ConfigStore&) = delete;
+
+    /// Reads the tree once, then mirrors changes of the thirteen settings into the file. Call once.
+    void start();
+
+    /// The current tree, read again from the file when its modification date changed since the last read or write.
+    FavoriteTree tree() const override;
+    /// Makes `tree` current: writes the local copy, then the file with the current settings.
+    void save(FavoriteTree tree) override;
+
+    /// Where the file lives: the absolute path stored under "favoritesFile", else `defaultConfigURL`.
+    std::string configURL() const;
+    /// The home folder followed by "Library/Application Support/Quarrow/config.json".
+    std::string defaultConfigURL() const;
+    /// "favorites.json" next to the default file: the file of an earlier version, moved into place once.
+    std::string legacyConfigURL() const;
+
+    /// The thirteen mirrored settings, each with its stored value, else its default.
+    PlistDict currentSettings() const;
+    /** The file's bytes for `tree` with `currentSettings`; remembers those settings as the ones last written. Fails
+        with the JSON writer's error. */
+    Favorites::EncodedConfig configData(const FavoriteTree& tree) const;
+
+    /** Adds the favorites of a file to the tree, or replaces the tree with them. Folders already present (and
+        repeats within the file) are skipped, compared by normalized path; a leading "~" stands for the home folder,
+        and a folder whose path is neither absolute nor a place is skipped. Every entry gets a fresh id. The file's
+        settings are not applied. Saves and answers the number of folders added, at every depth. */
+    ImportResult importFavorites(std::span<const std::uint8_t> bytes, bool replace);
+
+    /** Moves the file to `path`. With `keep`, the file already at `path` is used: its favorites and settings are
+        read and nothing is written there. Without it, the current tree and settings are written to `path`. The old
+        file stays where it was. */
+    void switchConfigFile(const std::string& path, bool keep);
+
+    /// The tree the user defaults hold, going through the older forms and finally the basic set when they hold none.
+    FavoriteTree localTree() const;
+
+private:
+    FavoriteTree load() const;
+    void write(const FavoriteTree& tree) const;
+    void takeSettings(const PlistDict& fileSettings) const;
+    void defaultsChanged() const;
+    bool unsavedFlag() const;
+    void removeIfPresent(const char* key) const;
+
+    Ports ports;
+    Log log;
+    std::shared_ptr<int> alive = std::make_shared<int>(0);
+    std::unique_ptr<ObservationToken> observation;
+
+    mutable std::optional<FavoriteTree> cachedTree;
+    mutable std::optional<WallTime> cachedDate;
+    mutable PlistDict settingsSnapshot;
+    mutable bool isSaving = false;
+    /// Settings read from the file that are still waiting for their turn of the main queue to reach the defaults.
+    mutable int pendingFileSettings = 0;
+};
+
+} // namespace quarrow

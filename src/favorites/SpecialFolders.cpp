@@ -1,0 +1,70 @@
+#include "favorites/SpecialFolders.h"
+
+#include "navigation/Place.h"
+#include "panel/FolderInfo.h"
+#include "panel/FolderInfoContext.h"
+#include "platform/Files.h"
+#include "platform/KnownFolders.h"
+#include "platform/Localization.h"
+
+namespace quarrow {
+
+SpecialFolders::SpecialFolders(FolderInfoContext& folders, const Files& files, const KnownFolders& knownFolders)
+    : folders(folders)
+    , files(files)
+    , knownFolders(knownFolders)
+{
+}
+
+const std::vector<SpecialFolder>& SpecialFolders::rows()
+{
+    if (!list)
+        list = build();
+    return *list;
+}
+
+std::vector<SpecialFolder> SpecialFolders::build()
+{
+    using Section = SpecialFolderSection;
+    const auto& home = folders.home();
+    const auto& localizer = folders.localizer();
+    auto folderRow = [&](Section section, const std::string& path) {
+        return SpecialFolder{section, FolderInfo::displayName(folders, path), path,
+            FolderInfo::folderIconSymbol(folders, path), std::nullopt};
+    };
+
+    std::vector<SpecialFolder> rows{
+        {Section::top, "Recents", Place::recents().url(), "clock", std::nullopt},
+        {Section::top, "Shared", Place::shared().url(), "person.2", std::nullopt},
+        folderRow(Section::favorites, "/Applications"),
+    };
+    for (const auto known : {KnownFolder::desktop, KnownFolder::documents, KnownFolder::downloads, KnownFolder::movies,
+             KnownFolder::music, KnownFolder::pictures}) {
+        auto path = knownFolders.userFolder(known);
+        if (!path)
+            continue;
+        while (path->size() > 1 && path->back() == '/')
+            path->pop_back();
+        auto row = folderRow(Section::favorites, *path);
+        const auto& symbols = folders.specialFolderSymbols();
+        if (const auto found = symbols.find(*path); found != symbols.end())
+            row.icon = found->second;
+        rows.push_back(std::move(row));
+    }
+
+    const auto cloudDocs = home + "/Library/Mobile Documents/com~apple~CloudDocs";
+    if (files.isDirectory(cloudDocs))
+        rows.push_back(folderRow(Section::locations, cloudDocs));
+    auto homeRow = folderRow(Section::locations, home);
+    homeRow.title = localizer.text("Home");
+    homeRow.savedName = homeRow.title;
+    rows.push_back(std::move(homeRow));
+    const auto computer = Place::computer();
+    rows.push_back({Section::locations, computer.title(folders.system(), localizer), computer.url(),
+        computer.symbol(folders.system()), std::nullopt});
+    rows.push_back({Section::locations, "AirDrop", Place::airDrop().url(), "dot.radiowaves.left.and.right", {}});
+    rows.push_back({Section::locations, "Network", Place::network().url(), "network", std::nullopt});
+    return rows;
+}
+
+} // namespace quarrow
