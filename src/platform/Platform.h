@@ -2,14 +2,20 @@
 
 namespace quarrow {
 
+class Accessibility;
 class DefaultsSystem;
+class EventTaps;
+class InputState;
 class LogHub;
 class Localizer;
 class NotificationCenter;
 class Runtime;
+class Screens;
 class SystemInfo;
 class UuidGenerator;
 class Volumes;
+class WindowList;
+class Workspace;
 
 /** The ports the program runs on, chosen in one place (the executable, a test, a scenario) and handed to the
     core's coordinators. The bundle only refers; whoever builds it owns the implementations and outlives it. */
@@ -22,6 +28,12 @@ struct Platform {
     SystemInfo& system;
     Volumes& volumes;
     UuidGenerator& uuids;
+    Accessibility& accessibility;
+    EventTaps& eventTaps;
+    InputState& input;
+    Screens& screens;
+    WindowList& windowList;
+    Workspace& workspace;
 };
 
 } // namespace quarrow

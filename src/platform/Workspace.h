@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarrow {
+
+/// A running application as the workspace describes it.
+struct RunningApplication {
+    std::int32_t pid = 0;
+    /// Absent for a process without a bundle.
+    std::optional<std::string> bundleIdentifier;
+    std::string name;
+    bool isActive = false;
+
+    friend bool operator==(const RunningApplication&, const RunningApplication&) = default;
+};
+
+/** The running applications and which one is active. Safe to use from any queue. */
+class Workspace {
+public:
+    virtual ~Workspace() = default;
+    /// Every running application, in launch order.
+    virtual std::vector<RunningApplication> runningApplications() const = 0;
+    /// The application with that process id; absent when none runs.
+    virtual std::optional<RunningApplication> application(std::int32_t pid) const = 0;
+    /// The application that receives key events; absent for a moment while none is.
+    virtual std::optional<RunningApplication> frontmostApplication() const = 0;
+    /// Makes the application frontmost, its windows in front; false when it does not run.
+    virtual bool activate(std::int32_t pid) = 0;
+    /// This process's own id.
+    virtual std::int32_t currentProcessId() const = 0;
+};
+
+} // namespace quarrow
