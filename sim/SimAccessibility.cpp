@@ -130,7 +130,8 @@ AXError SimAccessibility::spend(std::int32_t pid, const std::shared_ptr<ElementN
         ++world.stats.timeouts;
         return AXError::cannotComplete;
     }
-    clock.sleepFor(cost.latency);
+    if (cost.latency > Duration::zero())
+        clock.sleepFor(cost.latency);
     return cost.failure.value_or(AXError::success);
 }
 
