@@ -8,10 +8,16 @@ class EventTaps;
 class InputState;
 class LogHub;
 class Localizer;
+class LoginItems;
+class NameResolution;
+class NetworkMounts;
 class NotificationCenter;
+class PrivacyPermissions;
+class ProcessRunner;
 class Runtime;
 class Screens;
 class SystemInfo;
+class UpdateService;
 class UuidGenerator;
 class Volumes;
 class WindowList;
@@ -34,6 +40,14 @@ struct Platform {
     Screens& screens;
     WindowList& windowList;
     Workspace& workspace;
+
+    // Services a platform may lack: null when it has none.
+    PrivacyPermissions* permissions = nullptr;
+    ProcessRunner* processes = nullptr;
+    NetworkMounts* networkMounts = nullptr;
+    NameResolution* nameResolution = nullptr;
+    LoginItems* loginItems = nullptr;
+    UpdateService* updates = nullptr;
 };
 
 } // namespace quarrow
