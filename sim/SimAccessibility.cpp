@@ -259,7 +259,7 @@ bool SimAccessibility::isProcessTrusted(bool prompt)
     std::function<void()> onPrompt;
     {
         std::lock_guard guard(world.mutex);
-        trusted = world.isTrusted;
+        trusted = world.isTrustedLocked();
         if (prompt && !trusted) {
             ++world.prompts;
             onPrompt = world.onPrompt;

@@ -62,7 +62,7 @@ std::shared_ptr<EventTap> SimEvents::createTap(
     EventTapLocation location, EventTapPlacement placement, EventTapOptions options, EventMask mask, Callback callback)
 {
     std::lock_guard guard(world.mutex);
-    if (!world.isTrusted || location == EventTapLocation::hid || !callback)
+    if (!world.isTrustedLocked() || location == EventTapLocation::hid || !callback)
         return nullptr;
     chain.erase(std::remove_if(chain.begin(), chain.end(),
                     [](const auto& weak) {

@@ -17,7 +17,7 @@ class World;
     head insert goes before the taps already there, a tail append after). Creating a tap fails without the
     accessibility permission and at the HID location. An event posted at a location passes the taps from that
     location on; posting at the HID location passes them all. Posted events change neither the pointer nor the
-    buttons held. */
+    buttons held. Taps refer to the world: invalidate or drop them before the world goes. */
 class SimEvents final : public EventTaps, public InputState {
 public:
     explicit SimEvents(World& world);

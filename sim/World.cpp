@@ -1173,10 +1173,16 @@ void World::setAccessibilityGranted(bool isGranted)
     isTrusted = isGranted;
 }
 
+void World::setAccessibilityGrantSource(std::function<bool()> source)
+{
+    std::lock_guard guard(mutex);
+    grantSource = std::move(source);
+}
+
 bool World::isAccessibilityGranted() const
 {
     std::lock_guard guard(mutex);
-    return isTrusted;
+    return isTrustedLocked();
 }
 
 std::size_t World::accessibilityPromptCount() const

@@ -265,6 +265,10 @@ public:
     // Accessibility controls.
 
     void setAccessibilityGranted(bool isGranted);
+    /** Makes the grant follow another part of the machine (the privacy database), asked at every call; null goes
+        back to the flag of `setAccessibilityGranted`. The source is called under the world's lock: it must not call
+        into the world. */
+    void setAccessibilityGrantSource(std::function<bool()> source);
     bool isAccessibilityGranted() const;
     /// How many times the program asked the system to prompt for the permission.
     std::size_t accessibilityPromptCount() const;
@@ -346,6 +350,7 @@ private:
     void detachWindow(WindowRecord& window);
     void layOutDesktopAndMenuBar();
     CallCost callCost(std::int32_t pid) const;
+    bool isTrustedLocked() const { return grantSource ? grantSource() : isTrusted; }
     ElementNode& menuBarOf(App& app);
 
     // The event stream.
@@ -403,6 +408,7 @@ private:
     std::uint64_t swallowed = 0;
 
     bool isTrusted = true;
+    std::function<bool()> grantSource;
     std::size_t prompts = 0;
     std::function<void()> onPrompt;
     Duration globalLatency{};

@@ -187,15 +187,21 @@ TEST_F(WorldEventsTest, PostedEventsPassTheTapsWithTheirMarkerAndReachTheWindow)
 
 TEST_F(WorldEventsTest, TapsCannotBeMadeWithoutTheAccessibilityGrantNorAtTheHardwareLevel)
 {
-    auto pass = [](EventType, const InputEvent& event) { return std::optional<InputEvent>(event); };
+    auto make = [&](EventTapLocation location) {
+        return world.events().createTap(location, EventTapPlacement::headInsert, EventTapOptions::activeFilter,
+            mouseMask, [](EventType, const InputEvent& event) { return std::optional<InputEvent>(event); });
+    };
     world.setAccessibilityGranted(false);
-    EXPECT_FALSE(world.events().createTap(
-        EventTapLocation::session, EventTapPlacement::headInsert, EventTapOptions::activeFilter, mouseMask, pass));
+    EXPECT_FALSE(make(EventTapLocation::session));
     world.setAccessibilityGranted(true);
-    EXPECT_FALSE(world.events().createTap(
-        EventTapLocation::hid, EventTapPlacement::headInsert, EventTapOptions::activeFilter, mouseMask, pass));
-    EXPECT_TRUE(world.events().createTap(
-        EventTapLocation::session, EventTapPlacement::headInsert, EventTapOptions::activeFilter, mouseMask, pass));
+    EXPECT_FALSE(make(EventTapLocation::hid));
+    EXPECT_TRUE(make(EventTapLocation::session));
+
+    bool isGrantedElsewhere = false;
+    world.setAccessibilityGrantSource([&] { return isGrantedElsewhere; });
+    EXPECT_FALSE(make(EventTapLocation::session));
+    isGrantedElsewhere = true;
+    EXPECT_TRUE(make(EventTapLocation::annotatedSession));
 }
 
 TEST_F(WorldEventsTest, ADisabledTapIsToldWhyAndMayTurnItselfBackOn)
