@@ -278,36 +278,36 @@ private:
 };
 
 /// What a WINDOW says of the window itself.
-World::WindowSpec windowSpec(const json& window, const Place& place, std::int32_t pid, std::size_t index)
+World::WindowSetup windowSetup(const json& window, const Place& place, std::int32_t pid, std::size_t index)
 {
     if (!window.is_object())
         place.fail("must be an object");
-    World::WindowSpec spec;
-    spec.pid = pid;
-    spec.id = "window-" + std::to_string(index + 1);
+    World::WindowSetup setup;
+    setup.pid = pid;
+    setup.id = "window-" + std::to_string(index + 1);
     if (auto it = window.find("id"); it != window.end()) {
         if (!it->is_string() || it->get<std::string>().empty())
             Place(&place, "id").fail("must be text");
-        spec.id = it->get<std::string>();
+        setup.id = it->get<std::string>();
     }
     if (auto it = window.find("layer"); it != window.end())
-        spec.layer = std::int32_t(number(*it, Place(&place, "layer")));
+        setup.layer = std::int32_t(number(*it, Place(&place, "layer")));
     if (auto it = window.find("alpha"); it != window.end())
-        spec.alpha = number(*it, Place(&place, "alpha"));
+        setup.alpha = number(*it, Place(&place, "alpha"));
     if (auto it = window.find("nonActivating"); it != window.end()) {
         if (!it->is_boolean())
             Place(&place, "nonActivating").fail("must be true or false");
-        spec.isNonActivating = it->get<bool>();
+        setup.isNonActivating = it->get<bool>();
     }
-    spec.isInFront = false;
-    return spec;
+    setup.isInFront = false;
+    return setup;
 }
 
 /// One application of a recording, checked and built but not yet in the world.
 struct PendingApp {
-    World::AppSpec spec;
+    World::NewApp setup;
     bool isFrontmost = false;
-    std::vector<std::pair<World::WindowSpec, std::shared_ptr<ElementNode>>> windows;
+    std::vector<std::pair<World::WindowSetup, std::shared_ptr<ElementNode>>> windows;
     std::shared_ptr<ElementNode> desktop;
 };
 
@@ -384,14 +384,14 @@ std::optional<std::string> RecordedTree::load(World& world, const json& recordin
             PendingApp made;
             if (!app.contains("bundleIdentifier") || !app["bundleIdentifier"].is_string())
                 Place(&place, "bundleIdentifier").fail("must be text");
-            made.spec.bundleIdentifier = app["bundleIdentifier"].get<std::string>();
+            made.setup.bundleIdentifier = app["bundleIdentifier"].get<std::string>();
             if (auto it = app.find("name"); it != app.end()) {
                 if (!it->is_string())
                     Place(&place, "name").fail("must be text");
-                made.spec.name = it->get<std::string>();
+                made.setup.name = it->get<std::string>();
             }
             if (auto it = app.find("pid"); it != app.end())
-                made.spec.pid = std::int32_t(number(*it, Place(&place, "pid")));
+                made.setup.pid = std::int32_t(number(*it, Place(&place, "pid")));
             if (auto it = app.find("frontmost"); it != app.end()) {
                 if (!it->is_boolean())
                     Place(&place, "frontmost").fail("must be true or false");
@@ -403,16 +403,16 @@ std::optional<std::string> RecordedTree::load(World& world, const json& recordin
                 windowsPlace.fail("must be a list");
             for (std::size_t w = 0; w < windows.size(); ++w) {
                 auto windowPlace = at(windowsPlace, w);
-                auto spec = windowSpec(windows[w], windowPlace, 0, w);
-                if (world.window(spec.id))
-                    Place(&windowPlace, "id").fail("window \"" + spec.id + "\" already exists");
+                auto setup = windowSetup(windows[w], windowPlace, 0, w);
+                if (world.window(setup.id))
+                    Place(&windowPlace, "id").fail("window \"" + setup.id + "\" already exists");
                 for (const auto& [other, node] : made.windows)
-                    if (other.id == spec.id)
-                        Place(&windowPlace, "id").fail("window \"" + spec.id + "\" is listed twice");
-                made.windows.emplace_back(spec, builder.build(windows[w], windowPlace, 0, {}, windowKeys));
+                    if (other.id == setup.id)
+                        Place(&windowPlace, "id").fail("window \"" + setup.id + "\" is listed twice");
+                made.windows.emplace_back(setup, builder.build(windows[w], windowPlace, 0, {}, windowKeys));
             }
             if (auto it = app.find("desktop"); it != app.end()) {
-                if (made.spec.bundleIdentifier != "com.apple.finder")
+                if (made.setup.bundleIdentifier != "com.apple.finder")
                     Place(&place, "desktop").fail("only Finder has the desktop");
                 made.desktop = builder.build(*it, Place(&place, "desktop"), 0, {});
             }
@@ -428,18 +428,18 @@ std::optional<std::string> RecordedTree::load(World& world, const json& recordin
     auto guard = world.lock();
     std::optional<std::int32_t> frontmost;
     for (auto& app : pending) {
-        auto pid = world.launchApp(app.spec);
+        auto pid = world.launchApp(app.setup);
         if (app.isFrontmost && !frontmost)
             frontmost = pid;
         // Listed front to back: each window goes behind the ones before it.
-        for (auto& [spec, built] : app.windows) {
-            spec.pid = pid;
+        for (auto& [setup, built] : app.windows) {
+            setup.pid = pid;
             if (auto role = built->text("AXRole"))
-                spec.role = *role;
-            spec.subrole = built->text("AXSubrole").value_or("");
-            spec.title = built->text("AXTitle").value_or("");
-            spec.frame = built->frame();
-            auto& root = world.addWindow(spec);
+                setup.role = *role;
+            setup.subrole = built->text("AXSubrole").value_or("");
+            setup.title = built->text("AXTitle").value_or("");
+            setup.frame = built->frame();
+            auto& root = world.addWindow(setup);
             transplant(*built, root);
             for (auto& node : focused)
                 if (node == built)
@@ -498,13 +498,13 @@ json RecordedTree::dump(World& world)
         for (const auto& id : world.windowIds(app.pid)) {
             auto root = world.window(id);
             auto window = dumpNode(world, *root);
-            auto spec = world.windowSpec(id);
+            auto setup = world.windowSetup(id);
             window["id"] = id;
-            if (spec->layer != windowLevel::normal)
-                window["layer"] = spec->layer;
-            if (spec->alpha != 1)
-                window["alpha"] = spec->alpha;
-            if (spec->isNonActivating)
+            if (setup->layer != windowLevel::normal)
+                window["layer"] = setup->layer;
+            if (setup->alpha != 1)
+                window["alpha"] = setup->alpha;
+            if (setup->isNonActivating)
                 window["nonActivating"] = true;
             windows.push_back(std::move(window));
         }

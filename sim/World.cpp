@@ -455,12 +455,12 @@ void World::layOutDesktopAndMenuBar()
 
 // Applications.
 
-std::int32_t World::launchApp(AppSpec spec)
+std::int32_t World::launchApp(NewApp setup)
 {
     std::lock_guard guard(mutex);
-    if (auto running = pidOf(spec.bundleIdentifier))
+    if (auto running = pidOf(setup.bundleIdentifier))
         return *running;
-    auto pid = spec.pid.value_or(0);
+    auto pid = setup.pid.value_or(0);
     if (pid <= 0 || appWithPid(pid) || pid == windowServerPid) {
         while (appWithPid(nextPid) || nextPid == windowServerPid)
             ++nextPid;
@@ -468,8 +468,8 @@ std::int32_t World::launchApp(AppSpec spec)
     }
     App app;
     app.pid = pid;
-    app.bundleIdentifier = spec.bundleIdentifier;
-    app.name = spec.name.empty() ? spec.bundleIdentifier : spec.name;
+    app.bundleIdentifier = setup.bundleIdentifier;
+    app.name = setup.name.empty() ? setup.bundleIdentifier : setup.name;
     app.element = ElementNode::make("AXApplication");
     app.element->nodeKind = ElementNode::Kind::application;
     app.element->setTitle(app.name);
@@ -594,52 +594,52 @@ ElementNode& World::menuBarOf(App& app)
 
 // Windows.
 
-ElementNode& World::addWindow(WindowSpec spec)
+ElementNode& World::addWindow(WindowSetup setup)
 {
     std::lock_guard guard(mutex);
-    if (spec.id.empty() || record(spec.id))
-        throw std::invalid_argument("window id \"" + spec.id + "\" is empty or in use");
-    auto app = appWithPid(spec.pid);
+    if (setup.id.empty() || record(setup.id))
+        throw std::invalid_argument("window id \"" + setup.id + "\" is empty or in use");
+    auto app = appWithPid(setup.pid);
     if (!app)
-        throw std::invalid_argument("no application runs with pid " + std::to_string(spec.pid));
+        throw std::invalid_argument("no application runs with pid " + std::to_string(setup.pid));
     auto window = std::make_shared<WindowRecord>();
-    window->id = spec.id;
+    window->id = setup.id;
     window->number = nextWindowNumber++;
-    window->pid = spec.pid;
-    window->layer = spec.layer;
-    window->alpha = spec.alpha;
-    window->isNonActivating = spec.isNonActivating;
-    window->root = ElementNode::make(spec.role, spec.frame);
+    window->pid = setup.pid;
+    window->layer = setup.layer;
+    window->alpha = setup.alpha;
+    window->isNonActivating = setup.isNonActivating;
+    window->root = ElementNode::make(setup.role, setup.frame);
     window->root->nodeKind = ElementNode::Kind::window;
-    if (!spec.subrole.empty())
-        window->root->setSubrole(spec.subrole);
-    window->root->setTitle(spec.title);
+    if (!setup.subrole.empty())
+        window->root->setSubrole(setup.subrole);
+    window->root->setTitle(setup.title);
     window->root->addAction("AXRaise");
-    window->root->adopt(app->element.get(), spec.pid, true);
-    placeInZOrder(window, spec.isInFront);
+    window->root->adopt(app->element.get(), setup.pid, true);
+    placeInZOrder(window, setup.isInFront);
     auto focused = app->focusedWindow.lock();
-    if (spec.isInFront || !focused || focused->kind != WindowKind::window)
+    if (setup.isInFront || !focused || focused->kind != WindowKind::window)
         app->focusedWindow = window;
     return *window->root;
 }
 
-std::optional<World::WindowSpec> World::windowSpec(std::string_view id) const
+std::optional<World::WindowSetup> World::windowSetup(std::string_view id) const
 {
     std::lock_guard guard(mutex);
     auto window = record(id);
     if (!window || !window->root)
         return std::nullopt;
-    WindowSpec spec;
-    spec.id = window->id;
-    spec.pid = window->pid;
-    spec.frame = window->root->frame();
-    spec.title = window->root->text("AXTitle").value_or("");
-    spec.role = window->root->role();
-    spec.subrole = window->root->text("AXSubrole").value_or("");
-    spec.layer = window->layer;
-    spec.alpha = window->alpha;
-    spec.isNonActivating = window->isNonActivating;
-    return spec;
+    WindowSetup setup;
+    setup.id = window->id;
+    setup.pid = window->pid;
+    setup.frame = window->root->frame();
+    setup.title = window->root->text("AXTitle").value_or("");
+    setup.role = window->root->role();
+    setup.subrole = window->root->text("AXSubrole").value_or("");
+    setup.layer = window->layer;
+    setup.alpha = window->alpha;
+    setup.isNonActivating = window->isNonActivating;
+    return setup;
 }
 
 bool World::closeWindow(std::string_view id)

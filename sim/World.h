@@ -142,14 +142,14 @@ public:
 
     // Applications.
 
-    struct AppSpec {
+    struct NewApp {
         std::string bundleIdentifier;
         std::string name;
         /// Chosen by the world when absent or taken.
         std::optional<std::int32_t> pid;
     };
     /// Starts an application and answers its pid; an application already running with that bundle id answers its.
-    std::int32_t launchApp(AppSpec spec);
+    std::int32_t launchApp(NewApp setup);
     /// Ends an application: its windows close and its elements become invalid. False when it does not run.
     bool quitApp(std::int32_t pid);
     std::optional<std::int32_t> pidOf(std::string_view bundleIdentifier) const;
@@ -167,7 +167,7 @@ public:
 
     // Windows.
 
-    struct WindowSpec {
+    struct WindowSetup {
         /// The name tests and scenarios use; unique in the world.
         std::string id;
         std::int32_t pid = 0;
@@ -185,9 +185,9 @@ public:
     };
     /** Opens a window and answers the root of its tree (role, subrole, title and frame set; "AXRaise" supported).
         Throws std::invalid_argument for an id in use or an application that does not run. */
-    ElementNode& addWindow(WindowSpec spec);
+    ElementNode& addWindow(WindowSetup setup);
     /// How a window stands now (id, owner, frame, title, roles, layer, alpha); absent for an unknown id.
-    std::optional<WindowSpec> windowSpec(std::string_view id) const;
+    std::optional<WindowSetup> windowSetup(std::string_view id) const;
     /// Closes a window: its elements become invalid. Its deliveries stay readable. False for an unknown id.
     bool closeWindow(std::string_view id);
     /// The root of a window's tree ("desktop" for Finder's desktop); null for an unknown id.
