@@ -9,7 +9,15 @@
 #include "sim/SimDefaults.h"
 #include "sim/SimDisplays.h"
 #include "sim/SimEvents.h"
+#include "sim/SimFinderSidebar.h"
+#include "sim/SimKnownFolders.h"
+#include "sim/SimLoginItems.h"
+#include "sim/SimNetwork.h"
+#include "sim/SimNetworkMounts.h"
+#include "sim/SimPermissions.h"
+#include "sim/SimProcessRunner.h"
 #include "sim/SimSystemInfo.h"
+#include "sim/SimUpdateService.h"
 #include "sim/SimUuidGenerator.h"
 #include "sim/SimVolumes.h"
 #include "sim/SimWorkspace.h"
@@ -234,6 +242,17 @@ World::World(Config config)
     simEvents = std::make_unique<SimEvents>(*this);
     simDisplays = std::make_unique<SimDisplays>(*this);
     simWorkspace = std::make_unique<SimWorkspace>(*this);
+    simPermissions = std::make_unique<SimPermissions>(*rt);
+    simPermissions->setAccessibilityGranted(true);
+    simPermissions->setAutomationConsent("com.apple.finder", AutomationConsent::granted);
+    grantSource = [permissions = simPermissions.get()] { return permissions->isAccessibilityGranted(); };
+    simProcesses = std::make_unique<SimProcessRunner>(rt->clock(), *simPermissions);
+    simNetwork = std::make_unique<SimNetwork>();
+    simNetworkMounts = std::make_unique<SimNetworkMounts>(*rt, notificationHub, *simVolumes, *simNetwork);
+    simLoginItems = std::make_unique<SimLoginItems>();
+    simUpdates = std::make_unique<SimUpdateService>(*rt, simDefaults->standard());
+    simFinderSidebar = std::make_unique<SimFinderSidebar>();
+    simKnownFolders = std::make_unique<SimKnownFolders>(home);
 
     systemWideNode = ElementNode::make("AXSystemWide");
     systemWideNode->nodeKind = ElementNode::Kind::systemWide;
@@ -302,8 +321,17 @@ SimRuntime* World::simRuntime()
 
 Platform World::platform()
 {
-    return Platform{*rt, *simDefaults, notificationHub, baseLocalizer, logHub, *simSystemInfo, *simVolumes,
+    Platform bundle{*rt, *simDefaults, notificationHub, baseLocalizer, logHub, *simSystemInfo, *simVolumes,
         *uuidGenerator, *ax, *simEvents, *simEvents, *simDisplays, *simDisplays, *simWorkspace};
+    bundle.permissions = simPermissions.get();
+    bundle.processes = simProcesses.get();
+    bundle.networkMounts = simNetworkMounts.get();
+    bundle.nameResolution = simNetwork.get();
+    bundle.loginItems = simLoginItems.get();
+    bundle.updates = simUpdates.get();
+    bundle.finderSidebar = simFinderSidebar.get();
+    bundle.knownFolders = simKnownFolders.get();
+    return bundle;
 }
 
 HostFiles& World::files()
@@ -369,6 +397,46 @@ SimDisplays& World::displays()
 SimWorkspace& World::workspace()
 {
     return *simWorkspace;
+}
+
+SimPermissions& World::permissions()
+{
+    return *simPermissions;
+}
+
+SimProcessRunner& World::processes()
+{
+    return *simProcesses;
+}
+
+SimNetwork& World::network()
+{
+    return *simNetwork;
+}
+
+SimNetworkMounts& World::networkMounts()
+{
+    return *simNetworkMounts;
+}
+
+SimLoginItems& World::loginItems()
+{
+    return *simLoginItems;
+}
+
+SimUpdateService& World::updates()
+{
+    return *simUpdates;
+}
+
+SimFinderSidebar& World::finderSidebar()
+{
+    return *simFinderSidebar;
+}
+
+SimKnownFolders& World::knownFolders()
+{
+    return *simKnownFolders;
 }
 
 std::filesystem::path World::hostPath(const std::string& path) const
@@ -1171,6 +1239,7 @@ void World::setAccessibilityGranted(bool isGranted)
 {
     std::lock_guard guard(mutex);
     isTrusted = isGranted;
+    simPermissions->setAccessibilityGranted(isGranted);
 }
 
 void World::setAccessibilityGrantSource(std::function<bool()> source)

@@ -33,7 +33,15 @@ class SimAccessibility;
 class SimDefaults;
 class SimDisplays;
 class SimEvents;
+class SimFinderSidebar;
+class SimKnownFolders;
+class SimLoginItems;
+class SimNetwork;
+class SimNetworkMounts;
+class SimPermissions;
+class SimProcessRunner;
 class SimSystemInfo;
+class SimUpdateService;
 class SimUuidGenerator;
 class SimVolumes;
 class SimWorkspace;
@@ -46,7 +54,10 @@ class SimWorkspace;
     disk mounted at "/"; the defaults domains stored as property lists under the home's Library/Preferences; one
     1440×900 screen with a 25-point menu bar; a double-click interval of 0.5 s; Finder running with its desktop and
     no windows, frontmost; this program's own process registered as an application; the accessibility permission
-    granted; and accessibility answering at once.
+    granted and Finder automation consented to; accessibility answering at once; a network with no servers; no login
+    item; the update service not started; and Finder's sidebar lists empty.
+
+    The accessibility grant lives in the privacy database (`permissions()`): taps and the trusted check follow it.
 
     *Windows* belong to applications and are stacked front to back; a window of a higher layer is always in front of
     one of a lower layer. Each window is the root of an accessibility tree of `ElementNode`s that application models
@@ -113,6 +124,14 @@ public:
     SimEvents& events();
     SimDisplays& displays();
     SimWorkspace& workspace();
+    SimPermissions& permissions();
+    SimProcessRunner& processes();
+    SimNetwork& network();
+    SimNetworkMounts& networkMounts();
+    SimLoginItems& loginItems();
+    SimUpdateService& updates();
+    SimFinderSidebar& finderSidebar();
+    SimKnownFolders& knownFolders();
 
     /// The host folder standing for "/".
     const std::filesystem::path& rootFolder() const { return root; }
@@ -264,8 +283,9 @@ public:
 
     // Accessibility controls.
 
+    /// Sets the grant in the privacy database (and the flag a null grant source goes back to).
     void setAccessibilityGranted(bool isGranted);
-    /** Makes the grant follow another part of the machine (the privacy database), asked at every call; null goes
+    /** Makes the grant follow another source, asked at every call (the privacy database until changed); null goes
         back to the flag of `setAccessibilityGranted`. The source is called under the world's lock: it must not call
         into the world. */
     void setAccessibilityGrantSource(std::function<bool()> source);
@@ -383,6 +403,14 @@ private:
     std::unique_ptr<SimEvents> simEvents;
     std::unique_ptr<SimDisplays> simDisplays;
     std::unique_ptr<SimWorkspace> simWorkspace;
+    std::unique_ptr<SimPermissions> simPermissions;
+    std::unique_ptr<SimProcessRunner> simProcesses;
+    std::unique_ptr<SimNetwork> simNetwork;
+    std::unique_ptr<SimNetworkMounts> simNetworkMounts;
+    std::unique_ptr<SimLoginItems> simLoginItems;
+    std::unique_ptr<SimUpdateService> simUpdates;
+    std::unique_ptr<SimFinderSidebar> simFinderSidebar;
+    std::unique_ptr<SimKnownFolders> simKnownFolders;
 
     std::vector<Screen> screenList;
     double menuBarHeight = 25;

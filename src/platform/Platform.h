@@ -5,7 +5,9 @@ namespace quarrow {
 class Accessibility;
 class DefaultsSystem;
 class EventTaps;
+class FinderSidebar;
 class InputState;
+class KnownFolders;
 class LogHub;
 class Localizer;
 class LoginItems;
@@ -48,6 +50,8 @@ struct Platform {
     NameResolution* nameResolution = nullptr;
     LoginItems* loginItems = nullptr;
     UpdateService* updates = nullptr;
+    FinderSidebar* finderSidebar = nullptr;
+    KnownFolders* knownFolders = nullptr;
 };
 
 } // namespace quarrow
