@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <type_traits>
 
 #include "platform/Localization.h"
 #include "platform/Uuid.h"
@@ -82,10 +83,12 @@ std::optional<Json> parseJson(std::span<const std::uint8_t> bytes)
 
 // Uniform access to the two stored forms, so one decoder reads both.
 
-const std::string* textOf(const Json& object, const char* key)
+// The JSON forms are parsed for decoding only, so their texts are moved out rather than copied.
+
+std::string* textOf(Json& object, const char* key)
 {
     const auto found = object.find(key);
-    return found != object.end() && found->is_string() ? found->get_ptr<const std::string*>() : nullptr;
+    return found != object.end() && found->is_string() ? found->get_ptr<std::string*>() : nullptr;
 }
 
 const std::string* textOf(const PlistDict& object, const char* key)
@@ -99,7 +102,7 @@ bool isArrayOfObjects(const Json& value)
     return value.is_array() && std::all_of(value.begin(), value.end(), [](const Json& v) { return v.is_object(); });
 }
 
-const Json* arrayOfObjects(const Json& object, const char* key)
+Json* arrayOfObjects(Json& object, const char* key)
 {
     const auto found = object.find(key);
     return found != object.end() && isArrayOfObjects(*found) ? &*found : nullptr;
@@ -111,7 +114,7 @@ const PlistArray* arrayOfObjects(const PlistDict& object, const char* key)
     return found != object.end() && isArrayOfDictionaries(found->second) ? found->second.asArray() : nullptr;
 }
 
-const Json& objectOf(const Json& element)
+Json& objectOf(Json& element)
 {
     return element;
 }
@@ -121,9 +124,18 @@ const PlistDict& objectOf(const PlistValue& element)
     return *element.asDict();
 }
 
-std::optional<std::string> optionalText(const std::string* text)
+/// The text itself: moved out of a JSON value, copied from a property list.
+template <class Text> std::string take(Text* text)
 {
-    return text ? std::optional<std::string>(*text) : std::nullopt;
+    if constexpr (std::is_const_v<Text>)
+        return *text;
+    else
+        return std::move(*text);
+}
+
+template <class Text> std::optional<std::string> optionalText(Text* text)
+{
+    return text ? std::optional<std::string>(take(text)) : std::nullopt;
 }
 
 struct Decoder {
@@ -131,30 +143,30 @@ struct Decoder {
     std::string groupName;
 
     /// Appends the decodable entries of an array already known to hold only objects, on `level`.
-    template <class Array> void list(const Array& array, std::size_t level, FavoriteTree& out) const
+    template <class Array> void list(Array& array, std::size_t level, FavoriteTree& out) const
     {
         if (level > maxGroupDepth)
             return;
         out.reserve(out.size() + array.size());
-        for (const auto& element : array)
+        for (auto& element : array)
             if (auto decoded = entry(objectOf(element), level))
                 out.push_back(std::move(*decoded));
     }
 
-    template <class Object> std::optional<FavoriteEntry> entry(const Object& object, std::size_t level) const
+    template <class Object> std::optional<FavoriteEntry> entry(Object& object, std::size_t level) const
     {
-        const std::string* type = textOf(object, keyType);
+        const auto* type = textOf(object, keyType);
         if (!type)
             return std::nullopt;
         auto id = [&] {
-            const std::string* text = textOf(object, keyID);
-            return text ? *text : uuids.randomUuid().text();
+            auto* text = textOf(object, keyID);
+            return text ? take(text) : uuids.randomUuid().text();
         };
         if (*type == typeFolder) {
-            const std::string* path = textOf(object, keyPath);
+            auto* path = textOf(object, keyPath);
             if (!path)
                 return std::nullopt;
-            return FavoriteEntry::folder({id(), *path, optionalText(textOf(object, keyName)),
+            return FavoriteEntry::folder({id(), take(path), optionalText(textOf(object, keyName)),
                 optionalText(textOf(object, keySymbol)), optionalText(textOf(object, keyTint))});
         }
         if (*type == typeSeparator)
@@ -162,9 +174,9 @@ struct Decoder {
         if (*type == typeGroup) {
             FavoriteGroup group;
             group.id = id();
-            const std::string* name = textOf(object, keyName);
-            group.name = name ? *name : groupName;
-            if (const auto* children = arrayOfObjects(object, keyChildren))
+            auto* name = textOf(object, keyName);
+            group.name = name ? take(name) : groupName;
+            if (auto* children = arrayOfObjects(object, keyChildren))
                 list(*children, level + 1, group.children);
             group.symbol = optionalText(textOf(object, keySymbol));
             group.tint = optionalText(textOf(object, keyTint));
@@ -202,70 +214,152 @@ std::optional<PlistValue> storableValue(const Json& value)
     }
 }
 
-void encodeInto(Json& out, const FavoriteEntry& entry)
-{
-    out = Json::object();
-    if (const auto* folder = entry.asFolder()) {
-        out[keyType] = typeFolder;
-        out[keyID] = folder->id;
-        out[keyPath] = folder->path;
-        if (folder->customName)
-            out[keyName] = *folder->customName;
-        if (folder->symbol)
-            out[keySymbol] = *folder->symbol;
-        if (folder->tint)
-            out[keyTint] = *folder->tint;
-    } else if (const auto* group = entry.asGroup()) {
-        out[keyType] = typeGroup;
-        out[keyID] = group->id;
-        out[keyName] = group->name;
-        auto& children = out[keyChildren] = Json::array();
-        children.get_ref<Json::array_t&>().resize(group->children.size());
-        for (std::size_t i = 0; i < group->children.size(); ++i)
-            encodeInto(children[i], group->children[i]);
-        if (group->symbol)
-            out[keySymbol] = *group->symbol;
-        if (group->tint)
-            out[keyTint] = *group->tint;
-    } else {
-        out[keyType] = typeSeparator;
-        out[keyID] = entry.id();
-    }
-}
+/** Writes the file's JSON straight into text, in the layout of nlohmann-json's `dump(2)`: two spaces per level,
+    ": " after keys, "[]" and "{}" for empty containers, every object's keys in sorted order. Texts are escaped by
+    nlohmann-json itself unless they are plain printable ASCII. */
+class JsonWriter final {
+public:
+    std::string text;
 
-/// A settings value as JSON; the error's description when JSON cannot carry it.
-std::optional<std::string> settingToJson(const PlistValue& value, std::size_t depth, Json& out)
-{
-    if (depth > maxJsonDepth)
-        return "a setting is nested too deeply";
-    if (const bool* b = value.asBool()) {
-        out = *b;
-    } else if (const auto* i = value.asInteger()) {
-        out = *i;
-    } else if (const double* d = value.asReal()) {
-        if (!std::isfinite(*d))
-            return "invalid number value in JSON write";
-        out = *d;
-    } else if (const auto* s = value.asString()) {
-        out = *s;
-    } else if (const auto* array = value.asArray()) {
-        out = Json::array();
-        for (const auto& element : *array) {
-            Json converted;
-            if (auto error = settingToJson(element, depth + 1, converted))
-                return error;
-            out.push_back(std::move(converted));
+    void entries(const FavoriteTree& list, std::size_t level)
+    {
+        if (list.empty()) {
+            text += "[]";
+            return;
         }
-    } else if (const auto* dict = value.asDict()) {
-        out = Json::object();
-        for (const auto& [key, element] : *dict)
-            if (auto error = settingToJson(element, depth + 1, out[key]))
-                return error;
-    } else {
-        return std::string("invalid type in JSON write (") + (value.isData() ? "data" : "date") + ")";
+        text += "[\n";
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            indent(level + 1);
+            entry(list[i], level + 1);
+            text += i + 1 < list.size() ? ",\n" : "\n";
+        }
+        indent(level);
+        text += ']';
     }
-    return std::nullopt;
-}
+
+    /// Writes a settings value; the error's description when JSON cannot carry it.
+    std::optional<std::string> setting(const PlistValue& value, std::size_t level)
+    {
+        if (level > maxJsonDepth)
+            return "a setting is nested too deeply";
+        if (const bool* b = value.asBool()) {
+            text += *b ? "true" : "false";
+        } else if (const auto* i = value.asInteger()) {
+            text += std::to_string(*i);
+        } else if (const double* d = value.asReal()) {
+            if (!std::isfinite(*d))
+                return "invalid number value in JSON write";
+            text += Json(*d).dump();
+        } else if (const auto* s = value.asString()) {
+            string(*s);
+        } else if (const auto* array = value.asArray()) {
+            if (array->empty()) {
+                text += "[]";
+                return std::nullopt;
+            }
+            text += "[\n";
+            for (std::size_t i = 0; i < array->size(); ++i) {
+                indent(level + 1);
+                if (auto error = setting((*array)[i], level + 1))
+                    return error;
+                text += i + 1 < array->size() ? ",\n" : "\n";
+            }
+            indent(level);
+            text += ']';
+        } else if (const auto* dict = value.asDict()) {
+            return object(*dict, level);
+        } else {
+            return std::string("invalid type in JSON write (") + (value.isData() ? "data" : "date") + ")";
+        }
+        return std::nullopt;
+    }
+
+    std::optional<std::string> object(const PlistDict& dict, std::size_t level)
+    {
+        if (dict.empty()) {
+            text += "{}";
+            return std::nullopt;
+        }
+        text += "{\n";
+        std::size_t left = dict.size();
+        for (const auto& [key, value] : dict) {
+            indent(level + 1);
+            string(key);
+            text += ": ";
+            if (auto error = setting(value, level + 1))
+                return error;
+            text += --left > 0 ? ",\n" : "\n";
+        }
+        indent(level);
+        text += '}';
+        return std::nullopt;
+    }
+
+    void key(std::string_view name, std::size_t level)
+    {
+        indent(level);
+        text += '"';
+        text += name;
+        text += "\": ";
+    }
+
+    void string(std::string_view value)
+    {
+        const bool isPlain = std::all_of(
+            value.begin(), value.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '"' && c != '\\'; });
+        if (isPlain) {
+            text += '"';
+            text += value;
+            text += '"';
+        } else {
+            text += Json(value).dump(-1, ' ', false, Json::error_handler_t::replace);
+        }
+    }
+
+    void indent(std::size_t level) { text.append(2 * level, ' '); }
+
+private:
+    /// A field of an entry object: its key, then a comma and a line break unless it is the last one.
+    void field(std::string_view name, std::string_view value, std::size_t level, bool isLast = false)
+    {
+        key(name, level);
+        string(value);
+        text += isLast ? "\n" : ",\n";
+    }
+
+    void entry(const FavoriteEntry& entry, std::size_t level)
+    {
+        text += "{\n";
+        const std::size_t inner = level + 1;
+        if (const auto* folder = entry.asFolder()) {
+            field(keyID, folder->id, inner);
+            if (folder->customName)
+                field(keyName, *folder->customName, inner);
+            field(keyPath, folder->path, inner);
+            if (folder->symbol)
+                field(keySymbol, *folder->symbol, inner);
+            if (folder->tint)
+                field(keyTint, *folder->tint, inner);
+            field(keyType, typeFolder, inner, true);
+        } else if (const auto* group = entry.asGroup()) {
+            key(keyChildren, inner);
+            entries(group->children, inner);
+            text += ",\n";
+            field(keyID, group->id, inner);
+            field(keyName, group->name, inner);
+            if (group->symbol)
+                field(keySymbol, *group->symbol, inner);
+            if (group->tint)
+                field(keyTint, *group->tint, inner);
+            field(keyType, typeGroup, inner, true);
+        } else {
+            field(keyID, entry.id(), inner);
+            field(keyType, typeSeparator, inner, true);
+        }
+        indent(level);
+        text += '}';
+    }
+};
 
 PlistDict encodeEntry(const FavoriteEntry& entry)
 {
@@ -301,10 +395,10 @@ PlistDict encodeEntry(const FavoriteEntry& entry)
 std::optional<ParsedConfig> parseConfig(
     std::span<const std::uint8_t> bytes, UuidGenerator& uuids, const Localizer& localizer)
 {
-    const auto json = parseJson(bytes);
+    auto json = parseJson(bytes);
     if (!json || !json->is_object())
         return std::nullopt;
-    const Json* favorites = arrayOfObjects(*json, keyFavorites);
+    Json* favorites = arrayOfObjects(*json, keyFavorites);
     if (!favorites)
         return std::nullopt;
     ParsedConfig parsed;
@@ -322,10 +416,10 @@ std::optional<ParsedConfig> parseConfig(
 std::optional<FavoriteTree> importableEntries(
     std::span<const std::uint8_t> bytes, UuidGenerator& uuids, const Localizer& localizer)
 {
-    const auto json = parseJson(bytes);
+    auto json = parseJson(bytes);
     if (!json)
         return std::nullopt;
-    const Json* list = nullptr;
+    Json* list = nullptr;
     if (json->is_object())
         list = arrayOfObjects(*json, keyFavorites);
     else if (isArrayOfObjects(*json))
@@ -343,23 +437,24 @@ EncodedConfig encodeConfig(const FavoriteTree& tree, const PlistDict& settings)
 {
     EncodedConfig result;
     try {
-        Json file = Json::object();
-        file[keyApp] = "Quarrow";
-        auto& favorites = file[keyFavorites] = Json::array();
-        favorites.get_ref<Json::array_t&>().resize(tree.size());
-        for (std::size_t i = 0; i < tree.size(); ++i)
-            encodeInto(favorites[i], tree[i]);
-        auto& settingsObject = file[keySettings] = Json::object();
-        for (const auto& [key, value] : settings)
-            if (auto error = settingToJson(value, 2, settingsObject[key])) {
-                result.error = std::move(error);
-                return result;
-            }
-        file[keyVersion] = 1;
-        const std::string text = file.dump(2, ' ', false, Json::error_handler_t::replace);
-        result.bytes.reserve(text.size() + 1);
-        result.bytes.assign(text.begin(), text.end());
-        result.bytes.push_back('\n');
+        JsonWriter writer;
+        writer.text.reserve(256 + 160 * tree.size());
+        writer.text += "{\n";
+        writer.key(keyApp, 1);
+        writer.string("Quarrow");
+        writer.text += ",\n";
+        writer.key(keyFavorites, 1);
+        writer.entries(tree, 1);
+        writer.text += ",\n";
+        writer.key(keySettings, 1);
+        if (auto error = writer.object(settings, 1)) {
+            result.error = std::move(error);
+            return result;
+        }
+        writer.text += ",\n";
+        writer.key(keyVersion, 1);
+        writer.text += "1\n}\n";
+        result.bytes.assign(writer.text.begin(), writer.text.end());
     } catch (const std::exception& e) {
         result.bytes.clear();
         result.error = e.what();

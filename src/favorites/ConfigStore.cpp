@@ -1,7 +1,7 @@
 #include "favorites/ConfigStore.h"
 
 #include <algorithm>
-#include <set>
+#include <unordered_set>
 
 #include "app/AppSettings.h"
 #include "favorites/Favorites.h"
@@ -74,10 +74,21 @@ private:
     bool& flag;
 };
 
+/// Adds the normalized path of every folder of `list`, at every depth.
+void collectKeys(const FavoriteTree& list, std::unordered_set<std::string>& keys)
+{
+    for (const auto& entry : list) {
+        if (const auto* folder = entry.asFolder())
+            keys.insert(Favorites::normalizedPath(folder->path));
+        else if (const auto* group = entry.asGroup())
+            collectKeys(group->children, keys);
+    }
+}
+
 /// Keeps the imported entries that are new: fresh ids, folders keyed by their canonical path, each key once.
 class ImportFilter final {
 public:
-    ImportFilter(std::set<std::string> keys, std::string home, UuidGenerator& uuids)
+    ImportFilter(std::unordered_set<std::string> keys, std::string home, UuidGenerator& uuids)
         : keys(std::move(keys))
         , home(std::move(home))
         , uuids(uuids)
@@ -121,7 +132,7 @@ private:
         return Favorites::normalizedPath(expanded);
     }
 
-    std::set<std::string> keys;
+    std::unordered_set<std::string> keys;
     std::string home;
     UuidGenerator& uuids;
     std::size_t folders = 0;
@@ -129,14 +140,18 @@ private:
 
 } // namespace
 
+namespace Favorites {
+
 std::string description(ImportError error, const Localizer& localizer)
 {
     switch (error) {
     case ImportError::unreadable:
-        return localizer.text("This file doesn\u2019t contain Quarrow favorites.");
+        break;
     }
     return localizer.text("This file doesn\u2019t contain Quarrow favorites.");
 }
+
+} // namespace Favorites
 
 ConfigStore::ConfigStore(Ports ports)
     : ports(ports)
@@ -188,7 +203,7 @@ PlistDict ConfigStore::currentSettings() const
 {
     const auto& defaults = ports.defaults.standard();
     PlistDict settings;
-    for (const auto& setting : AppSettings::mirrored()) {
+    for (const auto& setting : Favorites::settingsKeys()) {
         auto stored = defaults.object(setting.key);
         settings.emplace(setting.key, stored ? std::move(*stored) : setting.defaultValue);
     }
@@ -285,7 +300,7 @@ void ConfigStore::takeSettings(const PlistDict& fileSettings) const
 {
     auto merged = currentSettings();
     PlistDict taken;
-    for (const auto& setting : AppSettings::mirrored()) {
+    for (const auto& setting : Favorites::settingsKeys()) {
         const auto found = fileSettings.find(setting.key);
         if (found == fileSettings.end())
             continue;
@@ -382,15 +397,14 @@ FavoriteTree ConfigStore::localTree() const
     return migrated;
 }
 
-ImportResult ConfigStore::importFavorites(std::span<const std::uint8_t> bytes, bool replace)
+Favorites::ImportResult ConfigStore::importFavorites(std::span<const std::uint8_t> bytes, bool replace)
 {
     auto entries = Favorites::importableEntries(bytes, ports.uuids, ports.localizer);
     if (!entries)
-        return {0, ImportError::unreadable};
+        return {0, Favorites::ImportError::unreadable};
     auto base = replace ? FavoriteTree{} : tree();
-    std::set<std::string> keys;
-    for (const auto& folder : Favorites::allFolders(base))
-        keys.insert(Favorites::normalizedPath(folder.path));
+    std::unordered_set<std::string> keys;
+    collectKeys(base, keys);
     ImportFilter filter(std::move(keys), ports.system.homeDirectory(), ports.uuids);
     auto kept = filter.filter(std::move(*entries));
     base.insert(base.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/AppSettings.h"
 #include "favorites/ConfigCodec.h"
 #include "favorites/FavoritesStore.h"
 #include "platform/Duration.h"
@@ -26,6 +27,8 @@ class Queue;
 class SystemInfo;
 class UuidGenerator;
 
+namespace Favorites {
+
 /// Why a file could not be imported.
 enum class ImportError { unreadable };
 
@@ -38,6 +41,14 @@ struct ImportResult {
     std::optional<ImportError> error;
     explicit operator bool() const { return !error; }
 };
+
+/// The settings the file carries, in the order it lists them, each with the value written when the defaults hold none.
+inline const auto& settingsKeys()
+{
+    return AppSettings::mirrored();
+}
+
+} // namespace Favorites
 
 /** The favorites store of the program: the tree lives in `config.json` (where the user may have moved it) with a
     local copy in the user defaults, and thirteen settings are mirrored between the defaults and the file.
@@ -95,7 +106,7 @@ public:
         repeats within the file) are skipped, compared by normalized path; a leading "~" stands for the home folder,
         and a folder whose path is neither absolute nor a place is skipped. Every entry gets a fresh id. The file's
         settings are not applied. Saves and answers the number of folders added, at every depth. */
-    ImportResult importFavorites(std::span<const std::uint8_t> bytes, bool replace);
+    Favorites::ImportResult importFavorites(std::span<const std::uint8_t> bytes, bool replace);
 
     /** Moves the file to `path`. With `keep`, the file already at `path` is used: its favorites and settings are
         read and nothing is written there. Without it, the current tree and settings are written to `path`. The old

@@ -462,10 +462,11 @@ TEST_F(ConfigStoreTest, ImportingAFileWithoutFavoritesFailsAndChangesNothing)
     for (const char* text : {"", "not json", R"({"favorites": []})", R"({"settings": {}})", R"([{"type": "x"}])"}) {
         const auto result = store().importFavorites(bytesOf(text), true);
         ASSERT_FALSE(result) << text;
-        EXPECT_EQ(result.error, ImportError::unreadable);
+        EXPECT_EQ(result.error, Favorites::ImportError::unreadable);
     }
     EXPECT_EQ(mac.text(defaultPath), before);
-    EXPECT_EQ(description(ImportError::unreadable, mac.localizer), "This file doesn\u2019t contain Quarrow favorites.");
+    EXPECT_EQ(Favorites::description(Favorites::ImportError::unreadable, mac.localizer),
+        "This file doesn\u2019t contain Quarrow favorites.");
 }
 
 TEST_F(ConfigStoreTest, SwitchingTheFileWritesTheTreeAtTheNewPlace)
