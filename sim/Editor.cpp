@@ -1,0 +1,705 @@
+#include "sim/Editor.h"
+
+#include "panel/FolderInfo.h"
+#include "panel/FolderInfoContext.h"
+#include "platform/KeyCodes.h"
+#include "platform/Runtime.h"
+#include "runtime/QueueSupport.h"
+#include "sim/ElementNode.h"
+#include "sim/FolderListing.h"
+#include "sim/SimSystemInfo.h"
+#include "sim/SimVolumes.h"
+#include "sim/World.h"
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+namespace quarrow::sim {
+
+struct Editor::Dialog {
+    DialogSetup setup;
+    std::int32_t pid = 0;
+    FolderOrPlace shown;
+    bool isOpen = true;
+    std::weak_ptr<ElementNode> windowRoot;
+    std::weak_ptr<ElementNode> element;
+    std::weak_ptr<ElementNode> wherePopup;
+    std::weak_ptr<ElementNode> browserArea;
+    std::weak_ptr<ElementNode> browser;
+    std::weak_ptr<ElementNode> sidebar;
+    std::weak_ptr<ElementNode> fileName;
+    std::weak_ptr<ElementNode> search;
+    std::vector<std::pair<std::weak_ptr<ElementNode>, std::optional<FolderOrPlace>>> sidebarRows;
+    /// The Go-to-folder sheet while it is open.
+    std::shared_ptr<ElementNode> goToSheet;
+    std::weak_ptr<ElementNode> goToField;
+    std::weak_ptr<ElementNode> goToErrorNode;
+    std::weak_ptr<ElementNode> focusBeforeGoTo;
+    bool isGoToPending = false;
+};
+
+struct Editor::State {
+    explicit State(World& world)
+        : world(world)
+        , folderInfo(world.systemInfo(), world.volumes(), world.localizer(), std::make_unique<MutexLock>())
+    {
+    }
+
+    World& world;
+    FolderInfoContext folderInfo;
+    std::map<std::string, std::shared_ptr<Dialog>, std::less<>> dialogs;
+    std::optional<std::vector<SidebarSection>> sidebar;
+};
+
+namespace {
+
+using State = Editor::State;
+using Dialog = Editor::Dialog;
+
+constexpr EventFlags modifierMask = eventFlag::command | eventFlag::shift | eventFlag::option | eventFlag::control;
+constexpr EventFlags commandShift = eventFlag::command | eventFlag::shift;
+constexpr double sidebarWidth = 170;
+constexpr double sidebarRowHeight = 22;
+constexpr double browserRowHeight = 20;
+
+std::string nameFromBundleId(const std::string& bundleId)
+{
+    auto dot = bundleId.rfind('.');
+    return dot == std::string::npos ? bundleId : bundleId.substr(dot + 1);
+}
+
+std::string titleOf(State& state, const FolderOrPlace& target)
+{
+    if (auto path = std::get_if<std::string>(&target))
+        return FolderInfo::displayName(state.folderInfo, *path);
+    return std::get<Place>(target).title(state.world.systemInfo(), state.world.localizer());
+}
+
+std::vector<SidebarSection> defaultSidebar(State& state)
+{
+    auto& world = state.world;
+    auto home = world.homeFolder();
+    SidebarSection favorites{"Favorites", {}};
+    for (const auto& [title, path] : std::vector<std::pair<std::string, std::string>>{{"Applications", "/Applications"},
+             {"Desktop", home + "/Desktop"}, {"Documents", home + "/Documents"}, {"Downloads", home + "/Downloads"}})
+        if (FolderListing::isFolder(world, path))
+            favorites.items.push_back({title, path});
+    SidebarSection locations{"Locations", {}};
+    locations.items.push_back({titleOf(state, Place::computer()), Place::computer()});
+    for (const auto& mount : world.volumes().mountTable())
+        if (mount.mountPoint.starts_with("/Volumes/") && mount.mountPoint.size() > 9)
+            locations.items.push_back({FolderInfo::displayName(state.folderInfo, mount.mountPoint), mount.mountPoint});
+    locations.items.push_back({titleOf(state, Place::network()), Place::network()});
+    return {favorites, locations};
+}
+
+/// The sidebar for a dialog that starts at `target`: the set sidebar or the default one, with a row for a server
+/// or tag the dialog shows.
+std::vector<SidebarSection> sidebarFor(State& state, const FolderOrPlace& target)
+{
+    auto sections = state.sidebar ? *state.sidebar : defaultSidebar(state);
+    auto place = std::get_if<Place>(&target);
+    if (!place || (place->kind != Place::Kind::server && place->kind != Place::Kind::tag))
+        return sections;
+    for (const auto& section : sections)
+        for (const auto& item : section.items)
+            if (item.target == target)
+                return sections;
+    std::string header = place->kind == Place::Kind::server ? "Locations" : "Tags";
+    auto section = std::find_if(sections.begin(), sections.end(), [&](auto& s) { return s.header == header; });
+    if (section == sections.end())
+        section = sections.insert(sections.end(), SidebarSection{header, {}});
+    section->items.push_back({place->name, target});
+    return sections;
+}
+
+std::shared_ptr<Dialog> dialogOf(State& state, std::string_view id)
+{
+    auto it = state.dialogs.find(id);
+    return it == state.dialogs.end() ? nullptr : it->second;
+}
+
+bool isLive(const std::weak_ptr<ElementNode>& node)
+{
+    auto held = node.lock();
+    return held && held->isAttached();
+}
+
+/// Whether `node` is `ancestor` or lies below it.
+bool isWithin(const ElementNode* node, const std::shared_ptr<ElementNode>& ancestor)
+{
+    for (; node && ancestor; node = node->parent())
+        if (node == ancestor.get())
+            return true;
+    return false;
+}
+
+ElementNode& addStaticText(ElementNode& parent, Rect frame, std::string text)
+{
+    auto& node = parent.addChild("AXStaticText", frame);
+    node.setValue(std::move(text));
+    return node;
+}
+
+ElementNode& addButton(ElementNode& parent, Rect frame, std::string title)
+{
+    auto& node = parent.addChild("AXButton", frame);
+    node.setTitle(std::move(title));
+    node.addAction("AXPress");
+    return node;
+}
+
+/// Lists what the dialog shows in its file browser: the folder's entries, made as rows only when looked at.
+void fillBrowser(State& state, Dialog& dialog)
+{
+    auto browser = dialog.browser.lock();
+    if (!browser)
+        return;
+    auto path = std::get_if<std::string>(&dialog.shown);
+    if (!path) {
+        browser->setRows({});
+        return;
+    }
+    auto entries
+        = std::make_shared<const std::vector<FolderListing::Entry>>(FolderListing::entries(state.world, *path));
+    auto folder = *path;
+    browser->setRows({.count = entries->size(),
+        .rowHeight = browserRowHeight,
+        .top = 0,
+        .makeRow =
+            [entries, folder](std::size_t index, Rect frame) {
+                const auto& entry = (*entries)[index];
+                auto row = ElementNode::make("AXRow", frame);
+                row->setURL(FolderListing::fileURL(FolderListing::childPath(folder, entry.name), entry.isFolder));
+                row->addChild("AXStaticText", frame).setValue(entry.name);
+                return row;
+            },
+        .recipe = {}});
+}
+
+void markSidebarSelection(Dialog& dialog)
+{
+    auto sidebar = dialog.sidebar.lock();
+    if (!sidebar)
+        return;
+    AXElementList selected;
+    for (auto& [weakRow, target] : dialog.sidebarRows)
+        if (auto row = weakRow.lock()) {
+            bool isSelected = target && *target == dialog.shown;
+            row->setSelected(isSelected);
+            if (isSelected)
+                selected.push_back(row->handle());
+        }
+    sidebar->set("AXSelectedRows", selected);
+}
+
+void show(State& state, Dialog& dialog, FolderOrPlace target)
+{
+    dialog.shown = std::move(target);
+    if (auto popup = dialog.wherePopup.lock())
+        popup->setValue(titleOf(state, dialog.shown));
+    fillBrowser(state, dialog);
+    markSidebarSelection(dialog);
+}
+
+void scheduleMove(const std::shared_ptr<State>& state, const std::shared_ptr<Dialog>& dialog, FolderOrPlace target)
+{
+    std::weak_ptr<State> weakState = state;
+    std::weak_ptr<Dialog> weakDialog = dialog;
+    state->world.runtime().mainQueue().asyncAfter(
+        Editor::navigationDelay, [weakState, weakDialog, target = std::move(target)] {
+            auto state = weakState.lock();
+            auto dialog = weakDialog.lock();
+            if (!state || !dialog)
+                return;
+            auto guard = state->world.lock();
+            if (dialog->isOpen && isLive(dialog->element))
+                show(*state, *dialog, target);
+        });
+}
+
+void restoreFocus(State& state, Dialog& dialog)
+{
+    auto before = dialog.focusBeforeGoTo.lock();
+    if (before && before->isAttached())
+        state.world.focus(*before);
+    else if (auto root = dialog.windowRoot.lock(); root && root->isAttached())
+        state.world.focus(*root);
+}
+
+void closeGoTo(State& state, Dialog& dialog)
+{
+    if (!dialog.goToSheet)
+        return;
+    if (auto parent = dialog.goToSheet->parent())
+        parent->removeChild(*dialog.goToSheet);
+    dialog.goToSheet.reset();
+    dialog.isGoToPending = false;
+    restoreFocus(state, dialog);
+}
+
+void submitGoTo(const std::shared_ptr<State>& state, const std::shared_ptr<Dialog>& dialog);
+
+void openGoTo(const std::shared_ptr<State>& state, const std::shared_ptr<Dialog>& dialog, std::string prefill)
+{
+    auto element = dialog->element.lock();
+    if (!element || dialog->goToSheet)
+        return;
+    auto& world = state->world;
+    dialog->focusBeforeGoTo = world.focusedElement(dialog->pid) ? world.focusedElement(dialog->pid)->weak_from_this()
+                                                                : std::weak_ptr<ElementNode>();
+    auto frame = element->frame();
+    double width = std::min(460.0, std::max(0.0, frame.size.width - 20));
+    Rect sheetFrame{frame.minX() + (frame.size.width - width) / 2, frame.minY(), width, 130};
+    auto sheet = ElementNode::make("AXSheet", sheetFrame);
+    double x = sheetFrame.minX() + 20, y = sheetFrame.minY();
+    double inner = std::max(0.0, width - 40);
+    addStaticText(*sheet, {x, y + 14, inner, 18}, "Go to the folder:");
+    auto& field = sheet->addChild("AXTextField", {x, y + 38, inner, 24});
+    field.setValue(std::move(prefill));
+    field.setDescription("go to the folder");
+    std::weak_ptr<State> weakState = state;
+    std::weak_ptr<Dialog> weakDialog = dialog;
+    auto& cancel = addButton(*sheet, {x + inner - 170, y + 94, 80, 24}, "Cancel");
+    auto& go = addButton(*sheet, {x + inner - 80, y + 94, 80, 24}, "Go");
+    cancel.onAction = [weakState, weakDialog](ElementNode&, const std::string& action) -> std::optional<AXError> {
+        auto state = weakState.lock();
+        auto dialog = weakDialog.lock();
+        if (action == "AXPress" && state && dialog)
+            closeGoTo(*state, *dialog);
+        return std::nullopt;
+    };
+    go.onAction = [weakState, weakDialog](ElementNode&, const std::string& action) -> std::optional<AXError> {
+        auto state = weakState.lock();
+        auto dialog = weakDialog.lock();
+        if (action == "AXPress" && state && dialog)
+            submitGoTo(state, dialog);
+        return std::nullopt;
+    };
+    dialog->goToField = field.weak_from_this();
+    dialog->goToErrorNode.reset();
+    dialog->goToSheet = sheet;
+    element->addChild(sheet);
+    world.focus(field);
+}
+
+/// Return in the Go-to field: after `navigationDelay`, the dialog goes to the folder and the sheet closes, or the
+/// sheet says that there is no such folder.
+void submitGoTo(const std::shared_ptr<State>& state, const std::shared_ptr<Dialog>& dialog)
+{
+    auto field = dialog->goToField.lock();
+    if (!field || dialog->isGoToPending)
+        return;
+    auto typed = field->text("AXValue").value_or(std::string());
+    auto base = std::get_if<std::string>(&dialog->shown);
+    auto path = FolderListing::absolutePath(state->world, typed, base ? *base : state->world.homeFolder());
+    std::optional<std::string> folder;
+    if (path && FolderListing::isFolder(state->world, *path))
+        folder = *path;
+    else if (path && FolderListing::exists(state->world, *path))
+        folder = *path == "/" ? "/" : path->substr(0, std::max<std::size_t>(path->rfind('/'), 1));
+    dialog->isGoToPending = true;
+    std::weak_ptr<State> weakState = state;
+    std::weak_ptr<Dialog> weakDialog = dialog;
+    auto sheet = std::weak_ptr<ElementNode>(dialog->goToSheet);
+    state->world.runtime().mainQueue().asyncAfter(Editor::navigationDelay, [weakState, weakDialog, sheet, folder] {
+        auto state = weakState.lock();
+        auto dialog = weakDialog.lock();
+        if (!state || !dialog)
+            return;
+        auto guard = state->world.lock();
+        if (!dialog->goToSheet || dialog->goToSheet != sheet.lock())
+            return;
+        dialog->isGoToPending = false;
+        if (folder) {
+            closeGoTo(*state, *dialog);
+            if (dialog->isOpen && isLive(dialog->element))
+                show(*state, *dialog, *folder);
+            return;
+        }
+        if (auto error = dialog->goToErrorNode.lock()) {
+            error->setValue(std::string(Editor::goToErrorText));
+            return;
+        }
+        auto frame = dialog->goToSheet->frame();
+        auto& error = addStaticText(*dialog->goToSheet,
+            {frame.minX() + 20, frame.minY() + 66, frame.size.width - 40, 18}, std::string(Editor::goToErrorText));
+        dialog->goToErrorNode = error.weak_from_this();
+    });
+}
+
+/// Where a Go shortcut (⌘⇧ and the key) takes a dialog; absent for keys that are no Go shortcut here.
+std::optional<FolderOrPlace> goShortcutTarget(State& state, std::uint16_t code)
+{
+    auto home = state.world.homeFolder();
+    auto name = keyName(code);
+    if (!name || name->size() != 1)
+        return std::nullopt;
+    switch ((*name)[0]) {
+    case 'k':
+        return Place::network();
+    case 'f':
+        return Place::recents();
+    case 's':
+        return Place::shared();
+    case 'c':
+        return Place::computer();
+    case 'd':
+        return home + "/Desktop";
+    case 'h':
+        return home;
+    case 'o':
+        return home + "/Documents";
+    case 'l':
+        return home + "/Downloads";
+    case 'a':
+        return std::string("/Applications");
+    case 'u':
+        return std::string("/Applications/Utilities");
+    default:
+        return std::nullopt;
+    }
+}
+
+bool handleKey(const std::shared_ptr<State>& state, const std::shared_ptr<Dialog>& dialog, ElementNode& focused,
+    const InputEvent& event)
+{
+    if (event.type != EventType::keyDown || !dialog->isOpen || !isLive(dialog->element))
+        return false;
+    auto mods = event.flags & modifierMask;
+    if (dialog->goToSheet) {
+        bool isConfirm = event.keyCode == keyCode::returnKey || event.keyCode == keyCode::keypadEnter;
+        if (isConfirm && !(mods & eventFlag::command)) {
+            submitGoTo(state, dialog);
+            return true;
+        }
+        if (event.keyCode == keyCode::escape && !mods) {
+            closeGoTo(*state, *dialog);
+            return true;
+        }
+        // The sheet is modal: shortcuts go nowhere, typing edits the field.
+        return (mods & (eventFlag::command | eventFlag::control)) != 0;
+    }
+    if (mods == commandShift) {
+        if (event.keyCode == keyCode::g) {
+            openGoTo(state, dialog, {});
+            return true;
+        }
+        auto target = goShortcutTarget(*state, event.keyCode);
+        if (!target)
+            return false;
+        if (auto path = std::get_if<std::string>(&*target); path && !FolderListing::isFolder(state->world, *path))
+            return true;
+        scheduleMove(state, dialog, *target);
+        return true;
+    }
+    if (mods & ~eventFlag::shift)
+        return false;
+    auto c = typedCharacter(event.keyCode, event.flags);
+    if ((c == U'/' || c == U'~') && isWithin(&focused, dialog->browserArea.lock())) {
+        openGoTo(state, dialog, c == U'/' ? "/" : "~");
+        return true;
+    }
+    return false;
+}
+
+std::shared_ptr<Dialog> liveDialog(State& state, std::string_view id)
+{
+    auto dialog = dialogOf(state, id);
+    return dialog && dialog->isOpen && isLive(dialog->element) ? dialog : nullptr;
+}
+
+/// Dismisses a dialog: a sheet leaves its document window open. False when it is not open.
+bool closeDialog(State& state, Dialog& dialog)
+{
+    if (!dialog.isOpen || !isLive(dialog.element))
+        return false;
+    closeGoTo(state, dialog);
+    dialog.isOpen = false;
+    if (dialog.setup.style == DialogSetup::Style::window)
+        return state.world.closeWindow(dialog.setup.id);
+    auto element = dialog.element.lock();
+    auto root = dialog.windowRoot.lock();
+    if (element && root) {
+        root->removeChild(*element);
+        root->onKey = nullptr;
+        state.world.focus(*root);
+    }
+    return true;
+}
+
+/// The sidebar outline and its rows, with the hooks that move the dialog when a row is selected.
+void buildSidebar(const std::shared_ptr<State>& state, const std::shared_ptr<Dialog>& dialog, ElementNode& area)
+{
+    auto& outline = area.addChild("AXOutline", area.frame());
+    outline.setDescription("sidebar");
+    dialog->sidebar = outline.weak_from_this();
+    auto frame = area.frame();
+    double y = frame.minY();
+    auto addRow = [&](const std::string& text, bool isHeader) -> ElementNode& {
+        Rect rowFrame{frame.minX(), y, frame.size.width, sidebarRowHeight};
+        y += sidebarRowHeight;
+        auto& row = outline.addChild("AXRow", rowFrame);
+        auto& cell = row.addChild("AXCell", rowFrame);
+        auto& label = addStaticText(cell, rowFrame, text);
+        if (isHeader)
+            label.setIdentifier("xSidebarHeader");
+        return row;
+    };
+    std::weak_ptr<State> weakState = state;
+    std::weak_ptr<Dialog> weakDialog = dialog;
+    for (const auto& section : sidebarFor(*state, dialog->shown)) {
+        auto& header = addRow(section.header, true);
+        header.onSetAttribute = [](ElementNode&, const std::string& name, const AXValue&) -> std::optional<AXError> {
+            if (name == "AXSelected")
+                return AXError::attributeUnsupported;
+            return std::nullopt;
+        };
+        dialog->sidebarRows.emplace_back(header.weak_from_this(), std::nullopt);
+        for (const auto& item : section.items) {
+            auto& row = addRow(item.title, false);
+            row.onSetAttribute = [weakState, weakDialog, target = item.target](ElementNode&, const std::string& name,
+                                     const AXValue& value) -> std::optional<AXError> {
+                auto state = weakState.lock();
+                auto dialog = weakDialog.lock();
+                if (name == "AXSelected" && state && dialog && axBool(value).value_or(false))
+                    scheduleMove(state, dialog, target);
+                return std::nullopt;
+            };
+            dialog->sidebarRows.emplace_back(row.weak_from_this(), item.target);
+        }
+    }
+    outline.onSetAttribute = [weakState, weakDialog](ElementNode&, const std::string& name,
+                                 const AXValue& value) -> std::optional<AXError> {
+        auto state = weakState.lock();
+        auto dialog = weakDialog.lock();
+        auto rows = axElements(value);
+        if (name != "AXSelectedRows" || !state || !dialog || !rows)
+            return std::nullopt;
+        if (rows->size() != 1)
+            return std::nullopt;
+        for (auto& [weakRow, target] : dialog->sidebarRows)
+            if (auto row = weakRow.lock(); row && row->handle() == rows->front()) {
+                if (!target)
+                    return AXError::illegalArgument;
+                scheduleMove(state, dialog, *target);
+            }
+        return std::nullopt;
+    };
+}
+
+/// Fills the dialog element with its controls, laid out inside `frame`.
+void buildDialog(const std::shared_ptr<State>& state, const std::shared_ptr<Dialog>& dialog, ElementNode& element)
+{
+    const auto& setup = dialog->setup;
+    auto frame = setup.frame;
+    double x = frame.minX(), y = frame.minY(), w = frame.size.width, h = frame.size.height;
+    bool isSave = setup.kind == DialogSetup::Kind::save;
+    if (setup.hasIdentifier)
+        element.setIdentifier(isSave ? "save-panel" : "open-panel");
+    element.setTitle(isSave ? "Save" : "Open");
+
+    double top = y + 12;
+    if (isSave) {
+        addStaticText(element, {x + w / 2 - 200, top + 3, 76, 18}, "Save As:");
+        auto& name = element.addChild("AXTextField", {x + w / 2 - 120, top, 240, 22});
+        name.setIdentifier("saveAsNameTextField");
+        name.setDescription("save as");
+        name.setValue(setup.fileName);
+        dialog->fileName = name.weak_from_this();
+        top += 34;
+    }
+    auto& popup = element.addChild("AXPopUpButton", {x + w / 2 - 120, top, 240, 24});
+    popup.setIdentifier("where popup");
+    popup.setDescription("where");
+    dialog->wherePopup = popup.weak_from_this();
+    if (!isSave) {
+        auto& search = element.addChild("AXTextField", {x + w - 190, top, 180, 22});
+        search.setSubrole("AXSearchField");
+        search.setDescription("search");
+        search.setValue(std::string());
+        dialog->search = search.weak_from_this();
+    }
+    double bodyTop = top + 36, bodyBottom = y + h - 48;
+    Rect body{x + 10, bodyTop, std::max(0.0, w - 20), std::max(0.0, bodyBottom - bodyTop)};
+    auto& split = element.addChild("AXSplitGroup", body);
+    double side = std::min(sidebarWidth, body.size.width / 3);
+    auto& sideArea = split.addChild("AXScrollArea", {body.minX(), body.minY(), side, body.size.height});
+    buildSidebar(state, dialog, sideArea);
+    split.addChild("AXSplitter", {body.minX() + side, body.minY(), 1, body.size.height});
+    Rect browserFrame{body.minX() + side + 1, body.minY(), std::max(0.0, body.size.width - side - 1), body.size.height};
+    auto& browserArea = split.addChild("AXScrollArea", browserFrame);
+    auto& browser = browserArea.addChild("AXOutline", browserFrame);
+    browser.setDescription("list view");
+    dialog->browserArea = browserArea.weak_from_this();
+    dialog->browser = browser.weak_from_this();
+
+    std::weak_ptr<State> weakState = state;
+    std::weak_ptr<Dialog> weakDialog = dialog;
+    auto& cancel = addButton(element, {x + w - 190, y + h - 36, 80, 24}, "Cancel");
+    cancel.onAction = [weakState, weakDialog](ElementNode&, const std::string& action) -> std::optional<AXError> {
+        auto state = weakState.lock();
+        if (action != "AXPress" || !state)
+            return std::nullopt;
+        // The window may go away: close it once the action has returned.
+        state->world.runtime().mainQueue().async([weakState, weakDialog] {
+            auto state = weakState.lock();
+            auto dialog = weakDialog.lock();
+            if (!state || !dialog)
+                return;
+            auto guard = state->world.lock();
+            closeDialog(*state, *dialog);
+        });
+        return std::nullopt;
+    };
+    addButton(element, {x + w - 100, y + h - 36, 80, 24}, isSave ? "Save" : "Open");
+}
+
+} // namespace
+
+Editor::Editor(World& world)
+    : state(std::make_shared<State>(world))
+{
+}
+
+Editor::~Editor() = default;
+
+ElementNode& Editor::openDialog(DialogSetup setup)
+{
+    auto& world = state->world;
+    auto guard = world.lock();
+    if (world.window(setup.id) || state->dialogs.count(setup.id))
+        throw std::invalid_argument("window id in use: " + setup.id);
+    if (auto path = std::get_if<std::string>(&setup.target))
+        if (auto absolute = FolderListing::absolutePath(world, *path, "/"))
+            setup.target = *absolute;
+    auto pid = world.launchApp(
+        {setup.bundleId, setup.appName.empty() ? nameFromBundleId(setup.bundleId) : setup.appName, std::nullopt});
+
+    auto dialog = std::make_shared<Dialog>();
+    dialog->setup = setup;
+    dialog->pid = pid;
+    dialog->shown = setup.target;
+
+    auto frame = setup.frame;
+    ElementNode* element = nullptr;
+    ElementNode* root = nullptr;
+    if (setup.style == DialogSetup::Style::sheet) {
+        Rect docFrame{frame.minX() - 40, frame.minY() - 28, frame.size.width + 80, frame.size.height + 108};
+        root = &world.addWindow({.id = setup.id, .pid = pid, .frame = docFrame, .title = "Untitled"});
+        root->addChild("AXTextArea", {docFrame.minX(), frame.minY(), docFrame.size.width, docFrame.size.height - 28})
+            .setValue(std::string());
+        element = &root->addChild("AXSheet", frame);
+    } else {
+        root = &world.addWindow({.id = setup.id,
+            .pid = pid,
+            .frame = frame,
+            .title = setup.kind == DialogSetup::Kind::save ? "Save" : "Open",
+            .subrole = "AXDialog"});
+        element = root;
+    }
+    dialog->windowRoot = root->weak_from_this();
+    dialog->element = element->weak_from_this();
+    buildDialog(state, dialog, *element);
+    show(*state, *dialog, dialog->shown);
+    state->dialogs[setup.id] = dialog;
+
+    std::weak_ptr<State> weakState = state;
+    std::weak_ptr<Dialog> weakDialog = dialog;
+    root->onKey = [weakState, weakDialog](ElementNode& focused, const InputEvent& event) {
+        auto state = weakState.lock();
+        auto dialog = weakDialog.lock();
+        return state && dialog && handleKey(state, dialog, focused, event);
+    };
+
+    world.activate(pid);
+    world.raiseWindow(setup.id);
+    ElementNode* focus = root;
+    if (setup.focus == DialogSetup::Focus::list)
+        focus = dialog->browser.lock().get();
+    else if (setup.focus == DialogSetup::Focus::text)
+        focus = setup.kind == DialogSetup::Kind::save ? dialog->fileName.lock().get() : dialog->search.lock().get();
+    world.focus(focus ? *focus : *root);
+    return *element;
+}
+
+bool Editor::close(std::string_view id)
+{
+    auto guard = state->world.lock();
+    auto dialog = dialogOf(*state, id);
+    return dialog && closeDialog(*state, *dialog);
+}
+
+bool Editor::owns(std::string_view id) const
+{
+    auto guard = state->world.lock();
+    return dialogOf(*state, id) != nullptr;
+}
+
+std::vector<std::string> Editor::dialogIds() const
+{
+    auto guard = state->world.lock();
+    std::vector<std::string> ids;
+    for (const auto& [id, dialog] : state->dialogs)
+        ids.push_back(id);
+    return ids;
+}
+
+std::optional<FolderOrPlace> Editor::target(std::string_view id) const
+{
+    auto guard = state->world.lock();
+    if (auto dialog = dialogOf(*state, id))
+        return dialog->shown;
+    return std::nullopt;
+}
+
+std::optional<std::string> Editor::whereText(std::string_view id) const
+{
+    auto guard = state->world.lock();
+    auto dialog = dialogOf(*state, id);
+    auto popup = dialog ? dialog->wherePopup.lock() : nullptr;
+    return popup ? popup->text("AXValue") : std::nullopt;
+}
+
+std::optional<std::string> Editor::goToText(std::string_view id) const
+{
+    auto guard = state->world.lock();
+    auto dialog = dialogOf(*state, id);
+    auto field = dialog && dialog->goToSheet ? dialog->goToField.lock() : nullptr;
+    return field ? field->text("AXValue") : std::nullopt;
+}
+
+std::optional<std::string> Editor::goToError(std::string_view id) const
+{
+    auto guard = state->world.lock();
+    auto dialog = dialogOf(*state, id);
+    auto error = dialog && dialog->goToSheet ? dialog->goToErrorNode.lock() : nullptr;
+    return error ? error->text("AXValue") : std::nullopt;
+}
+
+std::optional<std::string> Editor::fileNameText(std::string_view id) const
+{
+    auto guard = state->world.lock();
+    auto dialog = dialogOf(*state, id);
+    auto field = dialog ? dialog->fileName.lock() : nullptr;
+    return field ? field->text("AXValue") : std::nullopt;
+}
+
+bool Editor::moveTo(std::string_view id, FolderOrPlace target)
+{
+    auto guard = state->world.lock();
+    auto dialog = liveDialog(*state, id);
+    if (!dialog)
+        return false;
+    show(*state, *dialog, std::move(target));
+    return true;
+}
+
+void Editor::setSidebar(std::vector<SidebarSection> sections)
+{
+    auto guard = state->world.lock();
+    state->sidebar = std::move(sections);
+}
+
+} // namespace quarrow::sim

@@ -1,0 +1,97 @@
+#include "sim/FolderListing.h"
+
+#include "sim/World.h"
+
+#include <boost/url/url.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace quarrow::sim::FolderListing {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string folded(std::string_view text)
+{
+    std::string out(text);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return out;
+}
+
+} // namespace
+
+bool isFolder(const World& world, std::string_view path)
+{
+    std::error_code error;
+    return !path.empty() && path.front() == '/' && fs::is_directory(world.hostPath(std::string(path)), error);
+}
+
+bool exists(const World& world, std::string_view path)
+{
+    std::error_code error;
+    return !path.empty() && path.front() == '/' && fs::exists(world.hostPath(std::string(path)), error);
+}
+
+std::vector<Entry> entries(const World& world, std::string_view path)
+{
+    std::vector<Entry> out;
+    if (!isFolder(world, path))
+        return out;
+    std::error_code error;
+    for (fs::directory_iterator it(world.hostPath(std::string(path)), error), end; !error && it != end;
+         it.increment(error)) {
+        auto name = it->path().filename().string();
+        if (name.empty() || name.front() == '.')
+            continue;
+        std::error_code kindError;
+        out.push_back({name, it->is_directory(kindError)});
+    }
+    std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
+        auto fa = folded(a.name), fb = folded(b.name);
+        return fa != fb ? fa < fb : a.name < b.name;
+    });
+    return out;
+}
+
+std::string fileURL(std::string_view path, bool isFolder)
+{
+    std::string full(path);
+    if (isFolder && (full.empty() || full.back() != '/'))
+        full += '/';
+    boost::urls::url url("file://");
+    url.set_path(full);
+    return std::string(url.buffer());
+}
+
+std::string childPath(std::string_view folder, std::string_view name)
+{
+    std::string out(folder);
+    if (out.empty() || out.back() != '/')
+        out += '/';
+    out += name;
+    return out;
+}
+
+std::optional<std::string> absolutePath(const World& world, std::string_view typed, std::string_view base)
+{
+    if (typed.empty())
+        return std::nullopt;
+    std::string full;
+    if (typed == "~" || typed.starts_with("~/"))
+        full = world.homeFolder() + std::string(typed.substr(1));
+    else if (typed.front() == '/')
+        full = std::string(typed);
+    else if (!base.empty())
+        full = childPath(base, typed);
+    else
+        return std::nullopt;
+    auto normal = fs::path(full).lexically_normal().generic_string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
+}
+
+} // namespace quarrow::sim::FolderListing

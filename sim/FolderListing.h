@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarrow::sim {
+
+class World;
+
+/** What a file dialog of the simulated Mac reads from the simulated disk: a folder's entries, file URLs, and the
+    paths users type. Paths are paths of the simulated Mac ("/Users/alex"), never host paths. */
+namespace FolderListing {
+
+struct Entry {
+    std::string name;
+    bool isFolder = false;
+};
+
+/// Whether `path` is an existing folder.
+bool isFolder(const World& world, std::string_view path);
+/// Whether `path` exists at all.
+bool exists(const World& world, std::string_view path);
+
+/** The entries of a folder as a file browser lists them: hidden names (a leading ".") left out, sorted by name
+    without regard to case. Empty for a path that is not a readable folder. Costs one directory read. */
+std::vector<Entry> entries(const World& world, std::string_view path);
+
+/// The percent-encoded "file://" URL of a path; a folder's URL ends with "/".
+std::string fileURL(std::string_view path, bool isFolder);
+
+/// `name` inside `folder`.
+std::string childPath(std::string_view folder, std::string_view name);
+
+/** The absolute path a user means by `typed`: "~" or "~/..." starts at the home folder, "/..." stands as it is,
+    anything else is taken inside `base`. "." and ".." are resolved and a trailing "/" dropped. Absent for empty
+    text, or a relative text without a base. */
+std::optional<std::string> absolutePath(const World& world, std::string_view typed, std::string_view base);
+
+} // namespace FolderListing
+} // namespace quarrow::sim
