@@ -1,9 +1,9 @@
 #include "sim/Browser.h"
 
+#include <algorithm>
+
 #include "sim/ElementNode.h"
 #include "sim/World.h"
-
-#include <algorithm>
 
 namespace quarrow::sim {
 

@@ -1,19 +1,23 @@
 #include "sim/Editor.h"
 
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+#include <boost/url/parse.hpp>
+
 #include "panel/FolderInfo.h"
 #include "panel/FolderInfoContext.h"
 #include "platform/KeyCodes.h"
 #include "platform/Runtime.h"
 #include "runtime/QueueSupport.h"
+#include "sim/DefaultsStore.h"
 #include "sim/ElementNode.h"
 #include "sim/FolderListing.h"
+#include "sim/SimFinderSidebar.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimVolumes.h"
 #include "sim/World.h"
-
-#include <algorithm>
-#include <map>
-#include <stdexcept>
 
 namespace quarrow::sim {
 
@@ -76,22 +80,65 @@ std::string titleOf(State& state, const FolderOrPlace& target)
     return std::get<Place>(target).title(state.world.systemInfo(), state.world.localizer());
 }
 
+/// The path of a "file:" URL, standardized without a trailing "/"; absent for anything else.
+std::optional<std::string> pathOfFileURL(const World& world, std::string_view url)
+{
+    auto parsed = boost::urls::parse_uri(url);
+    if (!parsed || parsed->scheme() != "file")
+        return std::nullopt;
+    auto path = parsed->path();
+    if (path.empty() || path.front() != '/')
+        return std::nullopt;
+    return FolderListing::absolutePath(world, std::string_view(path), "/");
+}
+
+/// The server a network mount comes from: "//alex@nas.lan/Media" → "nas".
+std::string serverName(std::string from)
+{
+    if (from.starts_with("//"))
+        from.erase(0, 2);
+    if (auto at = from.find('@'); at != std::string::npos)
+        from.erase(0, at + 1);
+    from = from.substr(0, from.find_first_of("/:"));
+    return from.substr(0, from.find('.'));
+}
+
+bool isNetworkType(const std::string& type)
+{
+    return type == "smbfs" || type == "afpfs" || type == "nfs" || type == "webdav";
+}
+
+/// Finder's sidebar, which file dialogs share: Favorites (the favorite items), Locations (the favorite volumes, a
+/// row per server of a mounted network share, Network) and Tags (Finder's favorite tags); empty sections left out.
 std::vector<SidebarSection> defaultSidebar(State& state)
 {
     auto& world = state.world;
-    auto home = world.homeFolder();
-    SidebarSection favorites{"Favorites", {}};
-    for (const auto& [title, path] : std::vector<std::pair<std::string, std::string>>{{"Applications", "/Applications"},
-             {"Desktop", home + "/Desktop"}, {"Documents", home + "/Documents"}, {"Downloads", home + "/Downloads"}})
-        if (FolderListing::isFolder(world, path))
-            favorites.items.push_back({title, path});
-    SidebarSection locations{"Locations", {}};
-    locations.items.push_back({titleOf(state, Place::computer()), Place::computer()});
-    for (const auto& mount : world.volumes().mountTable())
-        if (mount.mountPoint.starts_with("/Volumes/") && mount.mountPoint.size() > 9)
-            locations.items.push_back({FolderInfo::displayName(state.folderInfo, mount.mountPoint), mount.mountPoint});
+    SidebarSection favorites{"Favorites", {}}, locations{"Locations", {}}, tags{"Tags", {}};
+    for (const auto& item : world.finderSidebar().items(FinderList::favoriteItems))
+        if (auto path = item ? pathOfFileURL(world, *item) : std::nullopt)
+            favorites.items.push_back({titleOf(state, *path), *path});
+    for (const auto& item : world.finderSidebar().items(FinderList::favoriteVolumes))
+        if (auto path = item ? pathOfFileURL(world, *item) : std::nullopt;
+            path && (*path == "/" || path->starts_with("/Volumes/")))
+            locations.items.push_back({titleOf(state, *path), *path});
+    std::vector<std::string> servers;
+    for (const auto& mount : world.volumes().mountTable()) {
+        auto name = isNetworkType(mount.type) ? serverName(mount.device) : std::string();
+        if (!name.empty() && std::find(servers.begin(), servers.end(), name) == servers.end()) {
+            servers.push_back(name);
+            locations.items.push_back({name, Place::server(name)});
+        }
+    }
     locations.items.push_back({titleOf(state, Place::network()), Place::network()});
-    return {favorites, locations};
+    if (auto names = world.defaultsStore().object("com.apple.finder", "FavoriteTagNames"); names && names->asArray())
+        for (const auto& name : *names->asArray())
+            if (name.asString() && !name.asString()->empty())
+                tags.items.push_back({*name.asString(), Place::tag(*name.asString())});
+    std::vector<SidebarSection> sections;
+    for (auto* section : {&favorites, &locations, &tags})
+        if (!section->items.empty())
+            sections.push_back(std::move(*section));
+    return sections;
 }
 
 /// The sidebar for a dialog that starts at `target`: the set sidebar or the default one, with a row for a server

@@ -115,9 +115,10 @@ public:
     /// Moves a dialog at once, as if the user had gone there. False for an unknown or closed dialog.
     bool moveTo(std::string_view id, FolderOrPlace target);
 
-    /** The sidebar of dialogs opened from now on. Without a call: Favorites (Applications, Desktop, Documents,
-        Downloads, those that exist), Locations (the computer, volumes under /Volumes, Network). A dialog showing a
-        server or tag that its sidebar lacks gets a row for it under "Locations" or "Tags". */
+    /** The sidebar of dialogs opened from now on. Without a call, Finder's: Favorites (the world's favorite
+        items), Locations (its favorite volumes, a row per server of a mounted network share, Network) and Tags
+        (Finder's favorite tags), empty sections left out. A dialog showing a server or tag its sidebar lacks gets a
+        row for it under "Locations" or "Tags". */
     void setSidebar(std::vector<SidebarSection> sections);
 
     struct State;

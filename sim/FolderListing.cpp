@@ -1,13 +1,13 @@
 #include "sim/FolderListing.h"
 
-#include "sim/World.h"
-
-#include <boost/url/url.hpp>
-
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+
+#include <boost/url/url.hpp>
+
+#include "sim/World.h"
 
 namespace quarrow::sim::FolderListing {
 namespace {

@@ -1,13 +1,13 @@
 #include "sim/Maya.h"
 
+#include <map>
+#include <stdexcept>
+
 #include "platform/KeyCodes.h"
 #include "platform/Runtime.h"
 #include "sim/ElementNode.h"
 #include "sim/FolderListing.h"
 #include "sim/World.h"
-
-#include <map>
-#include <stdexcept>
 
 namespace quarrow::sim {
 

@@ -6,10 +6,12 @@
 #include "sim/ScreenshotTool.h"
 #include "sim/SimAccessibility.h"
 #include "sim/SimDisplays.h"
+#include "sim/SimFinderSidebar.h"
 #include "sim/World.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -288,6 +290,7 @@ TEST_F(DialogsTest, GoShortcutsTakeTheDialogToPlacesAndHomeFolders)
 
 TEST_F(DialogsTest, SelectingASidebarRowMovesTheDialogButAHeaderCannotBeSelected)
 {
+    world.finderSidebar().setItems(FinderList::favoriteItems, {"file:///Users/alex/Documents/", std::nullopt});
     auto dialogSetup = setup("d", DialogSetup::Style::window, DialogSetup::Kind::open, DialogSetup::Focus::list);
     dialogSetup.target = Place::server("nas");
     auto& dialog = editor.openDialog(dialogSetup);
