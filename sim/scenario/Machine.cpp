@@ -1,0 +1,68 @@
+#include "sim/scenario/Machine.h"
+
+#include "sim/World.h"
+
+namespace quarrow::sim::scenario {
+
+Machine::Machine()
+    : rt(std::make_unique<TrackingRuntime>())
+    , capture(std::make_shared<CaptureLogSink>())
+{
+}
+
+Machine::~Machine()
+{
+    if (made)
+        made->logs().setClock(nullptr);
+    rt.reset();
+    made.reset();
+}
+
+World& Machine::world()
+{
+    if (!made) {
+        World::Config config;
+        config.runtime = rt.get();
+        config.userName = userName;
+        made = std::make_unique<World>(std::move(config));
+        made->logs().addSink(capture);
+        made->logs().setShowsPrivate(true);
+    }
+    return *made;
+}
+
+bool Machine::setUserName(std::string name)
+{
+    if (made)
+        return false;
+    userName = std::move(name);
+    return true;
+}
+
+std::string Machine::homeFolder() const
+{
+    return "/Users/" + userName;
+}
+
+std::string Machine::path(const ScenarioPath& path) const
+{
+    return expandPath(path, homeFolder());
+}
+
+void Machine::addScreen(Rect frame, std::optional<Rect> visibleFrame)
+{
+    auto& machine = world();
+    if (!hasOwnScreens) {
+        hasOwnScreens = true;
+        machine.setScreens({});
+    }
+    machine.addScreen(frame, visibleFrame);
+}
+
+void Machine::runUntilIdle()
+{
+    if (made)
+        rt->runUntilIdle();
+}
+
+} // namespace quarrow::sim::scenario

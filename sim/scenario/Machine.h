@@ -1,0 +1,61 @@
+#pragma once
+
+#include "platform/Geometry.h"
+#include "platform/Log.h"
+#include "sim/scenario/Arguments.h"
+#include "sim/scenario/TrackingRuntime.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quarrow::sim {
+class World;
+}
+
+namespace quarrow::sim::scenario {
+
+/** The simulated Mac one scenario file runs against, in virtual time: a world on a runtime that knows what is
+    pending, the log lines captured since the start, and the state statements keep between them.
+
+    The world is made when a statement first needs it, so `user` can still choose the account before; private log
+    values are shown unless a statement says otherwise. */
+class Machine final {
+public:
+    Machine();
+    /// Stops the runtime first, so no simulated thread outlives the world it works on.
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    TrackingRuntime& runtime() { return *rt; }
+    /// The world, made now when it does not exist yet.
+    World& world();
+    bool hasWorld() const { return made != nullptr; }
+
+    /// Chooses the account of the world to be made; false once the world exists.
+    bool setUserName(std::string name);
+    std::string homeFolder() const;
+    /// A path made absolute.
+    std::string path(const ScenarioPath& path) const;
+
+    /// Adds a screen; the first one a scenario adds replaces the world's default screen.
+    void addScreen(Rect frame, std::optional<Rect> visibleFrame);
+
+    /// Every log line since the world was made.
+    const CaptureLogSink& logLines() const { return *capture; }
+    /// How many log lines lie before the log cursor.
+    std::size_t logCursor = 0;
+
+    /// Runs what is runnable now, without moving time.
+    void runUntilIdle();
+
+private:
+    std::unique_ptr<World> made;
+    std::unique_ptr<TrackingRuntime> rt;
+    std::shared_ptr<CaptureLogSink> capture;
+    std::string userName = "alex";
+    bool hasOwnScreens = false;
+};
+
+} // namespace quarrow::sim::scenario

@@ -1,0 +1,113 @@
+#include "sim/scenario/Runner.h"
+
+#include "sim/scenario/Machine.h"
+#include "sim/scenario/ScenarioError.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace quarrow::sim::scenario {
+namespace {
+
+struct Compiled {
+    const Statement* statement = nullptr;
+    const StatementKind* kind = nullptr;
+    Step step;
+};
+
+std::vector<Compiled> compile(const std::vector<Statement>& statements, const StatementTable& table)
+{
+    std::vector<Compiled> compiled;
+    for (const auto& statement : statements) {
+        std::size_t nameWords = 0;
+        const auto* kind = table.find(statement, nameWords);
+        if (!kind)
+            throw ScenarioError(statement.line, "unknown statement \"" + statement.words.front().raw + "\"");
+        if (statement.body && !kind->takesText)
+            throw ScenarioError(statement.line, "\"" + kind->name + "\" takes no multi-line text");
+        if (!statement.body && kind->takesText)
+            throw ScenarioError(statement.line, "\"" + kind->name + "\" needs a multi-line text (<<END … END)");
+        Arguments arguments(statement, nameWords);
+        auto step = kind->compile(arguments, statement);
+        arguments.finish();
+        compiled.push_back({&statement, kind, std::move(step)});
+    }
+    return compiled;
+}
+
+} // namespace
+
+Runner::Runner(std::ostream& out, std::ostream& errors, bool isVerbose, const StatementTable& table)
+    : out(out)
+    , errors(errors)
+    , isVerbose(isVerbose)
+    , table(table)
+{
+}
+
+bool Runner::runFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    if (file)
+        text << file.rdbuf();
+    if (!file || file.bad()) {
+        errors << path << ": the file cannot be read\n";
+        ++sums.broken;
+        return false;
+    }
+    return runText(text.str(), path);
+}
+
+bool Runner::runText(std::string_view text, const std::string& name)
+{
+    if (isVerbose)
+        out << "# " << name << "\n";
+    int line = 0;
+    try {
+        auto statements = parseScript(text);
+        auto steps = compile(statements, table);
+        Machine machine;
+        for (auto& compiled : steps) {
+            line = compiled.statement->line;
+            if (isVerbose && !compiled.kind->isExpectation)
+                out << "# " << line << ": " << compiled.statement->text << "\n";
+            auto outcome = compiled.step(machine);
+            machine.runUntilIdle();
+            if (!compiled.kind->isExpectation)
+                continue;
+            ++number;
+            if (outcome.kind == Outcome::Kind::failed) {
+                ++sums.failed;
+                out << "not ok " << number << " - " << compiled.statement->text << ": " << outcome.detail << "\n";
+            } else {
+                ++sums.passed;
+                out << "ok " << number << " - " << compiled.statement->text << "\n";
+            }
+        }
+        return true;
+    } catch (const ScenarioError& error) {
+        out.flush();
+        errors << name << ":" << (error.line() ? error.line() : line) << ": " << error.what() << "\n";
+    } catch (const std::exception& error) {
+        out.flush();
+        errors << name << ":" << line << ": the simulated Mac failed: " << error.what() << "\n";
+    }
+    ++sums.broken;
+    return false;
+}
+
+void Runner::printSummary()
+{
+    out << sums.passed << " passed, " << sums.failed << " failed\n";
+}
+
+int Runner::exitStatus() const
+{
+    if (sums.broken > 0)
+        return 2;
+    return sums.failed > 0 ? 1 : 0;
+}
+
+} // namespace quarrow::sim::scenario

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "sim/scenario/StatementTable.h"
+
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace quarrow::sim::scenario {
+
+/** Runs scenario files, each against a fresh simulated Mac, and reports each expectation as `ok N - STATEMENT` or
+    `not ok N - STATEMENT: WHAT WAS SEEN`, numbered across files.
+
+    A file is read and every statement checked before anything runs; a file that cannot be read, holds an unknown
+    statement or a bad argument, or asks for an action that cannot be carried out stops there with
+    `FILE:LINE: REASON` on the error stream. */
+class Runner final {
+public:
+    struct Totals {
+        int passed = 0;
+        int failed = 0;
+        /// Files that could not be run to their end.
+        int broken = 0;
+    };
+
+    Runner(std::ostream& out, std::ostream& errors, bool isVerbose,
+        const StatementTable& table = StatementTable::standard());
+
+    /// Reads and runs one file; false when it could not be run to its end.
+    bool runFile(const std::string& path);
+    /// Runs a script's text; `name` is what reports call it.
+    bool runText(std::string_view text, const std::string& name);
+
+    const Totals& totals() const { return sums; }
+    /// The last line: "N passed, N failed".
+    void printSummary();
+    /// 0 when everything passed, 1 when an expectation failed, 2 when a file could not be run.
+    int exitStatus() const;
+
+private:
+    std::ostream& out;
+    std::ostream& errors;
+    bool isVerbose;
+    const StatementTable& table;
+    Totals sums;
+    int number = 0;
+};
+
+} // namespace quarrow::sim::scenario

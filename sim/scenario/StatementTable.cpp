@@ -1,0 +1,48 @@
+#include "sim/scenario/StatementTable.h"
+
+#include "sim/scenario/ScenarioError.h"
+
+namespace quarrow::sim::scenario {
+
+void cannot(const std::string& reason)
+{
+    throw ScenarioError(0, reason);
+}
+
+void StatementTable::add(StatementKind kind)
+{
+    auto name = kind.name;
+    kinds.insert_or_assign(std::move(name), std::move(kind));
+}
+
+const StatementKind* StatementTable::find(const Statement& statement, std::size_t& nameWords) const
+{
+    const auto& words = statement.words;
+    if (words.empty() || words[0].kind != Token::Kind::word)
+        return nullptr;
+    if (words.size() >= 2 && words[1].kind == Token::Kind::word)
+        if (auto it = kinds.find(words[0].text + " " + words[1].text); it != kinds.end()) {
+            nameWords = 2;
+            return &it->second;
+        }
+    if (auto it = kinds.find(words[0].text); it != kinds.end()) {
+        nameWords = 1;
+        return &it->second;
+    }
+    return nullptr;
+}
+
+const StatementTable& StatementTable::standard()
+{
+    static const StatementTable table = [] {
+        StatementTable made;
+        addSetupStatements(made);
+        addActingStatements(made);
+        addExpectations(made);
+        addProgramStatements(made);
+        return made;
+    }();
+    return table;
+}
+
+} // namespace quarrow::sim::scenario

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "sim/scenario/Arguments.h"
+#include "sim/scenario/Parser.h"
+
+#include <functional>
+#include <map>
+#include <string>
+
+namespace quarrow::sim::scenario {
+
+class Machine;
+
+/// What running one statement came to. Statements that cannot be carried out throw `ScenarioError` instead.
+struct Outcome {
+    enum class Kind { done, passed, failed };
+    Kind kind = Kind::done;
+    /// For a failed expectation: what was seen instead.
+    std::string detail;
+
+    static Outcome done() { return {}; }
+    static Outcome passed() { return {Kind::passed, {}}; }
+    static Outcome failed(std::string detail) { return {Kind::failed, std::move(detail)}; }
+    /// Passed when `holds`, else failed with `detail`.
+    static Outcome check(bool holds, std::string detail) { return holds ? passed() : failed(std::move(detail)); }
+};
+
+/// Stops the file: the statement that is running could not be carried out, for `reason`.
+[[noreturn]] void cannot(const std::string& reason);
+
+/// What a statement does when it runs.
+using Step = std::function<Outcome(Machine&)>;
+
+/// One statement of the language.
+struct StatementKind {
+    /// One word or two ("click", "defaults write", "expect window").
+    std::string name;
+    /// Whether it reports `ok`/`not ok`.
+    bool isExpectation = false;
+    /// Whether it takes a multi-line text (`<<END`).
+    bool takesText = false;
+    /** Reads the statement's arguments, throwing `ScenarioError` for bad ones, and answers its step. The runner
+        checks afterwards that every argument was read. */
+    std::function<Step(Arguments&, const Statement&)> compile;
+};
+
+/** The statements a runner knows, by name. A statement is looked up by its first two words, then its first. */
+class StatementTable final {
+public:
+    /// Adds or replaces a kind.
+    void add(StatementKind kind);
+    /// The kind of a statement and the number of words its name takes; null for an unknown statement.
+    const StatementKind* find(const Statement& statement, std::size_t& nameWords) const;
+
+    /// Every statement of the language this build supports.
+    static const StatementTable& standard();
+
+private:
+    std::map<std::string, StatementKind, std::less<>> kinds;
+};
+
+// The groups of the standard table, each in its own file.
+void addSetupStatements(StatementTable& table);
+void addActingStatements(StatementTable& table);
+void addExpectations(StatementTable& table);
+/// Statements that need the program; they report that it is not available.
+void addProgramStatements(StatementTable& table);
+
+} // namespace quarrow::sim::scenario
