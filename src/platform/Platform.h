@@ -18,6 +18,7 @@ class PrivacyPermissions;
 class ProcessRunner;
 class Runtime;
 class Screens;
+class Scripting;
 class SystemInfo;
 class UpdateService;
 class UuidGenerator;
@@ -50,6 +51,7 @@ struct Platform {
     NameResolution* nameResolution = nullptr;
     LoginItems* loginItems = nullptr;
     UpdateService* updates = nullptr;
+    Scripting* scripting = nullptr;
     FinderSidebar* finderSidebar = nullptr;
     KnownFolders* knownFolders = nullptr;
 };

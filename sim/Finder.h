@@ -1,0 +1,151 @@
+#pragma once
+
+#include "navigation/Place.h"
+#include "platform/Duration.h"
+#include "platform/Geometry.h"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace quarrow {
+class FolderInfoContext;
+}
+
+namespace quarrow::sim {
+
+class ElementNode;
+class World;
+
+/// What a Finder window shows: a folder (an absolute path of the simulated Mac) or a special place.
+using FinderTarget = std::variant<std::string, Place>;
+
+/// How a Finder window lays out the items of its folder.
+enum class FinderView { list, icon, column };
+
+struct FinderWindowSetup {
+    /// The name tests and scenarios use; unique in the world.
+    std::string id;
+    Rect frame;
+    FinderTarget target;
+    FinderView view = FinderView::list;
+    /// Whether accessibility shows the folder's URL as the window's "AXDocument".
+    bool hasDocument = true;
+};
+
+/** Finder on the simulated Mac: its standard windows, its desktop icons, its Go-menu shortcuts and the state its
+    scripting dictionary works on.
+
+    A window's accessibility tree: an "AXWindow"/"AXStandardWindow" titled with the folder's display name or the
+    place's title, with the folder's file URL as "AXDocument" (none for places, or when the setup hides it); an
+    "AXToolbar"; an "AXSplitGroup" holding the sidebar (an "AXScrollArea" around an "AXOutline" described
+    "sidebar") and the content view. Sidebar rows ("AXRow" → "AXCell" → "AXStaticText") come in sections, each
+    led by a header row whose text is identified "xSidebarHeader": Favorites (the favorite items), Locations (the
+    favorite volumes, a row per server of a mounted network share, then Network) and Tags (Finder's favorite tags);
+    an empty section is left out. The row that stands for the target is selected. The content view is an
+    "AXScrollArea" around: in list view an "AXOutline" of rows made lazily (a row per item, "AXURL" on the row); in
+    icon view an "AXList" of "AXImage" icons in a grid (those that fit in the view); in column view an
+    "AXBrowser" of up to three columns (the target and its parents), each an "AXScrollArea" around an "AXList" of
+    lazy rows. Items are the folder's entries on disk, hidden ones left out, sorted by name; space the items do not
+    cover belongs to the outline, list or browser.
+
+    The desktop: icons ("AXImage" with "AXURL") of the home folder's Desktop entries in the world's desktop group,
+    in columns from the top right of the main screen.
+
+    Windows are stacked like every window of the world; "Finder window 1" is the frontmost of Finder's. A new window
+    opens in front of the others. Keys reach Finder while it is frontmost: ⌘⇧K Network, ⌘⇧F Recents, ⌘⇧S Shared, ⌘⇧R
+    AirDrop, ⌘⇧C the computer, ⌘⇧H home, ⌘⇧D Desktop, ⌘⇧O Documents, ⌘⇧A Applications, ⌘⇧U Utilities and ⌥⌘L
+    Downloads take the front window there, or open one when Finder has none. Selecting a sidebar row through
+    accessibility ("AXSelectedRows" on the outline, "AXSelected" on a row) takes the window to the row's folder or
+    place; header rows are never selected.
+
+    The window contents are read from disk when a window is made or retargeted; `refresh` reads them again (and the
+    desktop and sidebar lists) after changes made behind Finder's back. Every method takes the world's lock, so any
+    queue or hook may call it. The world, the sidebar lists and this object must outlive each other's use: build it
+    after the world and drop it before. */
+class Finder final {
+public:
+    /// Finder's sidebar lists are the world's (`World::finderSidebar`).
+    explicit Finder(World& world);
+    ~Finder();
+    Finder(const Finder&) = delete;
+    Finder& operator=(const Finder&) = delete;
+
+    /** Opens a window in front of Finder's others and answers its root. Throws std::invalid_argument for an id in
+        use or a target folder that is not a directory. */
+    ElementNode& addWindow(FinderWindowSetup setup);
+    /// Opens a window the way "make new Finder window" does, with a fresh id and a frame cascading from the last.
+    std::string openWindow(FinderTarget target);
+    /// False for an id that is not an open Finder window.
+    bool closeWindow(std::string_view id);
+    /// Finder's open windows.
+    std::size_t windowCount() const;
+    /// The ids of Finder's windows, front to back: "Finder window 1" first.
+    std::vector<std::string> windowIds() const;
+    /// What a window shows; absent for an id that is not an open Finder window.
+    std::optional<FinderTarget> target(std::string_view id) const;
+    std::optional<FinderView> view(std::string_view id) const;
+    /** Shows another folder or place in a window, as Finder does when told to. False for an unknown window or a
+        folder that is not a directory. */
+    bool setTarget(std::string_view id, const FinderTarget& target);
+    /// Brings Finder to the front with its windows.
+    void activate();
+    /** What a new window shows, from Finder's "NewWindowTarget" preference: home ("PfHm"), Desktop ("PfDe"),
+        Documents ("PfDo"), the computer ("PfCm"), the startup disk ("PfVo"), the folder of "NewWindowTargetPath"
+        ("PfLo"), else Recents. */
+    FinderTarget newWindowTarget() const;
+
+    /// The text a window's title shows for a target.
+    std::string title(const FinderTarget& target) const;
+    /// A folder's file URL as Finder writes it ("file:///Users/alex/My%20Files/"); `isDirectory` adds the "/".
+    static std::string fileURL(std::string_view path, bool isDirectory = true);
+
+    // The sidebar lists and tags (the shared lists and Finder's preferences), shown again in every window.
+
+    /// Replaces the favorite items by these folders.
+    void setSidebarFavorites(const std::vector<std::string>& paths);
+    /// Replaces the favorite volumes by these mount points.
+    void setSidebarVolumes(const std::vector<std::string>& paths);
+    /// Writes Finder's "FavoriteTagNames".
+    void setFavoriteTags(const std::vector<std::string>& names);
+
+    /// Reads every window's folder, the sidebar lists and the desktop again.
+    void refresh();
+
+    /// How long Finder takes to answer a script's command (none until set).
+    void setScriptLatency(Duration latency);
+    Duration scriptLatency() const;
+
+private:
+    struct Window;
+    struct SidebarRow;
+
+    std::shared_ptr<Window> windowNamed(std::string_view id) const;
+    /// Drops windows the world closed behind Finder's back.
+    void prune() const;
+    std::optional<std::string> folderOf(const FinderTarget& target) const;
+    std::vector<SidebarRow> sidebarRows() const;
+    void build(Window& window);
+    void buildSidebar(Window& window);
+    void selectSidebarRow(Window& window);
+    void buildContent(Window& window);
+    void show(Window& window, const FinderTarget& target);
+    void buildDesktop();
+    void installKeys();
+    bool goTo(const FinderTarget& target);
+
+    World& world;
+    std::unique_ptr<FolderInfoContext> folderInfo;
+    mutable std::map<std::string, std::shared_ptr<Window>, std::less<>> windows;
+    /// Hooks hold it weakly and do nothing once it is gone.
+    std::shared_ptr<bool> alive;
+    int nextWindowNumber = 1;
+    Duration latency{};
+};
+
+} // namespace quarrow::sim
