@@ -1,5 +1,8 @@
 #include "sim/scenario/Machine.h"
 
+#include "sim/Editor.h"
+#include "sim/Maya.h"
+#include "sim/ScreenshotTool.h"
 #include "sim/World.h"
 
 namespace quarrow::sim::scenario {
@@ -15,7 +18,31 @@ Machine::~Machine()
     if (made)
         made->logs().setClock(nullptr);
     rt.reset();
+    screenshotModel.reset();
+    mayaModel.reset();
+    editorModel.reset();
     made.reset();
+}
+
+Editor& Machine::editor()
+{
+    if (!editorModel)
+        editorModel = std::make_unique<Editor>(world());
+    return *editorModel;
+}
+
+Maya& Machine::maya()
+{
+    if (!mayaModel)
+        mayaModel = std::make_unique<Maya>(world());
+    return *mayaModel;
+}
+
+ScreenshotTool& Machine::screenshotTool()
+{
+    if (!screenshotModel)
+        screenshotModel = std::make_unique<ScreenshotTool>(world());
+    return *screenshotModel;
 }
 
 World& Machine::world()

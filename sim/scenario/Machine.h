@@ -10,8 +10,11 @@
 #include <string>
 
 namespace quarrow::sim {
+class Editor;
+class Maya;
+class ScreenshotTool;
 class World;
-}
+} // namespace quarrow::sim
 
 namespace quarrow::sim::scenario {
 
@@ -23,7 +26,8 @@ namespace quarrow::sim::scenario {
 class Machine final {
 public:
     Machine();
-    /// Stops the runtime first, so no simulated thread outlives the world it works on.
+    /// Stops the runtime first, so no simulated thread outlives the world it works on; then the applications go,
+    /// then the world.
     ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
@@ -32,6 +36,11 @@ public:
     /// The world, made now when it does not exist yet.
     World& world();
     bool hasWorld() const { return made != nullptr; }
+
+    // The application models, made with the world when first used.
+    Editor& editor();
+    Maya& maya();
+    ScreenshotTool& screenshotTool();
 
     /// Chooses the account of the world to be made; false once the world exists.
     bool setUserName(std::string name);
@@ -53,6 +62,9 @@ public:
 private:
     std::unique_ptr<World> made;
     std::unique_ptr<TrackingRuntime> rt;
+    std::unique_ptr<Editor> editorModel;
+    std::unique_ptr<Maya> mayaModel;
+    std::unique_ptr<ScreenshotTool> screenshotModel;
     std::shared_ptr<CaptureLogSink> capture;
     std::string userName = "alex";
     bool hasOwnScreens = false;

@@ -39,6 +39,7 @@ const StatementTable& StatementTable::standard()
         addSetupStatements(made);
         addActingStatements(made);
         addExpectations(made);
+        addApplicationStatements(made);
         addProgramStatements(made);
         return made;
     }();

@@ -63,6 +63,8 @@ private:
 void addSetupStatements(StatementTable& table);
 void addActingStatements(StatementTable& table);
 void addExpectations(StatementTable& table);
+/// The statements about Finder's windows, the file dialogs and the other application models.
+void addApplicationStatements(StatementTable& table);
 /// Statements that need the program; they report that it is not available.
 void addProgramStatements(StatementTable& table);
 

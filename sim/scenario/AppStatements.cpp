@@ -1,0 +1,128 @@
+#include "sim/Editor.h"
+#include "sim/Maya.h"
+#include "sim/ScreenshotTool.h"
+#include "sim/World.h"
+#include "sim/scenario/Machine.h"
+#include "sim/scenario/StatementTable.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace quarrow::sim::scenario {
+namespace {
+
+/// How reports write a folder or place: the path, or "place:" and the path of the place's favorites URL.
+std::string describeTarget(const std::variant<std::string, Place>& target)
+{
+    if (const auto* path = std::get_if<std::string>(&target))
+        return *path;
+    auto url = std::get<Place>(target).url();
+    return "place:" + url.substr(url.find(':') + 1);
+}
+
+std::variant<std::string, Place> resolve(Machine& machine, const PathOrPlace& target)
+{
+    if (const auto* path = std::get_if<ScenarioPath>(&target))
+        return machine.path(*path);
+    return std::get<Place>(target);
+}
+
+/// Runs an application model's call, turning its refusal into the file's stop.
+template <class Call> void carryOut(Call&& call)
+{
+    try {
+        call();
+    } catch (const std::invalid_argument& error) {
+        cannot(error.what());
+    }
+}
+
+void addStatement(StatementTable& table, std::string name, bool isExpectation, std::function<Step(Arguments&)> compile)
+{
+    table.add({std::move(name), isExpectation, false,
+        [compile](Arguments& args, const Statement&) { return compile(args); }});
+}
+
+} // namespace
+
+void addApplicationStatements(StatementTable& table)
+{
+    addStatement(table, "dialog", false, [](Arguments& args) -> Step {
+        DialogSetup setup;
+        setup.id = args.text("a window id");
+        args.require("of");
+        setup.bundleId = args.text("a bundle id");
+        args.require("at");
+        setup.frame = args.rect();
+        args.require("kind");
+        setup.kind
+            = args.choice("a kind", {"open", "save"}) == "open" ? DialogSetup::Kind::open : DialogSetup::Kind::save;
+        args.require("style");
+        setup.style = args.choice("a style", {"sheet", "window"}) == "sheet" ? DialogSetup::Style::sheet
+                                                                             : DialogSetup::Style::window;
+        args.require("shows");
+        auto target = args.pathOrPlace();
+        if (args.accept("focus")) {
+            auto focus = args.choice("a focus", {"list", "text", "none"});
+            setup.focus = focus == "list" ? DialogSetup::Focus::list
+                : focus == "text"         ? DialogSetup::Focus::text
+                                          : DialogSetup::Focus::none;
+        }
+        return [setup, target](Machine& machine) mutable {
+            setup.target = resolve(machine, target);
+            if (const auto* path = std::get_if<std::string>(&setup.target);
+                path && !machine.world().files().isDirectory(*path))
+                cannot("no folder " + *path + " to show");
+            carryOut([&] { machine.editor().openDialog(setup); });
+            return Outcome::done();
+        };
+    });
+
+    addStatement(table, "maya-dialog", false, [](Arguments& args) -> Step {
+        MayaDialogSetup setup;
+        setup.id = args.text("a window id");
+        args.require("at");
+        setup.frame = args.rect();
+        args.require("shows");
+        auto path = args.path();
+        setup.hasLookIn = !args.accept("no-lookin");
+        setup.hasFileName = !args.accept("no-filename");
+        if (args.accept("filename"))
+            setup.fileName = args.quoted("the file name");
+        return [setup, path](Machine& machine) mutable {
+            setup.path = machine.path(path);
+            if (!machine.world().files().isDirectory(setup.path))
+                cannot("no folder " + setup.path + " to show");
+            carryOut([&] { machine.maya().openDialog(setup); });
+            return Outcome::done();
+        };
+    });
+
+    addStatement(table, "screenshot-tool", false, [](Arguments& args) -> Step {
+        bool isOn = args.choice("on or off", {"on", "off"}) == "on";
+        return [isOn](Machine& machine) {
+            machine.screenshotTool().setOn(isOn);
+            return Outcome::done();
+        };
+    });
+
+    addStatement(table, "expect window", true, [](Arguments& args) -> Step {
+        auto id = args.text("a window id");
+        args.require("shows");
+        auto expected = args.pathOrPlace();
+        return [id, expected](Machine& machine) {
+            auto wanted = resolve(machine, expected);
+            std::optional<std::variant<std::string, Place>> shown;
+            if (machine.editor().owns(id))
+                shown = machine.editor().target(id);
+            else if (machine.maya().owns(id))
+                if (auto path = machine.maya().target(id))
+                    shown = *path;
+            if (!shown)
+                return Outcome::failed("no dialog or Finder window is called \"" + id + "\"");
+            return Outcome::check(*shown == wanted, "it shows " + describeTarget(*shown));
+        };
+    });
+}
+
+} // namespace quarrow::sim::scenario
