@@ -1,4 +1,5 @@
 #include "sim/Editor.h"
+#include "sim/Finder.h"
 #include "sim/Maya.h"
 #include "sim/ScreenshotTool.h"
 #include "sim/World.h"
@@ -7,6 +8,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace quarrow::sim::scenario {
 namespace {
@@ -25,6 +27,22 @@ std::variant<std::string, Place> resolve(Machine& machine, const PathOrPlace& ta
     if (const auto* path = std::get_if<ScenarioPath>(&target))
         return machine.path(*path);
     return std::get<Place>(target);
+}
+
+std::vector<ScenarioPath> paths(Arguments& args)
+{
+    std::vector<ScenarioPath> list;
+    while (!args.atEnd())
+        list.push_back(args.path());
+    return list;
+}
+
+std::vector<std::string> resolveAll(Machine& machine, const std::vector<ScenarioPath>& list)
+{
+    std::vector<std::string> resolved;
+    for (const auto& path : list)
+        resolved.push_back(machine.path(path));
+    return resolved;
 }
 
 /// Runs an application model's call, turning its refusal into the file's stop.
@@ -47,6 +65,66 @@ void addStatement(StatementTable& table, std::string name, bool isExpectation, s
 
 void addApplicationStatements(StatementTable& table)
 {
+    addStatement(table, "finder-window", false, [](Arguments& args) -> Step {
+        FinderWindowSetup setup;
+        setup.id = args.text("a window id");
+        args.require("at");
+        setup.frame = args.rect();
+        args.require("shows");
+        auto target = args.pathOrPlace();
+        if (args.accept("view")) {
+            auto view = args.choice("a view", {"list", "icon", "column"});
+            setup.view = view == "list" ? FinderView::list : view == "icon" ? FinderView::icon : FinderView::column;
+        }
+        setup.hasDocument = !args.accept("no-document");
+        return [setup, target](Machine& machine) mutable {
+            setup.target = resolve(machine, target);
+            if (const auto* path = std::get_if<std::string>(&setup.target);
+                path && !machine.world().files().isDirectory(*path))
+                cannot("no folder " + *path + " to show");
+            if (machine.world().window(setup.id))
+                cannot("the window id \"" + setup.id + "\" is taken");
+            carryOut([&] { machine.finder().addWindow(setup); });
+            return Outcome::done();
+        };
+    });
+
+    addStatement(table, "sidebar favorites", false, [](Arguments& args) -> Step {
+        auto list = paths(args);
+        return [list](Machine& machine) {
+            machine.finder().setSidebarFavorites(resolveAll(machine, list));
+            return Outcome::done();
+        };
+    });
+
+    addStatement(table, "sidebar volumes", false, [](Arguments& args) -> Step {
+        auto list = paths(args);
+        return [list](Machine& machine) {
+            machine.finder().setSidebarVolumes(resolveAll(machine, list));
+            return Outcome::done();
+        };
+    });
+
+    addStatement(table, "finder-tags", false, [](Arguments& args) -> Step {
+        std::vector<std::string> names;
+        while (!args.atEnd())
+            names.push_back(args.quoted("a tag name"));
+        return [names](Machine& machine) {
+            machine.finder().setFavoriteTags(names);
+            return Outcome::done();
+        };
+    });
+
+    addStatement(table, "expect finder-windows", true, [](Arguments& args) -> Step {
+        auto count = args.integer("a number of windows");
+        if (count < 0)
+            args.fail("a number of windows is never negative");
+        return [count](Machine& machine) {
+            auto found = machine.finder().windowCount();
+            return Outcome::check(std::int64_t(found) == count, "Finder has " + std::to_string(found));
+        };
+    });
+
     addStatement(table, "dialog", false, [](Arguments& args) -> Step {
         DialogSetup setup;
         setup.id = args.text("a window id");
@@ -113,7 +191,9 @@ void addApplicationStatements(StatementTable& table)
         return [id, expected](Machine& machine) {
             auto wanted = resolve(machine, expected);
             std::optional<std::variant<std::string, Place>> shown;
-            if (machine.editor().owns(id))
+            if (auto finderTarget = machine.finder().target(id))
+                shown = *finderTarget;
+            else if (machine.editor().owns(id))
                 shown = machine.editor().target(id);
             else if (machine.maya().owns(id))
                 if (auto path = machine.maya().target(id))

@@ -1,6 +1,7 @@
 #include "sim/scenario/Machine.h"
 
 #include "sim/Editor.h"
+#include "sim/Finder.h"
 #include "sim/Maya.h"
 #include "sim/ScreenshotTool.h"
 #include "sim/World.h"
@@ -21,7 +22,14 @@ Machine::~Machine()
     screenshotModel.reset();
     mayaModel.reset();
     editorModel.reset();
+    finderModel.reset();
     made.reset();
+}
+
+Finder& Machine::finder()
+{
+    world();
+    return *finderModel;
 }
 
 Editor& Machine::editor()
@@ -54,6 +62,7 @@ World& Machine::world()
         made = std::make_unique<World>(std::move(config));
         made->logs().addSink(capture);
         made->logs().setShowsPrivate(true);
+        finderModel = std::make_unique<Finder>(*made);
     }
     return *made;
 }

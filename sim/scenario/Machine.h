@@ -11,6 +11,7 @@
 
 namespace quarrow::sim {
 class Editor;
+class Finder;
 class Maya;
 class ScreenshotTool;
 class World;
@@ -37,7 +38,9 @@ public:
     World& world();
     bool hasWorld() const { return made != nullptr; }
 
-    // The application models, made with the world when first used.
+    /// Finder's model, made with the world: its desktop and keys are there from the start.
+    Finder& finder();
+    // The other application models, made when first used.
     Editor& editor();
     Maya& maya();
     ScreenshotTool& screenshotTool();
@@ -62,6 +65,7 @@ public:
 private:
     std::unique_ptr<World> made;
     std::unique_ptr<TrackingRuntime> rt;
+    std::unique_ptr<Finder> finderModel;
     std::unique_ptr<Editor> editorModel;
     std::unique_ptr<Maya> mayaModel;
     std::unique_ptr<ScreenshotTool> screenshotModel;

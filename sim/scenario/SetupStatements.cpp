@@ -1,7 +1,5 @@
-#include "favorites/StarterSets.h"
 #include "platform/BuildSettings.h"
 #include "sim/DefaultsStore.h"
-#include "sim/SimFinderSidebar.h"
 #include "sim/SimNetwork.h"
 #include "sim/SimPermissions.h"
 #include "sim/SimSystemInfo.h"
@@ -17,27 +15,6 @@ namespace quarrow::sim::scenario {
 namespace {
 
 const std::string finderBundleId = "com.apple.finder";
-
-/// A folder's file URL as Finder's lists give it ("file:///Users/alex/My%20Files/").
-std::string folderURL(const std::string& path)
-{
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (unsigned char c : path) {
-        bool isKept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
-            || std::string_view("-._~!$&'()*+,;=:@/").find(char(c)) != std::string_view::npos;
-        if (isKept) {
-            url += char(c);
-        } else {
-            url += '%';
-            url += hex[c >> 4];
-            url += hex[c & 0xF];
-        }
-    }
-    if (!url.ends_with('/'))
-        url += '/';
-    return url;
-}
 
 std::vector<ScenarioPath> paths(Arguments& args)
 {
@@ -238,39 +215,6 @@ void addSetupStatements(StatementTable& table)
                 cannot("the window id \"" + id + "\" is taken");
             auto pid = world.launchApp({bundleId, {}, std::nullopt});
             world.addWindow({.id = id, .pid = pid, .frame = frame, .title = title});
-            return Outcome::done();
-        };
-    });
-
-    addStatement(table, "sidebar favorites", [](Arguments& args) -> Step {
-        auto list = paths(args);
-        return [list](Machine& machine) {
-            std::vector<std::optional<std::string>> items;
-            for (const auto& path : list)
-                items.push_back(folderURL(machine.path(path)));
-            machine.world().finderSidebar().setItems(FinderList::favoriteItems, std::move(items));
-            return Outcome::done();
-        };
-    });
-
-    addStatement(table, "sidebar volumes", [](Arguments& args) -> Step {
-        auto list = paths(args);
-        return [list](Machine& machine) {
-            std::vector<std::optional<std::string>> items;
-            for (const auto& path : list)
-                items.push_back(folderURL(machine.path(path)));
-            machine.world().finderSidebar().setItems(FinderList::favoriteVolumes, std::move(items));
-            return Outcome::done();
-        };
-    });
-
-    addStatement(table, "finder-tags", [](Arguments& args) -> Step {
-        PlistArray names;
-        while (!args.atEnd())
-            names.push_back(PlistValue(args.quoted("a tag name")));
-        return [names](Machine& machine) {
-            machine.world().defaultsStore().defaultsWrite(
-                Favorites::finderDomain, Favorites::favoriteTagNamesKey, PlistValue(names));
             return Outcome::done();
         };
     });
