@@ -108,7 +108,7 @@ const Token& Arguments::take(std::string_view what)
 std::string Arguments::text(std::string_view what)
 {
     const auto& token = take(what);
-    if (token.kind == Token::Kind::json)
+    if (token.kind != Token::Kind::word && token.kind != Token::Kind::quoted)
         fail("expected " + std::string(what) + ", found " + quote(token));
     return token.text;
 }
@@ -224,7 +224,8 @@ EventFlags Arguments::flagList()
 ScenarioPath Arguments::path()
 {
     const auto& token = take("a path");
-    if (token.kind == Token::Kind::json || !looksLikePath(token.text))
+    bool isText = token.kind == Token::Kind::word || token.kind == Token::Kind::quoted;
+    if (!isText || !looksLikePath(token.text))
         fail("expected an absolute path or one starting with ~, found " + quote(token));
     return {token.text};
 }
@@ -232,7 +233,8 @@ ScenarioPath Arguments::path()
 PathOrPlace Arguments::pathOrPlace()
 {
     const auto* token = peek();
-    if (token && token->kind != Token::Kind::json && token->text.starts_with("place:")) {
+    if (token && (token->kind == Token::Kind::word || token->kind == Token::Kind::quoted)
+        && token->text.starts_with("place:")) {
         auto place = placeFromText(token->text);
         if (!place)
             fail("unknown place " + quote(*token));
@@ -267,6 +269,8 @@ PlistValue Arguments::defaultsValue()
             fail("the JSON literal " + quote(token) + " holds null, which defaults cannot store");
         return *plist;
     }
+    case Token::Kind::regex:
+        fail("expected a value (true, false, a number, \"text\" or json:…), found " + quote(token));
     case Token::Kind::word:
         break;
     }
@@ -283,27 +287,17 @@ PlistValue Arguments::defaultsValue()
 
 LogPattern Arguments::logPattern()
 {
-    const auto& first = take("\"TEXT\" or /REGEX/");
-    if (first.kind == Token::Kind::quoted)
-        return {first.text, false};
-    const auto& last = source.words.back();
-    std::string pattern;
-    if (first.kind == Token::Kind::word && first.text.starts_with('/')) {
-        // The regular expression runs from its first word to the end of the statement.
-        auto begin = first.offset - source.words.front().offset;
-        auto end = last.offset + last.raw.size() - source.words.front().offset;
-        pattern = source.text.substr(begin, end - begin);
-    }
-    if (pattern.size() < 2 || !pattern.ends_with('/'))
-        fail("expected \"TEXT\" or /REGEX/, found " + quote(first));
-    next = source.words.size();
-    pattern = pattern.substr(1, pattern.size() - 2);
+    const auto& token = take("\"TEXT\" or /REGEX/");
+    if (token.kind == Token::Kind::quoted)
+        return {token.text, false};
+    if (token.kind != Token::Kind::regex)
+        fail("expected \"TEXT\" or /REGEX/, found " + quote(token));
     try {
-        std::regex check(pattern);
+        std::regex check(token.text);
     } catch (const std::regex_error& error) {
-        fail("the regular expression /" + pattern + "/ is not valid: " + error.what());
+        fail("the regular expression " + token.raw + " is not valid: " + error.what());
     }
-    return {pattern, true};
+    return {token.text, true};
 }
 
 void Arguments::finish()

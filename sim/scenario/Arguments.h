@@ -75,7 +75,7 @@ public:
     nlohmann::json json(std::string_view what);
     /// A defaults value: true, false, an integer, a real, "text" or json:LITERAL.
     PlistValue defaultsValue();
-    /// "TEXT" or /REGEX/ (a regular expression may hold spaces; it runs to the last "/" of the statement).
+    /// "TEXT" or /REGEX/.
     LogPattern logPattern();
 
     /// Throws unless every word was read.

@@ -2,6 +2,8 @@
 
 #include "sim/scenario/ScenarioError.h"
 
+#include <optional>
+
 namespace quarrow::sim::scenario {
 namespace {
 
@@ -46,6 +48,42 @@ std::size_t endOfJson(std::string_view line, std::size_t at, int lineNumber)
     throw ScenarioError(lineNumber, "the JSON literal is not closed");
 }
 
+/// Whether the words so far are a log expectation's name and optional category, so a regular expression may follow.
+bool expectsRegex(const std::vector<Token>& tokens)
+{
+    if (tokens.size() < 2 || tokens.size() > 3 || !tokens[0].isWord("expect")
+        || !(tokens[1].isWord("log") || tokens[1].isWord("no-log")))
+        return false;
+    return tokens.size() == 2 || tokens[2].kind == Token::Kind::word;
+}
+
+/// Where a regular expression starting at `at` ends: past the last "/" followed only by spaces or a comment.
+std::optional<std::size_t> endOfRegex(std::string_view line, std::size_t at)
+{
+    for (auto slash = line.size(); slash-- > at + 1;) {
+        if (line[slash] != '/')
+            continue;
+        auto rest = slash + 1;
+        while (rest < line.size() && isSpace(line[rest]))
+            ++rest;
+        if (rest == line.size() || (line[rest] == '#' && rest > slash + 1))
+            return slash + 1;
+    }
+    return std::nullopt;
+}
+
+/// The end of a word starting with a bracket when its brackets close right before a space or the line's end.
+std::optional<std::size_t> endOfBracketedJson(std::string_view line, std::size_t at)
+{
+    try {
+        auto end = endOfJson(line, at, 0);
+        if (end == line.size() || isSpace(line[end]))
+            return end;
+    } catch (const ScenarioError&) {
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::vector<Token> lexLine(std::string_view line, int lineNumber)
@@ -81,13 +119,20 @@ std::vector<Token> lexLine(std::string_view line, int lineNumber)
                 throw ScenarioError(lineNumber, "the quoted text is not closed");
             if (end < line.size() && !isSpace(line[end]))
                 throw ScenarioError(lineNumber, "text follows a closing quote without a space");
-        } else if (line.substr(i).starts_with("json:") || line[i] == '{' || line[i] == '[') {
+        } else if (line[i] == '/' && expectsRegex(tokens) && endOfRegex(line, i)) {
+            token.kind = Token::Kind::regex;
+            end = *endOfRegex(line, i);
+            token.text = std::string(line.substr(i + 1, end - i - 2));
+        } else if (line.substr(i).starts_with("json:")) {
             token.kind = Token::Kind::json;
-            auto start = line[i] == 'j' ? i + 5 : i;
-            end = endOfJson(line, start, lineNumber);
-            token.text = std::string(line.substr(start, end - start));
+            end = endOfJson(line, i + 5, lineNumber);
+            token.text = std::string(line.substr(i + 5, end - i - 5));
             if (end < line.size() && !isSpace(line[end]))
                 throw ScenarioError(lineNumber, "text follows a JSON literal without a space");
+        } else if ((line[i] == '{' || line[i] == '[') && endOfBracketedJson(line, i)) {
+            token.kind = Token::Kind::json;
+            end = *endOfBracketedJson(line, i);
+            token.text = std::string(line.substr(i, end - i));
         } else {
             while (end < line.size() && !isSpace(line[end]))
                 ++end;
