@@ -245,6 +245,24 @@ void Import(benchmark::State& state)
         = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+/// Replaces the tree with a file of `n` entries that lists every folder twice: no reset between runs.
+void ImportReplacing(benchmark::State& state)
+{
+    const int n = int(state.range(0));
+    StoreWorld world;
+    world.defaults.set("favoritesFile", filePath);
+    prepareFile(world.files);
+    auto file = makeTree(n / 2, "/Users/alex/New/");
+    const auto again = makeTree(n - n / 2, "/Users/alex/New/");
+    file.insert(file.end(), again.begin(), again.end());
+    const auto bytes = Favorites::encodeConfig(file, {}).bytes;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(world.store.importFavorites(bytes, true));
+    state.SetComplexityN(n);
+    state.counters["per_entry"]
+        = benchmark::Counter(double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(JsonParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(JsonReadParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(ConfigLoad)->Unit(benchmark::kMillisecond);
@@ -253,13 +271,15 @@ BENCHMARK(JsonDumpWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(ConfigEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(ConfigSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(StoreSave)->Unit(benchmark::kMillisecond);
-BENCHMARK(Import)
-    ->Arg(1000)
-    ->Arg(2000)
-    ->Arg(5000)
-    ->Arg(10000)
-    ->Complexity(benchmark::oN)
-    ->Unit(benchmark::kMillisecond);
+void importSizes(benchmark::internal::Benchmark* b)
+{
+    for (int n : {1000, 2000, 5000, 10000})
+        b->Arg(n);
+    b->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(Import)->Apply(importSizes);
+BENCHMARK(ImportReplacing)->Apply(importSizes);
 
 } // namespace
 } // namespace quarrow

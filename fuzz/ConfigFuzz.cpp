@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the configuration file's readers: the file parser, the import of a file into a store,
-// and the decoder of the tree kept in the user defaults (the bytes read as a property list).
+// and the decoder of the tree kept in the user defaults (the bytes read as a property list). The streaming file
+// reader is checked against a plain reading of nlohmann-json's document tree under the same rules.
 
 #include "favorites/ConfigCodec.h"
 #include "favorites/ConfigStore.h"
@@ -15,9 +16,12 @@
 #include "sim/SimSystemInfo.h"
 #include "sim/SimUuidGenerator.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <span>
 
@@ -122,6 +126,132 @@ void check(bool condition)
         __builtin_trap();
 }
 
+// The reference: the file's rules applied to a parsed document.
+
+using Json = nlohmann::json;
+
+struct Reference {
+    std::optional<FavoriteTree> favorites;
+    PlistDict settings;
+    bool hasSettings = false;
+    bool isObject = false;
+    std::optional<FavoriteTree> importable;
+};
+
+bool isArrayOfObjects(const Json& value)
+{
+    return value.is_array() && std::all_of(value.begin(), value.end(), [](const Json& v) { return v.is_object(); });
+}
+
+std::optional<std::string> textOf(const Json& object, const char* key)
+{
+    const auto found = object.find(key);
+    if (found == object.end() || !found->is_string())
+        return std::nullopt;
+    return found->get<std::string>();
+}
+
+FavoriteTree decodeList(const Json& array, std::size_t level);
+
+std::optional<FavoriteEntry> decodeEntry(const Json& object, std::size_t level)
+{
+    const auto type = textOf(object, "type");
+    const auto id = textOf(object, "id").value_or("*");
+    if (type == "folder") {
+        const auto path = textOf(object, "path");
+        if (!path)
+            return std::nullopt;
+        return FavoriteEntry::folder(
+            {id, *path, textOf(object, "name"), textOf(object, "symbol"), textOf(object, "tint")});
+    }
+    if (type == "separator")
+        return FavoriteEntry::separator(id);
+    if (type == "group") {
+        FavoriteGroup group{
+            id, textOf(object, "name").value_or("Group"), {}, textOf(object, "symbol"), textOf(object, "tint")};
+        const auto children = object.find("children");
+        if (children != object.end() && isArrayOfObjects(*children))
+            group.children = decodeList(*children, level + 1);
+        return FavoriteEntry::group(std::move(group));
+    }
+    return std::nullopt;
+}
+
+FavoriteTree decodeList(const Json& array, std::size_t level)
+{
+    FavoriteTree out;
+    if (level > Favorites::maxGroupDepth)
+        return out;
+    for (const auto& element : array)
+        if (auto entry = decodeEntry(element, level))
+            out.push_back(std::move(*entry));
+    return out;
+}
+
+std::optional<Reference> reference(std::span<const std::uint8_t> bytes)
+{
+    const auto json = Json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    if (json.is_discarded())
+        return std::nullopt;
+    Reference out;
+    const Json* list = nullptr;
+    if (json.is_object()) {
+        out.isObject = true;
+        const auto favorites = json.find("favorites");
+        if (favorites != json.end() && isArrayOfObjects(*favorites)) {
+            list = &*favorites;
+            out.favorites = decodeList(*favorites, 1);
+        }
+        const auto settings = json.find("settings");
+        if (settings != json.end() && settings->is_object()) {
+            out.hasSettings = !settings->empty();
+            for (const auto& [key, value] : settings->items()) {
+                if (value.is_boolean())
+                    out.settings[key] = value.get<bool>();
+                else if (value.is_number_unsigned()
+                    && value.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+                    out.settings[key] = double(value.get<std::uint64_t>());
+                else if (value.is_number_integer())
+                    out.settings[key] = value.get<std::int64_t>();
+                else if (value.is_number_float())
+                    out.settings[key] = value.get<double>();
+                else if (value.is_string())
+                    out.settings[key] = value.get<std::string>();
+            }
+        }
+    } else if (isArrayOfObjects(json)) {
+        list = &json;
+    }
+    if (list && !list->empty()) {
+        auto decoded = list == &json ? decodeList(json, 1) : *out.favorites;
+        if (!decoded.empty())
+            out.importable = std::move(decoded);
+    }
+    return out;
+}
+
+/// The tree with every id that was made while reading (a fresh UUID, or "*" in the reference) written as "*".
+void maskMadeIds(FavoriteTree& tree)
+{
+    for (auto& entry : tree) {
+        std::visit(
+            [](auto& value) {
+                if (value.id == "*" || value.id.starts_with("00000000-0000-4000-8000-"))
+                    value.id = "*";
+            },
+            entry.value);
+        if (auto* group = entry.asGroup())
+            maskMadeIds(group->children);
+    }
+}
+
+bool sameTrees(FavoriteTree a, FavoriteTree b)
+{
+    maskMadeIds(a);
+    maskMadeIds(b);
+    return a == b;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -129,8 +259,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static World world;
     const std::span<const std::uint8_t> bytes(data, size);
 
+    // The streaming reader agrees with the document reading (which is only asked about input of bounded depth).
+    const auto parsed = Favorites::parseConfig(bytes, world.uuids, world.localizer);
+    const auto importable = Favorites::importableEntries(bytes, world.uuids, world.localizer);
+    if (std::count(bytes.begin(), bytes.end(), '[') + std::count(bytes.begin(), bytes.end(), '{')
+        <= std::ptrdiff_t(Favorites::maxJsonDepth)) {
+        const auto expected = reference(bytes);
+        const bool parses = expected && expected->isObject && expected->favorites;
+        check(parsed.has_value() == parses);
+        if (parsed) {
+            check(sameTrees(parsed->tree, *expected->favorites));
+            check(parsed->settings == expected->settings);
+            check(parsed->hasSettings == expected->hasSettings);
+        }
+        check(importable.has_value() == (expected && expected->importable));
+        if (importable)
+            check(sameTrees(*importable, *expected->importable));
+    }
+
     // A parsed tree is written again and reads back the same.
-    if (const auto parsed = Favorites::parseConfig(bytes, world.uuids, world.localizer)) {
+    if (parsed) {
         const auto encoded = Favorites::encodeConfig(parsed->tree, {});
         check(bool(encoded));
         const auto again = Favorites::parseConfig(encoded.bytes, world.uuids, world.localizer);
@@ -139,7 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // An import counts every folder it adds, keeps each path once, and adds nothing the second time.
     const auto replaced = world.store.importFavorites(bytes, true);
-    check(bool(replaced) == Favorites::importableEntries(bytes, world.uuids, world.localizer).has_value());
+    check(bool(replaced) == importable.has_value());
     if (replaced) {
         const auto folders = Favorites::allFolders(world.store.tree());
         check(folders.size() == replaced.added);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <type_traits>
+#include <string_view>
 
 #include "platform/Localization.h"
 #include "platform/Uuid.h"
@@ -66,30 +66,317 @@ bool nestsDeeperThan(std::span<const std::uint8_t> bytes, std::size_t limit)
     return false;
 }
 
-/// Parses JSON without throwing; absent for invalid or too deeply nested input.
-std::optional<Json> parseJson(std::span<const std::uint8_t> bytes)
+/// The fields of one stored entry as read, before they are checked.
+struct EntryFields {
+    std::optional<std::string> type;
+    std::optional<std::string> id;
+    std::optional<std::string> path;
+    std::optional<std::string> name;
+    std::optional<std::string> symbol;
+    std::optional<std::string> tint;
+    /// The decoded children when "children" was an array of objects.
+    std::optional<FavoriteTree> children;
+};
+
+/// The text field an entry key stands for, or null.
+std::optional<std::string>* fieldOf(EntryFields& fields, std::string_view key)
 {
-    if (nestsDeeperThan(bytes, maxJsonDepth))
+    if (key == keyType)
+        return &fields.type;
+    if (key == keyID)
+        return &fields.id;
+    if (key == keyPath)
+        return &fields.path;
+    if (key == keyName)
+        return &fields.name;
+    if (key == keySymbol)
+        return &fields.symbol;
+    if (key == keyTint)
+        return &fields.tint;
+    return nullptr;
+}
+
+/** The one rule for turning stored fields into an entry, whichever form they were read from: "type" must be
+    "folder", "separator" or "group"; a folder needs a "path"; an id is made when there is none; a group without a
+    name gets `groupName`. */
+std::optional<FavoriteEntry> makeEntry(EntryFields fields, UuidGenerator& uuids, const std::string& groupName)
+{
+    if (!fields.type)
         return std::nullopt;
-    try {
-        auto parsed = Json::parse(bytes.begin(), bytes.end(), nullptr, /*allow_exceptions=*/false);
-        if (parsed.is_discarded())
+    auto id = [&] { return fields.id ? std::move(*fields.id) : uuids.randomUuid().text(); };
+    if (*fields.type == typeFolder) {
+        if (!fields.path)
             return std::nullopt;
-        return parsed;
-    } catch (const std::exception&) {
-        return std::nullopt;
+        return FavoriteEntry::folder(
+            {id(), std::move(*fields.path), std::move(fields.name), std::move(fields.symbol), std::move(fields.tint)});
     }
+    if (*fields.type == typeSeparator)
+        return FavoriteEntry::separator(id());
+    if (*fields.type == typeGroup) {
+        FavoriteGroup group;
+        group.id = id();
+        group.name = fields.name ? std::move(*fields.name) : groupName;
+        if (fields.children)
+            group.children = std::move(*fields.children);
+        group.symbol = std::move(fields.symbol);
+        group.tint = std::move(fields.tint);
+        return FavoriteEntry::group(std::move(group));
+    }
+    return std::nullopt;
 }
 
-// Uniform access to the two stored forms, so one decoder reads both.
+/** Reads the file's JSON as a stream of events, building entries as their objects close, without a document tree
+    in between. It keeps what the rules look at and validates the rest: a "favorites" array of objects (of the top
+    object, or a top-level array), the entries' text fields and "children" arrays of objects, and the settings
+    object's Boolean, number and text values. A key that appears twice counts with its last value, as in a
+    document. The nesting it meets is bounded by `maxJsonDepth`, checked before it runs. */
+class ConfigReader final : public nlohmann::json_sax<Json> {
+public:
+    /// The entries of an array of objects, and how many elements it had before decoding.
+    struct List {
+        FavoriteTree entries;
+        std::size_t count = 0;
+    };
+    enum class Top { none, object, array, other };
 
-// The JSON forms are parsed for decoding only, so their texts are moved out rather than copied.
+    ConfigReader(UuidGenerator& uuids, std::string groupName)
+        : uuids(uuids)
+        , groupName(std::move(groupName))
+    {
+    }
 
-std::string* textOf(Json& object, const char* key)
-{
-    const auto found = object.find(key);
-    return found != object.end() && found->is_string() ? found->get_ptr<std::string*>() : nullptr;
-}
+    /// Parses `bytes`; false for anything that is not JSON or nests deeper than `maxJsonDepth`.
+    bool read(std::span<const std::uint8_t> bytes)
+    {
+        if (nestsDeeperThan(bytes, maxJsonDepth))
+            return false;
+        try {
+            return Json::sax_parse(bytes.begin(), bytes.end(), this, Json::input_format_t::json, true, false);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    Top top = Top::none;
+    /// The last "favorites" value of the top object, when it was an array of objects.
+    std::optional<List> favorites;
+    /// The top-level array, when it held only objects.
+    std::optional<List> topList;
+    PlistDict settings;
+    bool hasSettings = false;
+
+    bool null() override { return scalar(nullptr, std::nullopt); }
+    bool boolean(bool value) override { return scalar(nullptr, PlistValue(value)); }
+    bool number_integer(number_integer_t value) override { return scalar(nullptr, PlistValue(std::int64_t(value))); }
+    bool number_unsigned(number_unsigned_t value) override
+    {
+        if (value <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            return scalar(nullptr, PlistValue(std::int64_t(value)));
+        return scalar(nullptr, PlistValue(double(value)));
+    }
+    bool number_float(number_float_t value, const string_t&) override
+    {
+        return scalar(nullptr, PlistValue(double(value)));
+    }
+    bool string(string_t& value) override { return scalar(&value, std::nullopt); }
+    bool binary(binary_t&) override { return scalar(nullptr, std::nullopt); }
+
+    bool start_object(std::size_t) override
+    {
+        if (frames.empty()) {
+            top = Top::object;
+            push(Role::top);
+            return true;
+        }
+        auto& frame = frames.back();
+        switch (frame.role) {
+        case Role::top:
+            push(frame.key == keySettings ? Role::settings : Role::skip);
+            break;
+        case Role::list: {
+            ++frame.count;
+            const auto level = frame.level;
+            push(Role::entry, level);
+            break;
+        }
+        case Role::entry:
+            forget(frame);
+            push(Role::skip);
+            break;
+        case Role::settings:
+            settings.erase(frame.key);
+            push(Role::skip);
+            break;
+        case Role::skip:
+            push(Role::skip);
+            break;
+        }
+        return true;
+    }
+
+    bool key(string_t& key) override
+    {
+        auto& frame = frames.back();
+        frame.key = key;
+        if (frame.role == Role::top) {
+            if (key == keyFavorites) {
+                favorites.reset();
+            } else if (key == keySettings) {
+                settings.clear();
+                hasSettings = false;
+            }
+        } else if (frame.role == Role::settings) {
+            hasSettings = true;
+        }
+        return true;
+    }
+
+    bool end_object() override
+    {
+        Frame done = std::move(frames.back());
+        frames.pop_back();
+        if (done.role == Role::entry) {
+            auto& list = frames.back();
+            if (list.level <= maxGroupDepth)
+                if (auto entry = makeEntry(std::move(done.fields), uuids, groupName))
+                    list.entries.push_back(std::move(*entry));
+        }
+        return true;
+    }
+
+    bool start_array(std::size_t) override
+    {
+        if (frames.empty()) {
+            top = Top::array;
+            push(Role::list, 1);
+            return true;
+        }
+        auto& frame = frames.back();
+        switch (frame.role) {
+        case Role::top:
+            if (frame.key == keyFavorites)
+                push(Role::list, 1);
+            else
+                push(Role::skip);
+            break;
+        case Role::list:
+            ++frame.count;
+            frame.allObjects = false;
+            push(Role::skip);
+            break;
+        case Role::entry:
+            if (frame.key == keyChildren) {
+                const auto level = frame.level + 1;
+                push(Role::list, level);
+            } else {
+                forget(frame);
+                push(Role::skip);
+            }
+            break;
+        case Role::settings:
+            settings.erase(frame.key);
+            push(Role::skip);
+            break;
+        case Role::skip:
+            push(Role::skip);
+            break;
+        }
+        return true;
+    }
+
+    bool end_array() override
+    {
+        Frame done = std::move(frames.back());
+        frames.pop_back();
+        if (done.role != Role::list)
+            return true;
+        std::optional<List> list;
+        if (done.allObjects)
+            list = List{std::move(done.entries), done.count};
+        if (frames.empty()) {
+            topList = std::move(list);
+        } else if (auto& parent = frames.back(); parent.role == Role::top) {
+            favorites = std::move(list);
+        } else if (parent.role == Role::entry) {
+            parent.fields.children.reset();
+            if (list)
+                parent.fields.children = std::move(list->entries);
+        }
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    enum class Role { top, list, entry, settings, skip };
+
+    struct Frame {
+        Role role = Role::skip;
+        /// A list: the level of its entries. An entry: the level it sits on.
+        std::size_t level = 0;
+        /// An object: the key of the value being read.
+        std::string key;
+        FavoriteTree entries;
+        std::size_t count = 0;
+        bool allObjects = true;
+        EntryFields fields;
+    };
+
+    void push(Role role, std::size_t level = 0)
+    {
+        frames.emplace_back();
+        frames.back().role = role;
+        frames.back().level = level;
+    }
+
+    /// The value under the current key of an entry is not a text (or not an array of objects): it counts as absent.
+    static void forget(Frame& frame)
+    {
+        if (auto* field = fieldOf(frame.fields, frame.key))
+            field->reset();
+        else if (frame.key == keyChildren)
+            frame.fields.children.reset();
+    }
+
+    bool scalar(string_t* text, std::optional<PlistValue> storable)
+    {
+        if (frames.empty()) {
+            top = Top::other;
+            return true;
+        }
+        auto& frame = frames.back();
+        switch (frame.role) {
+        case Role::list:
+            ++frame.count;
+            frame.allObjects = false;
+            break;
+        case Role::entry:
+            if (auto* field = text ? fieldOf(frame.fields, frame.key) : nullptr)
+                *field = std::move(*text);
+            else
+                forget(frame);
+            break;
+        case Role::settings:
+            if (text)
+                settings[frame.key] = PlistValue(std::move(*text));
+            else if (storable)
+                settings[frame.key] = std::move(*storable);
+            else
+                settings.erase(frame.key);
+            break;
+        case Role::top:
+        case Role::skip:
+            break;
+        }
+        return true;
+    }
+
+    UuidGenerator& uuids;
+    std::string groupName;
+    std::vector<Frame> frames;
+};
+
+// The defaults form: property-list dictionaries, read with the same rule.
 
 const std::string* textOf(const PlistDict& object, const char* key)
 {
@@ -97,122 +384,40 @@ const std::string* textOf(const PlistDict& object, const char* key)
     return found != object.end() ? found->second.asString() : nullptr;
 }
 
-bool isArrayOfObjects(const Json& value)
+std::optional<std::string> optionalText(const PlistDict& object, const char* key)
 {
-    return value.is_array() && std::all_of(value.begin(), value.end(), [](const Json& v) { return v.is_object(); });
+    const auto* text = textOf(object, key);
+    return text ? std::optional<std::string>(*text) : std::nullopt;
 }
 
-Json* arrayOfObjects(Json& object, const char* key)
-{
-    const auto found = object.find(key);
-    return found != object.end() && isArrayOfObjects(*found) ? &*found : nullptr;
-}
-
-const PlistArray* arrayOfObjects(const PlistDict& object, const char* key)
-{
-    const auto found = object.find(key);
-    return found != object.end() && isArrayOfDictionaries(found->second) ? found->second.asArray() : nullptr;
-}
-
-Json& objectOf(Json& element)
-{
-    return element;
-}
-
-const PlistDict& objectOf(const PlistValue& element)
-{
-    return *element.asDict();
-}
-
-/// The text itself: moved out of a JSON value, copied from a property list.
-template <class Text> std::string take(Text* text)
-{
-    if constexpr (std::is_const_v<Text>)
-        return *text;
-    else
-        return std::move(*text);
-}
-
-template <class Text> std::optional<std::string> optionalText(Text* text)
-{
-    return text ? std::optional<std::string>(take(text)) : std::nullopt;
-}
-
-struct Decoder {
+struct PlistDecoder {
     UuidGenerator& uuids;
     std::string groupName;
 
-    /// Appends the decodable entries of an array already known to hold only objects, on `level`.
-    template <class Array> void list(Array& array, std::size_t level, FavoriteTree& out) const
+    void list(const PlistArray& array, std::size_t level, FavoriteTree& out) const
     {
         if (level > maxGroupDepth)
             return;
         out.reserve(out.size() + array.size());
-        for (auto& element : array)
-            if (auto decoded = entry(objectOf(element), level))
+        for (const auto& element : array)
+            if (auto decoded = entry(*element.asDict(), level))
                 out.push_back(std::move(*decoded));
     }
 
-    template <class Object> std::optional<FavoriteEntry> entry(Object& object, std::size_t level) const
+    std::optional<FavoriteEntry> entry(const PlistDict& object, std::size_t level) const
     {
-        const auto* type = textOf(object, keyType);
-        if (!type)
-            return std::nullopt;
-        auto id = [&] {
-            auto* text = textOf(object, keyID);
-            return text ? take(text) : uuids.randomUuid().text();
-        };
-        if (*type == typeFolder) {
-            auto* path = textOf(object, keyPath);
-            if (!path)
-                return std::nullopt;
-            return FavoriteEntry::folder({id(), take(path), optionalText(textOf(object, keyName)),
-                optionalText(textOf(object, keySymbol)), optionalText(textOf(object, keyTint))});
-        }
-        if (*type == typeSeparator)
-            return FavoriteEntry::separator(id());
-        if (*type == typeGroup) {
-            FavoriteGroup group;
-            group.id = id();
-            auto* name = textOf(object, keyName);
-            group.name = name ? take(name) : groupName;
-            if (auto* children = arrayOfObjects(object, keyChildren))
-                list(*children, level + 1, group.children);
-            group.symbol = optionalText(textOf(object, keySymbol));
-            group.tint = optionalText(textOf(object, keyTint));
-            return FavoriteEntry::group(std::move(group));
-        }
-        return std::nullopt;
+        EntryFields fields{optionalText(object, keyType), optionalText(object, keyID), optionalText(object, keyPath),
+            optionalText(object, keyName), optionalText(object, keySymbol), optionalText(object, keyTint),
+            std::nullopt};
+        if (fields.type == typeGroup)
+            if (const auto children = object.find(keyChildren);
+                children != object.end() && isArrayOfDictionaries(children->second)) {
+                fields.children.emplace();
+                list(*children->second.asArray(), level + 1, *fields.children);
+            }
+        return makeEntry(std::move(fields), uuids, groupName);
     }
 };
-
-Decoder decoder(UuidGenerator& uuids, const Localizer& localizer)
-{
-    return Decoder{uuids, localizer.text(unnamedGroupName)};
-}
-
-/// A settings value the user defaults can keep: a Boolean, a number or a text.
-std::optional<PlistValue> storableValue(const Json& value)
-{
-    switch (value.type()) {
-    case Json::value_t::boolean:
-        return PlistValue(value.get<bool>());
-    case Json::value_t::number_integer:
-        return PlistValue(value.get<std::int64_t>());
-    case Json::value_t::number_unsigned: {
-        const auto u = value.get<std::uint64_t>();
-        if (u <= std::uint64_t(std::numeric_limits<std::int64_t>::max()))
-            return PlistValue(std::int64_t(u));
-        return PlistValue(double(u));
-    }
-    case Json::value_t::number_float:
-        return PlistValue(value.get<double>());
-    case Json::value_t::string:
-        return PlistValue(value.get<std::string>());
-    default:
-        return std::nullopt;
-    }
-}
 
 /** Writes the file's JSON straight into text, in the layout of nlohmann-json's `dump(2)`: two spaces per level,
     ": " after keys, "[]" and "{}" for empty containers, every object's keys in sorted order. Texts are escaped by
@@ -395,42 +600,22 @@ PlistDict encodeEntry(const FavoriteEntry& entry)
 std::optional<ParsedConfig> parseConfig(
     std::span<const std::uint8_t> bytes, UuidGenerator& uuids, const Localizer& localizer)
 {
-    auto json = parseJson(bytes);
-    if (!json || !json->is_object())
+    ConfigReader reader(uuids, localizer.text(unnamedGroupName));
+    if (!reader.read(bytes) || reader.top != ConfigReader::Top::object || !reader.favorites)
         return std::nullopt;
-    Json* favorites = arrayOfObjects(*json, keyFavorites);
-    if (!favorites)
-        return std::nullopt;
-    ParsedConfig parsed;
-    decoder(uuids, localizer).list(*favorites, 1, parsed.tree);
-    const auto settings = json->find(keySettings);
-    if (settings != json->end() && settings->is_object()) {
-        parsed.hasSettings = !settings->empty();
-        for (const auto& [key, value] : settings->items())
-            if (auto storable = storableValue(value))
-                parsed.settings.emplace(key, std::move(*storable));
-    }
-    return parsed;
+    return ParsedConfig{std::move(reader.favorites->entries), std::move(reader.settings), reader.hasSettings};
 }
 
 std::optional<FavoriteTree> importableEntries(
     std::span<const std::uint8_t> bytes, UuidGenerator& uuids, const Localizer& localizer)
 {
-    auto json = parseJson(bytes);
-    if (!json)
+    ConfigReader reader(uuids, localizer.text(unnamedGroupName));
+    if (!reader.read(bytes))
         return std::nullopt;
-    Json* list = nullptr;
-    if (json->is_object())
-        list = arrayOfObjects(*json, keyFavorites);
-    else if (isArrayOfObjects(*json))
-        list = &*json;
-    if (!list || list->empty())
+    auto& list = reader.top == ConfigReader::Top::object ? reader.favorites : reader.topList;
+    if (!list || list->count == 0 || list->entries.empty())
         return std::nullopt;
-    FavoriteTree entries;
-    decoder(uuids, localizer).list(*list, 1, entries);
-    if (entries.empty())
-        return std::nullopt;
-    return entries;
+    return std::move(list->entries);
 }
 
 EncodedConfig encodeConfig(const FavoriteTree& tree, const PlistDict& settings)
@@ -482,7 +667,7 @@ std::optional<FavoriteTree> decodeEntries(const PlistValue& value, UuidGenerator
     if (!isArrayOfDictionaries(value))
         return std::nullopt;
     FavoriteTree tree;
-    decoder(uuids, localizer).list(*value.asArray(), 1, tree);
+    PlistDecoder{uuids, localizer.text(unnamedGroupName)}.list(*value.asArray(), 1, tree);
     return tree;
 }
 
