@@ -271,9 +271,11 @@ BENCHMARK(JsonDumpWrite)->Unit(benchmark::kMillisecond);
 BENCHMARK(ConfigEncode)->Unit(benchmark::kMillisecond);
 BENCHMARK(ConfigSave)->Unit(benchmark::kMillisecond);
 BENCHMARK(StoreSave)->Unit(benchmark::kMillisecond);
+/// Largest first: a large run that follows smaller ones in the same process inherits their fragmented heap and pays
+/// for it in page faults, which would be charged to the import.
 void importSizes(benchmark::internal::Benchmark* b)
 {
-    for (int n : {1000, 2000, 5000, 10000})
+    for (int n : {10000, 5000, 2000, 1000})
         b->Arg(n);
     b->Complexity(benchmark::oN)->Unit(benchmark::kMillisecond);
 }
