@@ -1,20 +1,20 @@
 // Feeds arbitrary bytes to the configuration file's readers: the file parser, the import of a file into a store,
-// and the decoder of the tree kept in the user defaults (the bytes read as a property list). The streaming file
-// reader is checked against a plain reading of nlohmann-json's document tree under the same rules.
+// and the decoder of the tree kept in the user defaults (fed the same JSON turned into property-list values). The
+// streaming file reader is checked against a plain reading of nlohmann-json's document tree under the same rules.
+// Links the core only, with small stand-ins for the ports.
 
 #include "favorites/ConfigCodec.h"
 #include "favorites/ConfigStore.h"
 #include "favorites/Favorites.h"
 #include "platform/Files.h"
+#include "platform/KnownFolders.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Runtime.h"
+#include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
-#include "sim/PlistCodec.h"
-#include "sim/SimKnownFolders.h"
-#include "sim/SimSystemInfo.h"
-#include "sim/SimUuidGenerator.h"
+#include "platform/Uuid.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -107,14 +107,43 @@ private:
     std::string name = "main";
 };
 
+class FixedSystem final : public SystemInfo {
+public:
+    std::optional<std::string> computerName() const override { return std::nullopt; }
+    std::string homeDirectory() const override { return "/Users/alex"; }
+};
+
+class FixedFolders final : public KnownFolders {
+public:
+    std::optional<std::string> userFolder(KnownFolder) const override { return "/Users/alex/Documents"; }
+};
+
+/// Ids in the shape "00000000-0000-4000-8000-…" from a counter, so ids made while reading can be told apart.
+class CountingUuids final : public UuidGenerator {
+public:
+    Uuid randomUuid() override
+    {
+        const std::uint64_t n = ++count;
+        Uuid uuid;
+        uuid.bytes[6] = 0x40;
+        uuid.bytes[8] = 0x80;
+        for (std::size_t i = 0; i < 6; ++i)
+            uuid.bytes[15 - i] = std::uint8_t(n >> (8 * i));
+        return uuid;
+    }
+
+private:
+    std::uint64_t count = 0;
+};
+
 struct World {
     MemoryFiles files;
     MemoryDefaults defaults;
     NoNotifications notifications;
     DroppingQueue mainQueue;
-    sim::SimSystemInfo system{"/Users/alex"};
-    sim::SimKnownFolders knownFolders{"/Users/alex"};
-    sim::SimUuidGenerator uuids;
+    FixedSystem system;
+    FixedFolders knownFolders;
+    CountingUuids uuids;
     BaseLocalizer localizer;
     LogHub logs;
     ConfigStore store{{files, defaults, notifications, mainQueue, system, knownFolders, uuids, localizer, logs}};
@@ -230,6 +259,36 @@ std::optional<Reference> reference(std::span<const std::uint8_t> bytes)
     return out;
 }
 
+/// A document as property-list values; null, which a property list cannot hold, becomes false.
+PlistValue plistOf(const Json& value)
+{
+    switch (value.type()) {
+    case Json::value_t::object: {
+        PlistDict dict;
+        for (const auto& [key, element] : value.items())
+            dict.emplace(key, plistOf(element));
+        return dict;
+    }
+    case Json::value_t::array: {
+        PlistArray array;
+        for (const auto& element : value)
+            array.push_back(plistOf(element));
+        return array;
+    }
+    case Json::value_t::string:
+        return value.get<std::string>();
+    case Json::value_t::boolean:
+        return value.get<bool>();
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+        return value.get<std::int64_t>();
+    case Json::value_t::number_float:
+        return value.get<double>();
+    default:
+        return false;
+    }
+}
+
 /// The tree with every id that was made while reading (a fresh UUID, or "*" in the reference) written as "*".
 void maskMadeIds(FavoriteTree& tree)
 {
@@ -262,8 +321,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The streaming reader agrees with the document reading (which is only asked about input of bounded depth).
     const auto parsed = Favorites::parseConfig(bytes, world.uuids, world.localizer);
     const auto importable = Favorites::importableEntries(bytes, world.uuids, world.localizer);
-    if (std::count(bytes.begin(), bytes.end(), '[') + std::count(bytes.begin(), bytes.end(), '{')
-        <= std::ptrdiff_t(Favorites::maxJsonDepth)) {
+    const bool shallow = std::count(bytes.begin(), bytes.end(), '[') + std::count(bytes.begin(), bytes.end(), '{')
+        <= std::ptrdiff_t(Favorites::maxJsonDepth);
+    if (shallow) {
         const auto expected = reference(bytes);
         const bool parses = expected && expected->isObject && expected->favorites;
         check(parsed.has_value() == parses);
@@ -297,10 +357,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(world.store.importFavorites(bytes, false).added == 0);
     }
 
-    // The same bytes as the tree kept in the user defaults.
-    if (const auto value = sim::readPlist(bytes))
-        if (const auto tree = Favorites::decodeEntries(*value, world.uuids, world.localizer))
-            check(Favorites::decodeEntries(PlistValue(Favorites::encodeEntries(*tree)), world.uuids, world.localizer)
-                == *tree);
+    // The same document as the tree kept in the user defaults: decoded, written in that form and decoded again.
+    if (shallow)
+        if (const auto json = Json::parse(bytes.begin(), bytes.end(), nullptr, false); !json.is_discarded()) {
+            const auto value = plistOf(json);
+            check(Favorites::decodeEntries(value, world.uuids, world.localizer).has_value()
+                == Favorites::isArrayOfDictionaries(value));
+            if (const auto tree = Favorites::decodeEntries(value, world.uuids, world.localizer))
+                check(
+                    Favorites::decodeEntries(PlistValue(Favorites::encodeEntries(*tree)), world.uuids, world.localizer)
+                    == *tree);
+        }
     return 0;
 }
