@@ -178,7 +178,7 @@ FavoriteTree ConfigStore::tree() const
 
 void ConfigStore::save(FavoriteTree tree)
 {
-    write(tree);
+    write(std::move(tree));
 }
 
 std::string ConfigStore::configURL() const
@@ -267,10 +267,11 @@ FavoriteTree ConfigStore::load() const
     return local;
 }
 
-void ConfigStore::write(const FavoriteTree& tree) const
+void ConfigStore::write(FavoriteTree newTree) const
 {
     Raised saving(isSaving);
-    cachedTree = tree;
+    cachedTree = std::move(newTree);
+    const auto& tree = *cachedTree;
     auto& defaults = ports.defaults.standard();
     defaults.set(AppSettings::favoriteTree, Favorites::encodeEntries(tree));
     removeIfPresent(AppSettings::favoriteFolders);

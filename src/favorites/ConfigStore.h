@@ -54,10 +54,12 @@ inline const auto& settingsKeys()
     local copy in the user defaults, and thirteen settings are mirrored between the defaults and the file.
 
     Every read of `tree` checks the file's modification date and reads the file again when it changed, so edits made
-    by other programs or other computers are taken up at the next access. A file that cannot be read or parsed is
-    logged and never overwritten by a read; the local copy stands in until it is fixed. A save writes the local copy
-    first, then the file atomically; when the write fails, the old file stays as it was, "favoritesFileUnsaved" is
-    set, and the next access once the file can be written again rewrites it from the local copy.
+    by other programs or other computers are taken up at the next access; settings found in the file reach the
+    defaults on the next turn of the main queue. A file that cannot be read or parsed is logged and left alone: the
+    local copy stands in until it is fixed, and only an edit or a change of a mirrored setting replaces it. A save
+    writes the local copy first, then the file atomically; when the write fails, the old file stays as it was,
+    "favoritesFileUnsaved" is set, and the next access once the file can be written again rewrites it from the local
+    copy.
 
     Used on the main queue only. The ports must outlive the store. Callbacks it schedules do nothing once it is
     gone. */
@@ -113,12 +115,14 @@ public:
         file stays where it was. */
     void switchConfigFile(const std::string& path, bool keep);
 
-    /// The tree the user defaults hold, going through the older forms and finally the basic set when they hold none.
+    /** The tree the user defaults hold, going through the older forms (the predecessor's domain, "favoriteFolders",
+        "favorites") and finally the basic set when they hold none; a tree taken from an older form becomes the
+        local copy. */
     FavoriteTree localTree() const;
 
 private:
     FavoriteTree load() const;
-    void write(const FavoriteTree& tree) const;
+    void write(FavoriteTree tree) const;
     void takeSettings(const PlistDict& fileSettings) const;
     void defaultsChanged() const;
     bool unsavedFlag() const;
