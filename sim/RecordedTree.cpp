@@ -521,7 +521,9 @@ json RecordedTree::dumpNode(World& world, ElementNode& node)
 {
     auto guard = world.lock();
     json out = json::object();
-    for (const auto& [name, value] : node.attributes()) {
+    for (const auto& attribute : node.attributes()) {
+        const auto& name = attribute.first;
+        const auto& value = attribute.second;
         auto key = std::find_if(std::begin(textKeys), std::end(textKeys),
             [&](const auto& pair) { return name == pair.second && std::holds_alternative<std::string>(value); });
         auto flag = std::find_if(std::begin(flagKeys), std::end(flagKeys),
