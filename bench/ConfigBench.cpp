@@ -17,6 +17,7 @@
 #include "sim/SimKnownFolders.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimUuidGenerator.h"
+#include "sim/StandIns.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -78,52 +79,12 @@ std::vector<std::uint8_t> fileBytes(int n)
     return Favorites::encodeConfig(makeTree(n), settings()).bytes;
 }
 
-/// One defaults domain in memory that posts nothing, so the store's own work is what is measured.
-class MemoryDefaults final : public UserDefaults, public DefaultsSystem {
-public:
-    std::optional<PlistValue> object(const std::string& key) const override
-    {
-        const auto found = values.find(key);
-        return found == values.end() ? std::nullopt : std::optional(found->second);
-    }
-    void set(const std::string& key, PlistValue value) override { values[key] = std::move(value); }
-    void remove(const std::string& key) override { values.erase(key); }
-    void registerDefaults(const PlistDict&) override { }
-    std::optional<PlistDict> persistentDomain(const std::string&) const override { return std::nullopt; }
-    void setPersistentDomain(const PlistDict&, const std::string&) override { }
-    void removePersistentDomain(const std::string&) override { }
-    UserDefaults& standard() override { return *this; }
-    std::shared_ptr<UserDefaults> suite(const std::string&) override { return nullptr; }
-
-private:
-    PlistDict values;
-};
-
-class NoNotifications final : public NotificationCenter {
-public:
-    std::unique_ptr<ObservationToken> observe(std::string, Queue*, std::function<void(const Notification&)>) override
-    {
-        return std::make_unique<ObservationToken>();
-    }
-    void post(const Notification&) override { }
-};
-
-class IdleQueue final : public Queue {
-public:
-    const std::string& label() const override { return name; }
-    void async(std::function<void()>) override { }
-    void asyncAfter(Duration, std::function<void()>) override { }
-
-private:
-    std::string name = "main";
-};
-
 /// A store whose home is the scratch folder's "home" and whose files live on disk.
 struct StoreWorld {
     HostFiles files{scratchFolder()};
-    MemoryDefaults defaults;
-    NoNotifications notifications;
-    IdleQueue mainQueue;
+    sim::DictDefaults defaults;
+    sim::SilentNotifications notifications;
+    sim::DroppingQueue mainQueue;
     sim::SimSystemInfo system{"/home"};
     sim::SimKnownFolders knownFolders{"/home"};
     sim::SimUuidGenerator uuids;

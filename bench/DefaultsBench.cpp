@@ -4,6 +4,7 @@
 #include "sim/DefaultsStore.h"
 #include "sim/MemoryStorage.h"
 #include "sim/PlistCodec.h"
+#include "sim/StandIns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,15 +14,6 @@ namespace {
 
 using namespace quarrow;
 using namespace quarrow::sim;
-
-class SilentCenter final : public NotificationCenter {
-public:
-    std::unique_ptr<ObservationToken> observe(std::string, Queue*, std::function<void(const Notification&)>) override
-    {
-        return std::make_unique<ObservationToken>();
-    }
-    void post(const Notification&) override { }
-};
 
 /// A domain of `count` keys with values of every kind, as a settings domain grows to.
 PlistDict largeDomain(int count)
@@ -52,7 +44,7 @@ PlistDict largeDomain(int count)
 
 void readKeyFromWarmDomain(benchmark::State& state)
 {
-    SilentCenter center;
+    SilentNotifications center;
     LogHub logs;
     DefaultsStore store(std::make_unique<MemoryStorage>(), center, logs);
     store.setPersistentDomain("app.quarrow.Quarrow", largeDomain(100));

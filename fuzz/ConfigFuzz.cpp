@@ -15,6 +15,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
 #include "platform/Uuid.h"
+#include "sim/StandIns.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -67,46 +68,6 @@ private:
     std::int64_t writes = 0;
 };
 
-/// One defaults domain in memory; posts nothing.
-class MemoryDefaults final : public UserDefaults, public DefaultsSystem {
-public:
-    std::optional<PlistValue> object(const std::string& key) const override
-    {
-        const auto found = values.find(key);
-        return found == values.end() ? std::nullopt : std::optional(found->second);
-    }
-    void set(const std::string& key, PlistValue value) override { values[key] = std::move(value); }
-    void remove(const std::string& key) override { values.erase(key); }
-    void registerDefaults(const PlistDict&) override { }
-    std::optional<PlistDict> persistentDomain(const std::string&) const override { return std::nullopt; }
-    void setPersistentDomain(const PlistDict&, const std::string&) override { }
-    void removePersistentDomain(const std::string&) override { }
-    UserDefaults& standard() override { return *this; }
-    std::shared_ptr<UserDefaults> suite(const std::string&) override { return nullptr; }
-
-private:
-    PlistDict values;
-};
-
-class NoNotifications final : public NotificationCenter {
-public:
-    std::unique_ptr<ObservationToken> observe(std::string, Queue*, std::function<void(const Notification&)>) override
-    {
-        return std::make_unique<ObservationToken>();
-    }
-    void post(const Notification&) override { }
-};
-
-class DroppingQueue final : public Queue {
-public:
-    const std::string& label() const override { return name; }
-    void async(std::function<void()>) override { }
-    void asyncAfter(Duration, std::function<void()>) override { }
-
-private:
-    std::string name = "main";
-};
-
 class FixedSystem final : public SystemInfo {
 public:
     std::optional<std::string> computerName() const override { return std::nullopt; }
@@ -138,9 +99,9 @@ private:
 
 struct World {
     MemoryFiles files;
-    MemoryDefaults defaults;
-    NoNotifications notifications;
-    DroppingQueue mainQueue;
+    sim::DictDefaults defaults;
+    sim::SilentNotifications notifications;
+    sim::DroppingQueue mainQueue;
     FixedSystem system;
     FixedFolders knownFolders;
     CountingUuids uuids;

@@ -2,32 +2,16 @@
 
 #include "platform/Localization.h"
 #include "platform/UserDefaults.h"
+#include "sim/StandIns.h"
 
 #include <gtest/gtest.h>
 
 namespace quarrow {
 namespace {
 
-/// The smallest defaults view: one dictionary, no registration domain, no notifications.
-class DictDefaults final : public UserDefaults {
-public:
-    PlistDict values;
-    std::optional<PlistValue> object(const std::string& key) const override
-    {
-        auto it = values.find(key);
-        return it == values.end() ? std::nullopt : std::optional(it->second);
-    }
-    void set(const std::string& key, PlistValue value) override { values[key] = std::move(value); }
-    void remove(const std::string& key) override { values.erase(key); }
-    void registerDefaults(const PlistDict&) override { }
-    std::optional<PlistDict> persistentDomain(const std::string&) const override { return std::nullopt; }
-    void setPersistentDomain(const PlistDict&, const std::string&) override { }
-    void removePersistentDomain(const std::string&) override { }
-};
-
 TEST(AppSettings, FreshAccountHasEveryBooleanOnAndModifierClicksOff)
 {
-    DictDefaults fresh;
+    sim::DictDefaults fresh;
     for (const char* key : {AppSettings::middleClick, AppSettings::doubleClick, AppSettings::worksInFinder,
              AppSettings::worksInDialogs, AppSettings::worksOnDesktop, AppSettings::showUpButton,
              AppSettings::showFilterField, AppSettings::dragToRearrange, AppSettings::showMenuBarIcon})
@@ -56,7 +40,7 @@ TEST(AppSettings, IsOnAcceptsOnlyBooleansAndTheNumbersZeroAndOne)
         {"array", PlistArray{false}, true},
     };
     for (const auto& c : cases) {
-        DictDefaults defaults;
+        sim::DictDefaults defaults;
         if (c.stored)
             defaults.set(AppSettings::doubleClick, *c.stored);
         EXPECT_EQ(AppSettings::isOn(defaults, AppSettings::doubleClick), c.expected) << c.name;
@@ -83,7 +67,7 @@ TEST(AppSettings, ModifierReadsOnlyExactRawValues)
         {"Boolean", true, Modifier::off},
     };
     for (const auto& c : cases) {
-        DictDefaults defaults;
+        sim::DictDefaults defaults;
         if (c.stored)
             defaults.set(AppSettings::modifierClick, *c.stored);
         EXPECT_EQ(AppSettings::modifier(defaults), c.expected) << c.name;
