@@ -6,6 +6,7 @@
 
 #include <boost/url/parse.hpp>
 
+#include "favorites/StarterSets.h"
 #include "panel/FolderInfo.h"
 #include "panel/FolderInfoContext.h"
 #include "platform/KeyCodes.h"
@@ -92,22 +93,6 @@ std::optional<std::string> pathOfFileURL(const World& world, std::string_view ur
     return FolderListing::absolutePath(world, std::string_view(path), "/");
 }
 
-/// The server a network mount comes from: "//alex@nas.lan/Media" → "nas".
-std::string serverName(std::string from)
-{
-    if (from.starts_with("//"))
-        from.erase(0, 2);
-    if (auto at = from.find('@'); at != std::string::npos)
-        from.erase(0, at + 1);
-    from = from.substr(0, from.find_first_of("/:"));
-    return from.substr(0, from.find('.'));
-}
-
-bool isNetworkType(const std::string& type)
-{
-    return type == "smbfs" || type == "afpfs" || type == "nfs" || type == "webdav";
-}
-
 /// Finder's sidebar, which file dialogs share: Favorites (the favorite items), Locations (the favorite volumes, a
 /// row per server of a mounted network share, Network) and Tags (Finder's favorite tags); empty sections left out.
 std::vector<SidebarSection> defaultSidebar(State& state)
@@ -121,14 +106,8 @@ std::vector<SidebarSection> defaultSidebar(State& state)
         if (auto path = item ? pathOfFileURL(world, *item) : std::nullopt;
             path && (*path == "/" || path->starts_with("/Volumes/")))
             locations.items.push_back({titleOf(state, *path), *path});
-    std::vector<std::string> servers;
-    for (const auto& mount : world.volumes().mountTable()) {
-        auto name = isNetworkType(mount.type) ? serverName(mount.device) : std::string();
-        if (!name.empty() && std::find(servers.begin(), servers.end(), name) == servers.end()) {
-            servers.push_back(name);
-            locations.items.push_back({name, Place::server(name)});
-        }
-    }
+    for (const auto& name : Favorites::serverNames(world.volumes().mountTable()))
+        locations.items.push_back({name, Place::server(name)});
     locations.items.push_back({titleOf(state, Place::network()), Place::network()});
     if (auto names = world.defaultsStore().object("com.apple.finder", "FavoriteTagNames"); names && names->asArray())
         for (const auto& name : *names->asArray())

@@ -1,5 +1,6 @@
 #include "sim/Finder.h"
 
+#include "favorites/StarterSets.h"
 #include "panel/FolderInfo.h"
 #include "panel/FolderInfoContext.h"
 #include "platform/KeyCodes.h"
@@ -93,22 +94,6 @@ std::optional<std::string> pathOfFileURL(std::string_view url)
     if (!parsed || parsed->scheme() != "file")
         return std::nullopt;
     return normalizedFolder(std::string(parsed->path()));
-}
-
-/// The server name of a network mount's source: "//alex@nas.lan/Media" → "nas".
-std::string serverName(std::string from)
-{
-    if (from.rfind("//", 0) == 0)
-        from.erase(0, 2);
-    if (auto at = from.find('@'); at != std::string::npos)
-        from.erase(0, at + 1);
-    from = from.substr(0, from.find_first_of("/:"));
-    return from.substr(0, from.find('.'));
-}
-
-bool isNetworkType(const std::string& type)
-{
-    return type == "smbfs" || type == "afpfs" || type == "nfs" || type == "webdav";
 }
 
 } // namespace
@@ -448,14 +433,8 @@ std::vector<Finder::SidebarRow> Finder::sidebarRows() const
         if (auto path = item ? pathOfFileURL(*item) : std::nullopt;
             path && (*path == "/" || path->rfind("/Volumes/", 0) == 0))
             locations.push_back({title(*path), false, FinderTarget(*path)});
-    std::vector<std::string> servers;
-    for (const auto& mount : world.volumes().mountTable()) {
-        auto name = isNetworkType(mount.type) ? serverName(mount.device) : std::string();
-        if (!name.empty() && std::find(servers.begin(), servers.end(), name) == servers.end()) {
-            servers.push_back(name);
-            locations.push_back({name, false, FinderTarget(Place::server(name))});
-        }
-    }
+    for (const auto& name : Favorites::serverNames(world.volumes().mountTable()))
+        locations.push_back({name, false, FinderTarget(Place::server(name))});
     locations.push_back({title(Place::network()), false, FinderTarget(Place::network())});
     if (auto names = world.defaultsStore().object(finderDomain, tagNamesKey); names && names->asArray())
         for (const auto& name : *names->asArray())
