@@ -1,9 +1,15 @@
 #include "sim/scenario/Machine.h"
 
+#include "panel/FolderInfoContext.h"
 #include "sim/Editor.h"
 #include "sim/Finder.h"
 #include "sim/Maya.h"
 #include "sim/ScreenshotTool.h"
+#include "sim/SimAccessibility.h"
+#include "sim/SimScripting.h"
+#include "sim/SimSystemInfo.h"
+#include "sim/SimVolumes.h"
+#include "sim/SimWorkspace.h"
 #include "sim/World.h"
 
 namespace quarrow::sim::scenario {
@@ -19,6 +25,11 @@ Machine::~Machine()
     if (made)
         made->logs().setClock(nullptr);
     rt.reset();
+    detectionQueueMade.reset();
+    ports.reset();
+    systemWide.reset();
+    folderInfo.reset();
+    scriptingModel.reset();
     screenshotModel.reset();
     mayaModel.reset();
     editorModel.reset();
@@ -51,6 +62,32 @@ ScreenshotTool& Machine::screenshotTool()
     if (!screenshotModel)
         screenshotModel = std::make_unique<ScreenshotTool>(world());
     return *screenshotModel;
+}
+
+SimScripting& Machine::scripting()
+{
+    if (!scriptingModel)
+        scriptingModel = std::make_unique<SimScripting>(world(), finder());
+    return *scriptingModel;
+}
+
+const ContextDetector::Ports& Machine::detectorPorts()
+{
+    if (!ports) {
+        auto& w = world();
+        folderInfo = std::make_unique<FolderInfoContext>(w.systemInfo(), w.volumes(), w.localizer(), rt->makeLock());
+        systemWide = std::make_unique<ContextDetector::SystemWideElement>(w.accessibility(), *rt);
+        ports = std::make_unique<ContextDetector::Ports>(
+            ContextDetector::Ports{w.accessibility(), w.workspace(), &scripting(), *folderInfo, w.logs(), *systemWide});
+    }
+    return *ports;
+}
+
+Queue& Machine::detectionQueue()
+{
+    if (!detectionQueueMade)
+        detectionQueueMade = rt->makeQueue("scenario.detect", QueuePriority::userInitiated);
+    return *detectionQueueMade;
 }
 
 World& Machine::world()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "context/ContextDetector.h"
 #include "platform/Geometry.h"
 #include "platform/Log.h"
 #include "sim/scenario/Arguments.h"
@@ -9,11 +10,17 @@
 #include <optional>
 #include <string>
 
+namespace quarrow {
+class FolderInfoContext;
+class Queue;
+} // namespace quarrow
+
 namespace quarrow::sim {
 class Editor;
 class Finder;
 class Maya;
 class ScreenshotTool;
+class SimScripting;
 class World;
 } // namespace quarrow::sim
 
@@ -44,6 +51,15 @@ public:
     Editor& editor();
     Maya& maya();
     ScreenshotTool& screenshotTool();
+    /// Scripts run against this world's Finder, made when first used.
+    SimScripting& scripting();
+
+    /// What the context detector runs on here: the world's ports, with scripts going to `scripting()`.
+    const ContextDetector::Ports& detectorPorts();
+    /// The serial queue detection runs on, off the main queue.
+    Queue& detectionQueue();
+    /// The answer of the last `detect`.
+    std::optional<ContextDetector::Result> detected;
 
     /// Chooses the account of the world to be made; false once the world exists.
     bool setUserName(std::string name);
@@ -69,6 +85,11 @@ private:
     std::unique_ptr<Editor> editorModel;
     std::unique_ptr<Maya> mayaModel;
     std::unique_ptr<ScreenshotTool> screenshotModel;
+    std::unique_ptr<SimScripting> scriptingModel;
+    std::unique_ptr<FolderInfoContext> folderInfo;
+    std::unique_ptr<ContextDetector::SystemWideElement> systemWide;
+    std::unique_ptr<ContextDetector::Ports> ports;
+    std::shared_ptr<Queue> detectionQueueMade;
     std::shared_ptr<CaptureLogSink> capture;
     std::string userName = "alex";
     bool hasOwnScreens = false;

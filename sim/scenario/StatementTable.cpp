@@ -38,6 +38,7 @@ const StatementTable& StatementTable::standard()
         StatementTable made;
         addSetupStatements(made);
         addActingStatements(made);
+        addDetectionStatements(made);
         addExpectations(made);
         addApplicationStatements(made);
         addProgramStatements(made);

@@ -65,6 +65,8 @@ void addActingStatements(StatementTable& table);
 void addExpectations(StatementTable& table);
 /// The statements about Finder's windows, the file dialogs and the other application models.
 void addApplicationStatements(StatementTable& table);
+/// Detecting what lies under a point, and what was found.
+void addDetectionStatements(StatementTable& table);
 /// Statements that need the program; they report that it is not available.
 void addProgramStatements(StatementTable& table);
 

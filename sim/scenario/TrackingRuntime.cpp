@@ -136,6 +136,11 @@ bool TrackingRuntime::settle(Duration limit)
     return inner->runUntil([this] { return pendingCount() == 0; }, limit);
 }
 
+bool TrackingRuntime::runUntil(const std::function<bool()>& predicate, Duration limit)
+{
+    return inner->runUntil(predicate, limit);
+}
+
 std::size_t TrackingRuntime::pendingCount() const
 {
     return *pending;

@@ -38,6 +38,8 @@ public:
     /** Runs until no task is pending, or `limit` of virtual time has passed; answers whether it got there. Time
         stops where the last pending task ended. */
     bool settle(Duration limit);
+    /// Runs until `predicate` holds, or `limit` of virtual time has passed; answers whether it got there.
+    bool runUntil(const std::function<bool()>& predicate, Duration limit);
     /// Tasks submitted and not yet run.
     std::size_t pendingCount() const;
     MonotonicTime now() const;

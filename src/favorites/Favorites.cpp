@@ -4,6 +4,7 @@
 #include <boost/url/parse.hpp>
 
 #include "favorites/FavoritesStore.h"
+#include "navigation/FileURL.h"
 #include "navigation/Place.h"
 #include "platform/Uuid.h"
 
@@ -163,39 +164,6 @@ std::string pathOfURL(std::string_view url)
     return std::string(url);
 }
 
-/// Drops "." parts and empty parts, resolves ".." (which stops at the root of an absolute path).
-std::string standardized(std::string_view path)
-{
-    const bool isAbsolute = !path.empty() && path.front() == '/';
-    const std::size_t length = path.size();
-    std::vector<std::string_view> parts;
-    while (!path.empty()) {
-        auto end = path.find('/');
-        auto part = path.substr(0, end);
-        if (part == "..") {
-            if (!parts.empty() && parts.back() != "..")
-                parts.pop_back();
-            else if (!isAbsolute)
-                parts.push_back(part);
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        if (end == std::string_view::npos)
-            break;
-        path.remove_prefix(end + 1);
-    }
-    std::string out;
-    out.reserve(length + 1);
-    for (const auto& part : parts) {
-        if (isAbsolute || !out.empty())
-            out += '/';
-        out += part;
-    }
-    if (isAbsolute && out.empty())
-        out.push_back('/');
-    return out;
-}
-
 Favorite newFavorite(UuidGenerator& uuids, std::string path)
 {
     return Favorite{uuids.randomUuid().text(), std::move(path), std::nullopt, std::nullopt, std::nullopt};
@@ -208,7 +176,7 @@ std::string normalizedPath(std::string_view url)
     if (url.starts_with("quarrow:"))
         if (auto place = Place::fromURL(url))
             return place->url();
-    auto path = standardized(pathOfURL(url));
+    auto path = FileURL::standardizedPath(pathOfURL(url));
     if (path.size() >= 2 && path.back() == '/')
         path.pop_back();
     return path;
