@@ -1,6 +1,7 @@
 #include "sim/Finder.h"
 
 #include "favorites/StarterSets.h"
+#include "navigation/FileURL.h"
 #include "panel/FolderInfo.h"
 #include "panel/FolderInfoContext.h"
 #include "platform/KeyCodes.h"
@@ -326,21 +327,7 @@ std::string Finder::title(const FinderTarget& target) const
 
 std::string Finder::fileURL(std::string_view path, bool isDirectory)
 {
-    static constexpr std::string_view kept = "-._~!$&'()*+,;=:@/";
-    static constexpr char hex[] = "0123456789ABCDEF";
-    std::string out = "file://";
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || kept.find(char(c)) != std::string_view::npos) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 0xF];
-        }
-    }
-    if (isDirectory && out.back() != '/')
-        out += '/';
-    return out;
+    return FileURL::fromPath(path, isDirectory);
 }
 
 std::shared_ptr<Finder::Window> Finder::windowNamed(std::string_view id) const

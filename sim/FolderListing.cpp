@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include <boost/url/url.hpp>
+#include "navigation/FileURL.h"
 
 #include "sim/World.h"
 
@@ -58,12 +58,7 @@ std::vector<Entry> entries(const World& world, std::string_view path)
 
 std::string fileURL(std::string_view path, bool isFolder)
 {
-    std::string full(path);
-    if (isFolder && (full.empty() || full.back() != '/'))
-        full += '/';
-    boost::urls::url url("file://");
-    url.set_path(full);
-    return std::string(url.buffer());
+    return FileURL::fromPath(path, isFolder);
 }
 
 std::string childPath(std::string_view folder, std::string_view name)
