@@ -1,0 +1,45 @@
+#pragma once
+
+#include "navigation/Navigator.h"
+#include "platform/Log.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarrow {
+
+class Lock;
+class Runtime;
+
+/** A navigator that moves nothing: it logs each request (category "Navigate", default level) and keeps it for a
+    test or scenario to read. Safe to call from any queue. */
+class RecordingNavigator final : public Navigator {
+public:
+    /// One request, in the order they came.
+    struct Request {
+        /// The folder's URL; empty for a place.
+        std::string url;
+        std::optional<Place> place;
+        ContextDetector::Result target;
+    };
+
+    RecordingNavigator(Runtime& runtime, LogHub& logs);
+    ~RecordingNavigator() override;
+    RecordingNavigator(const RecordingNavigator&) = delete;
+    RecordingNavigator& operator=(const RecordingNavigator&) = delete;
+
+    void navigateToFolder(const std::string& url, const ContextDetector::Result& target) override;
+    void navigateToPlace(const Place& place, const ContextDetector::Result& target) override;
+
+    std::vector<Request> requests() const;
+    void clear();
+
+private:
+    Log log;
+    std::unique_ptr<Lock> lock;
+    std::vector<Request> recorded;
+};
+
+} // namespace quarrow
