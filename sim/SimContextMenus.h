@@ -15,9 +15,9 @@ class World;
 
 /** Context menus on the simulated Mac. A menu shows as a window of the program's own process at the pop-up-menu
     level (id `windowId`), 220 points wide with its top-left corner at the event's location, 22 points per item and
-    8 per separator. A left or right press on an enabled item chooses it; tests choose or dismiss through the control
-    surface. Closing (by a choice, `dismiss` or `cancelTracking`) removes the window at once; the chosen item's
-    action and then `onClosed` run as one later task on the main queue. Main queue only. */
+    8 per separator. A left or right release on an enabled item chooses it; tests choose or dismiss through the
+    control surface. Closing (by a choice, `dismiss` or `cancelTracking`) removes the window at once; the chosen
+    item's action and then `onClosed` run as one later task on the main queue. Main queue only. */
 class SimContextMenus final : public ContextMenus {
 public:
     static constexpr std::string_view windowId = "context-menu";

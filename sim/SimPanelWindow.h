@@ -13,8 +13,8 @@ class World;
 
 /** Shows a headless favorites panel on the simulated Mac: the root panel and its open sub-panel become windows of
     the program's own process at the pop-up-menu level (ids `rootId` and `submenuId`), non-activating, following
-    the panel's frames and visibility. A left press in one clicks the row under it; a right press asks for its menu.
-    Main queue only; build it after the world and the panel and drop it before them. */
+    the panel's frames and visibility. A left click in one (at its release) clicks the row under it; a right press
+    asks for its menu. Main queue only; build it after the world and the panel and drop it before them. */
 class SimPanelWindow final {
 public:
     static constexpr std::string_view rootId = "panel";

@@ -72,9 +72,10 @@ std::optional<InputEvent> MiddleClickTap::handle(EventType type, const InputEven
             return event;
         if (type == EventType::keyDown && !isWatchingKeys)
             return event;
-        if (handler && handler(type, event))
+        InputEvent passed = event;
+        if (handler && handler(type, passed))
             return std::nullopt;
-        return event;
+        return passed;
     }
     case EventType::tapDisabledByTimeout:
     case EventType::tapDisabledByUserInput:

@@ -23,8 +23,9 @@ inline constexpr std::int64_t ownEventMarker = 0x5152'4F57;
     at a time, so the handler must answer at once. Main queue only. A stopped object is not started again. */
 class MiddleClickTap final {
 public:
-    /// Answers true to swallow the event.
-    using Handler = std::function<bool(EventType type, const InputEvent& event)>;
+    /// Answers true to swallow the event; may change the event it lets pass (the click router clears modifier
+    /// flags of clicks on the program's own windows).
+    using Handler = std::function<bool(EventType type, InputEvent& event)>;
 
     /// The types the mouse tap sees, in this order.
     static constexpr EventType mouseTypes[]

@@ -1,0 +1,137 @@
+#include "sim/SimContextMenus.h"
+
+#include "platform/Runtime.h"
+#include "sim/ElementNode.h"
+#include "sim/World.h"
+
+#include <utility>
+
+namespace quarrow::sim {
+
+namespace {
+
+double heightOf(const MenuItem& item)
+{
+    return item.isSeparator ? SimContextMenus::separatorHeight : SimContextMenus::itemHeight;
+}
+
+} // namespace
+
+SimContextMenus::SimContextMenus(World& world)
+    : world(world)
+    , alive(std::make_shared<bool>(true))
+{
+}
+
+SimContextMenus::~SimContextMenus()
+{
+    *alive = false;
+    if (shown)
+        world.closeWindow(windowId);
+}
+
+void SimContextMenus::popUp(Menu menu, const InputEvent& event, std::function<void()> onClosed)
+{
+    if (shown)
+        cancelTracking();
+    double height = 0;
+    for (const auto& item : menu.items)
+        height += heightOf(item);
+    const auto origin = event.location;
+    shown = Shown{std::move(menu), std::move(onClosed), origin};
+    ++shownCount;
+
+    World::WindowSetup setup;
+    setup.id = std::string(windowId);
+    setup.pid = world.ownPid();
+    setup.frame = {origin.x, origin.y, width, height > 0 ? height : itemHeight};
+    setup.role = "AXMenu";
+    setup.subrole = "";
+    setup.layer = windowLevel::popUpMenu;
+    setup.isNonActivating = true;
+    auto& window = world.addWindow(setup);
+    std::weak_ptr<bool> weak = alive;
+    auto& queue = world.runtime().mainQueue();
+    window.onMouse = [this, weak, &queue](ElementNode&, const InputEvent& event) {
+        if (event.type != EventType::leftMouseUp && event.type != EventType::rightMouseUp)
+            return true;
+        const auto location = event.location;
+        queue.async([this, weak, location] {
+            auto isAlive = weak.lock();
+            if (!isAlive || !*isAlive || !shown)
+                return;
+            if (auto index = itemAt(location))
+                close(index);
+        });
+        return true;
+    };
+}
+
+void SimContextMenus::cancelTracking()
+{
+    if (shown)
+        close(std::nullopt);
+}
+
+std::vector<std::string> SimContextMenus::titles() const
+{
+    std::vector<std::string> result;
+    if (shown)
+        for (const auto& item : shown->menu.items)
+            result.push_back(item.isSeparator ? std::string("-") : item.title);
+    return result;
+}
+
+bool SimContextMenus::choose(std::string_view title)
+{
+    if (!shown)
+        return false;
+    const auto& items = shown->menu.items;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (!items[i].isSeparator && items[i].isEnabled && items[i].title == title) {
+            close(i);
+            return true;
+        }
+    return false;
+}
+
+void SimContextMenus::dismiss()
+{
+    cancelTracking();
+}
+
+std::optional<std::size_t> SimContextMenus::itemAt(Point point) const
+{
+    if (!shown || point.x < shown->origin.x || point.x >= shown->origin.x + width)
+        return std::nullopt;
+    double top = shown->origin.y;
+    const auto& items = shown->menu.items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const double bottom = top + heightOf(items[i]);
+        if (point.y >= top && point.y < bottom) {
+            if (items[i].isSeparator || !items[i].isEnabled || !items[i].submenu.empty())
+                return std::nullopt;
+            return i;
+        }
+        top = bottom;
+    }
+    return std::nullopt;
+}
+
+void SimContextMenus::close(std::optional<std::size_t> chosen)
+{
+    auto closing = std::move(*shown);
+    shown.reset();
+    world.closeWindow(windowId);
+    std::function<void()> action;
+    if (chosen && *chosen < closing.menu.items.size())
+        action = closing.menu.items[*chosen].action;
+    world.runtime().mainQueue().async([action = std::move(action), onClosed = std::move(closing.onClosed)] {
+        if (action)
+            action();
+        if (onClosed)
+            onClosed();
+    });
+}
+
+} // namespace quarrow::sim

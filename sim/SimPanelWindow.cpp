@@ -1,0 +1,79 @@
+#include "sim/SimPanelWindow.h"
+
+#include "panel/HeadlessPanel.h"
+#include "platform/Runtime.h"
+#include "sim/ElementNode.h"
+#include "sim/World.h"
+
+#include <string>
+
+namespace quarrow::sim {
+
+SimPanelWindow::SimPanelWindow(World& world, HeadlessPanel& panel)
+    : world(world)
+    , panel(panel)
+    , alive(std::make_shared<bool>(true))
+{
+    std::weak_ptr<bool> weak = alive;
+    panel.onChange = [this, weak] {
+        if (auto isAlive = weak.lock(); isAlive && *isAlive)
+            sync();
+    };
+    sync();
+}
+
+SimPanelWindow::~SimPanelWindow()
+{
+    *alive = false;
+    panel.onChange = nullptr;
+    for (auto id : {rootId, submenuId})
+        if (world.windowSetup(id))
+            world.closeWindow(id);
+}
+
+void SimPanelWindow::sync()
+{
+    const HeadlessPanel::View* views[] = {&panel.rootView(), &panel.submenuView()};
+    const std::string_view ids[] = {rootId, submenuId};
+    for (int i = 0; i < 2; ++i) {
+        const auto& view = *views[i];
+        const auto id = ids[i];
+        const bool exists = world.windowSetup(id).has_value();
+        if (!view.isVisible) {
+            if (exists)
+                world.closeWindow(id);
+            continue;
+        }
+        if (exists) {
+            world.setWindowFrame(id, view.frame);
+            continue;
+        }
+        World::WindowSetup setup;
+        setup.id = std::string(id);
+        setup.pid = world.ownPid();
+        setup.frame = view.frame;
+        setup.subrole = "AXFloatingWindow";
+        setup.layer = windowLevel::popUpMenu;
+        setup.isNonActivating = true;
+        auto& window = world.addWindow(setup);
+        // Hooks run under the world's lock: the panel acts in a task of its own.
+        std::weak_ptr<bool> weak = alive;
+        auto& queue = world.runtime().mainQueue();
+        window.onMouse = [this, weak, &queue](ElementNode&, const InputEvent& event) {
+            if (event.type != EventType::leftMouseUp && event.type != EventType::rightMouseDown)
+                return true;
+            queue.async([this, weak, event] {
+                auto isAlive = weak.lock();
+                if (!isAlive || !*isAlive)
+                    return;
+                if (event.type == EventType::leftMouseUp)
+                    panel.clickAt(event.location);
+                else
+                    panel.rightClickAt(event);
+            });
+            return true;
+        };
+    }
+}
+
+} // namespace quarrow::sim

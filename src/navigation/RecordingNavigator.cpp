@@ -1,0 +1,45 @@
+#include "navigation/RecordingNavigator.h"
+
+#include "navigation/FileURL.h"
+#include "platform/BuildSettings.h"
+#include "platform/Runtime.h"
+
+#include <mutex>
+
+namespace quarrow {
+
+RecordingNavigator::RecordingNavigator(Runtime& runtime, LogHub& logs)
+    : log(logs, build::bundleIdentifier, "Navigate")
+    , lock(runtime.makeLock())
+{
+}
+
+RecordingNavigator::~RecordingNavigator() = default;
+
+void RecordingNavigator::navigateToFolder(const std::string& url, const ContextDetector::Result& target)
+{
+    log.notice("Navigate %{public}s → %{private}s", description(target.context), FileURL::path(url).value_or(url));
+    std::lock_guard guard(*lock);
+    recorded.push_back({url, std::nullopt, target});
+}
+
+void RecordingNavigator::navigateToPlace(const Place& place, const ContextDetector::Result& target)
+{
+    log.notice("Navigate %{public}s → %{private}s", description(target.context), place.url());
+    std::lock_guard guard(*lock);
+    recorded.push_back({{}, place, target});
+}
+
+std::vector<RecordingNavigator::Request> RecordingNavigator::requests() const
+{
+    std::lock_guard guard(*lock);
+    return recorded;
+}
+
+void RecordingNavigator::clear()
+{
+    std::lock_guard guard(*lock);
+    recorded.clear();
+}
+
+} // namespace quarrow
