@@ -443,7 +443,7 @@ bool closeDialog(State& state, Dialog& dialog)
         return false;
     closeGoTo(state, dialog);
     dialog.isOpen = false;
-    if (dialog.setup.style == DialogSetup::Style::window)
+    if (dialog.setup.style != DialogSetup::Style::sheet)
         return state.world.closeWindow(dialog.setup.id);
     auto element = dialog.element.lock();
     auto root = dialog.windowRoot.lock();
@@ -622,7 +622,7 @@ ElementNode& Editor::openDialog(DialogSetup setup)
             .pid = pid,
             .frame = frame,
             .title = setup.kind == DialogSetup::Kind::save ? "Save" : "Open",
-            .subrole = "AXDialog"});
+            .subrole = setup.style == DialogSetup::Style::window ? "AXDialog" : "AXStandardWindow"});
         element = root;
     }
     dialog->windowRoot = root->weak_from_this();

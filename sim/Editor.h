@@ -34,8 +34,9 @@ struct SidebarSection {
 /// How an Open/Save dialog starts out.
 struct DialogSetup {
     enum class Kind { open, save };
-    /// A sheet on a document window made for it, or a dialog window of its own.
-    enum class Style { sheet, window };
+    /// A sheet on a document window made for it, a dialog window of its own, or a window of its own with the
+    /// standard subrole, as some applications show their panels.
+    enum class Style { sheet, window, standardWindow };
     /// What has keyboard focus: the file list, the text field (file name of a save dialog, search field of an open
     /// dialog), or nothing in the dialog.
     enum class Focus { list, text, none };
@@ -60,12 +61,13 @@ struct DialogSetup {
 /** An application with Open/Save dialogs on the simulated Mac, for any bundle id: the dialogs as the accessibility
     interface shows them and as they answer keys and writes.
 
-    A dialog is an "AXSheet" on a document window, or an "AXWindow" of subrole "AXDialog", identified "open-panel" or
-    "save-panel". Inside it: a pop-up button identified "where popup" whose value is the display name of the folder
-    shown (or the title of the place); for save dialogs a file name field; for open dialogs a search field; a split
-    group with the sidebar (a scroll area holding an outline described "sidebar" whose rows hold static texts, the
-    section headers identified "xSidebarHeader") and the file browser (a scroll area holding an outline whose rows
-    carry the "AXURL" of the folder's entries, made only when looked at); "Cancel" and "Open"/"Save" buttons.
+    A dialog is an "AXSheet" on a document window, or an "AXWindow" of subrole "AXDialog" (or "AXStandardWindow" in
+    the standard-window style), identified "open-panel" or "save-panel" unless the setup says otherwise. Inside it: a
+    pop-up button identified "where popup" whose value is the display name of the folder shown (or the title of the
+    place); for save dialogs a file name field; for open dialogs a search field; a split group with the sidebar (a
+    scroll area holding an outline described "sidebar" whose rows hold static texts, the section headers identified
+    "xSidebarHeader") and the file browser (a scroll area holding an outline whose rows carry the "AXURL" of the
+    folder's entries, made only when looked at); "Cancel" and "Open"/"Save" buttons.
 
     What moves a dialog, each after `navigationDelay` of virtual time on the main queue:
     - ⌘⇧G, or "/" or "~" typed while the file list has focus, opens the Go-to-folder sheet with a focused text field

@@ -570,10 +570,20 @@ bool World::quitApp(std::int32_t pid)
 std::optional<std::int32_t> World::pidOf(std::string_view bundleIdentifier) const
 {
     std::lock_guard guard(mutex);
+    if (bundleIdentifier.empty())
+        return std::nullopt;
     for (const auto& app : apps)
         if (app.bundleIdentifier == bundleIdentifier)
             return app.pid;
     return std::nullopt;
+}
+
+RunningApplication World::describe(const App& app) const
+{
+    std::optional<std::string> bundle;
+    if (!app.bundleIdentifier.empty())
+        bundle = app.bundleIdentifier;
+    return {app.pid, std::move(bundle), app.name, app.pid == frontmost};
 }
 
 std::vector<RunningApplication> World::runningApps() const
@@ -581,7 +591,7 @@ std::vector<RunningApplication> World::runningApps() const
     std::lock_guard guard(mutex);
     std::vector<RunningApplication> out;
     for (const auto& app : apps)
-        out.push_back({app.pid, app.bundleIdentifier, app.name, app.pid == frontmost});
+        out.push_back(describe(app));
     return out;
 }
 
@@ -589,7 +599,7 @@ std::optional<RunningApplication> World::app(std::int32_t pid) const
 {
     std::lock_guard guard(mutex);
     if (auto found = appWithPid(pid))
-        return RunningApplication{found->pid, found->bundleIdentifier, found->name, found->pid == frontmost};
+        return describe(*found);
     return std::nullopt;
 }
 

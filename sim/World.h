@@ -167,7 +167,8 @@ public:
         /// Chosen by the world when absent or taken.
         std::optional<std::int32_t> pid;
     };
-    /// Starts an application and answers its pid; an application already running with that bundle id answers its.
+    /** Starts an application and answers its pid; an application already running with that bundle id answers its.
+        An empty bundle id is a process without a bundle: always a new one, described without a bundle id. */
     std::int32_t launchApp(NewApp setup);
     /// Ends an application: its windows close and its elements become invalid. False when it does not run.
     bool quitApp(std::int32_t pid);
@@ -360,6 +361,8 @@ private:
     // Under the lock.
     App* appWithPid(std::int32_t pid);
     const App* appWithPid(std::int32_t pid) const;
+    /// How the workspace describes an application.
+    RunningApplication describe(const App& app) const;
     std::shared_ptr<WindowRecord> record(std::string_view id) const;
     std::shared_ptr<WindowRecord> recordOf(const ElementNode& node) const;
     /// The front window on screen at `p`, the menu bar and the desktop included.

@@ -197,6 +197,8 @@ TEST_F(DialogsTest, ASheetAndADialogWindowShowTheirFolderAsTheProgramReadsIt)
         {"save window", DialogSetup::Style::window, DialogSetup::Kind::save, true, "AXWindow", "AXDialog",
             "save-panel"},
         {"unmarked sheet", DialogSetup::Style::sheet, DialogSetup::Kind::save, false, "AXSheet", nullptr, std::nullopt},
+        {"unmarked standard window", DialogSetup::Style::standardWindow, DialogSetup::Kind::open, false, "AXWindow",
+            "AXStandardWindow", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -236,7 +238,8 @@ TEST_F(DialogsTest, ASheetAndADialogWindowShowTheirFolderAsTheProgramReadsIt)
         ASSERT_TRUE(sidebar);
         EXPECT_EQ(text(*sidebar, "AXRole"), "AXOutline");
         EXPECT_TRUE(findBy(*sidebar, "AXIdentifier", "xSidebarHeader"));
-        editor.close(c.name);
+        EXPECT_TRUE(editor.close(c.name));
+        EXPECT_EQ(world.window(c.name) == nullptr, c.style != DialogSetup::Style::sheet) << "closes its own window";
     }
 }
 

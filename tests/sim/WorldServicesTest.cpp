@@ -10,6 +10,7 @@
 #include "sim/SimPermissions.h"
 #include "sim/SimProcessRunner.h"
 #include "sim/SimUpdateService.h"
+#include "sim/SimWorkspace.h"
 
 #include "platform/KnownFolders.h"
 
@@ -35,6 +36,20 @@ TEST(WorldServicesTest, ThePlatformBundleHandsOutTheWorldsOwnServices)
     EXPECT_TRUE(platform.permissions->isProcessTrusted(false));
     EXPECT_EQ(world.permissions().automationConsent("com.apple.finder"), AutomationConsent::granted);
     EXPECT_EQ(world.knownFolders().userFolder(KnownFolder::documents), "/Users/alex/Documents");
+}
+
+TEST(WorldServicesTest, AProcessWithoutABundleIsAlwaysANewOneAndHasNoBundleId)
+{
+    World world;
+    auto first = world.launchApp({"", "tool", std::nullopt});
+    auto second = world.launchApp({"", "tool", std::nullopt});
+    EXPECT_NE(first, second);
+    EXPECT_EQ(world.pidOf(""), std::nullopt);
+    auto described = world.workspace().application(first);
+    ASSERT_TRUE(described);
+    EXPECT_EQ(described->bundleIdentifier, std::nullopt);
+    EXPECT_EQ(described->name, "tool");
+    EXPECT_EQ(world.app(world.finderPid())->bundleIdentifier, "com.apple.finder");
 }
 
 TEST(WorldServicesTest, TheAccessibilityGrantFollowsThePrivacyDatabase)
