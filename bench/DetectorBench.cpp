@@ -4,6 +4,7 @@
 #include "context/ContextDetector.h"
 #include "panel/FolderInfoContext.h"
 #include "sim/Editor.h"
+#include "sim/SimAccessibility.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimVolumes.h"
 #include "sim/SimWorkspace.h"
