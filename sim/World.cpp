@@ -1126,6 +1126,12 @@ void World::deliverMouse(const InputEvent& event)
             target = it->second.lock();
             if (target && std::find(zOrder.begin(), zOrder.end(), target) == zOrder.end())
                 target.reset();
+            // The window that took the press is gone: its drags and release go nowhere.
+            if (!target) {
+                if (phase == Phase::up)
+                    capture.erase(it);
+                return;
+            }
         }
     if (!target)
         target = recordAt(event.location);

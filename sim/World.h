@@ -68,8 +68,8 @@ class SimWorkspace;
     buttons) and enters the event stream as a task on the main queue; so do events the program posts. On its way
     an event passes every enabled tap whose mask holds its type, in the taps' order, each of which may change or
     swallow it; what is left reaches the window under its location (mouse; a window that took a press keeps the
-    drags and the release of that button) or the focused element of the frontmost application (keys). Every window
-    records what it received. Run the runtime (`runUntilIdle`) to see deliveries.
+    drags and the release of that button, which go nowhere once it has closed) or the focused element of the frontmost
+   application (keys). Every window records what it received. Run the runtime (`runUntilIdle`) to see deliveries.
 
     *Accessibility* calls cost the latency set for the application that owns the element, spent with the runtime
     clock's `sleepFor` on the calling queue; a latency above the messaging time-out fails the call with

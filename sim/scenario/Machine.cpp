@@ -6,6 +6,7 @@
 #include "sim/Maya.h"
 #include "sim/ScreenshotTool.h"
 #include "sim/SimAccessibility.h"
+#include "sim/SimProgram.h"
 #include "sim/SimScripting.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimVolumes.h"
@@ -25,6 +26,7 @@ Machine::~Machine()
     if (made)
         made->logs().setClock(nullptr);
     rt.reset();
+    programMade.reset();
     detectionQueueMade.reset();
     ports.reset();
     systemWide.reset();
@@ -81,6 +83,13 @@ const ContextDetector::Ports& Machine::detectorPorts()
             ContextDetector::Ports{w.accessibility(), w.workspace(), &scripting(), *folderInfo, w.logs(), *systemWide});
     }
     return *ports;
+}
+
+void Machine::launch()
+{
+    programMade = std::make_unique<SimProgram>(world(), scripting());
+    programMade->launch();
+    runUntilIdle();
 }
 
 Queue& Machine::detectionQueue()

@@ -20,6 +20,7 @@ class Editor;
 class Finder;
 class Maya;
 class ScreenshotTool;
+class SimProgram;
 class SimScripting;
 class World;
 } // namespace quarrow::sim
@@ -58,6 +59,11 @@ public:
     const ContextDetector::Ports& detectorPorts();
     /// The serial queue detection runs on, off the main queue.
     Queue& detectionQueue();
+    /// Starts the program on this machine and runs its launch sequence.
+    void launch();
+    /// The running program; null before `launch`.
+    SimProgram* program() { return programMade.get(); }
+
     /// The answer of the last `detect`.
     std::optional<ContextDetector::Result> detected;
 
@@ -90,6 +96,7 @@ private:
     std::unique_ptr<ContextDetector::SystemWideElement> systemWide;
     std::unique_ptr<ContextDetector::Ports> ports;
     std::shared_ptr<Queue> detectionQueueMade;
+    std::unique_ptr<SimProgram> programMade;
     std::shared_ptr<CaptureLogSink> capture;
     std::string userName = "alex";
     bool hasOwnScreens = false;

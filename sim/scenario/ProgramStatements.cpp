@@ -1,9 +1,24 @@
+#include "app/AppDelegate.h"
+#include "panel/HeadlessPanel.h"
+#include "sim/SimProgram.h"
+#include "sim/World.h"
+#include "sim/scenario/Machine.h"
 #include "sim/scenario/StatementTable.h"
+
+#include <optional>
+#include <string>
+#include <vector>
 
 namespace quarrow::sim::scenario {
 namespace {
 
-/// A statement that reads its arguments but cannot run without the program.
+void addStatement(StatementTable& table, std::string name, bool isExpectation, std::function<Step(Arguments&)> compile)
+{
+    table.add({std::move(name), isExpectation, false,
+        [compile](Arguments& args, const Statement&) { return compile(args); }});
+}
+
+/// A statement that needs the program but is not available yet.
 StatementKind needsProgram(std::string name, bool isExpectation, std::function<void(Arguments&)> read)
 {
     return {std::move(name), isExpectation, false, [read](Arguments& args, const Statement&) -> Step {
@@ -12,29 +27,131 @@ StatementKind needsProgram(std::string name, bool isExpectation, std::function<v
             }};
 }
 
+/// The program of a machine that ran `launch`; stops the file otherwise.
+SimProgram& launched(Machine& machine)
+{
+    auto* program = machine.program();
+    if (!program)
+        cannot("the program is not running (use launch first)");
+    return *program;
+}
+
+/// The first row titled `title`: in the open sub-panel first, then in the root panel.
+const HeadlessPanel::Row* rowTitled(const HeadlessPanel& panel, const std::string& title)
+{
+    for (const auto* view : {&panel.submenuView(), &panel.rootView()}) {
+        if (!view->isVisible)
+            continue;
+        for (const auto& row : view->rows)
+            if (row.title == title && row.kind != HeadlessPanel::Row::Kind::placeholder)
+                return &row;
+    }
+    return nullptr;
+}
+
+std::string rowWord(const HeadlessPanel::Row& row)
+{
+    return row.kind == HeadlessPanel::Row::Kind::separator ? "---" : row.title;
+}
+
+std::string joinedQuoted(const std::vector<std::string>& words)
+{
+    std::string text;
+    for (const auto& word : words)
+        text += (text.empty() ? "" : " ") + (word == "---" ? word : "\"" + word + "\"");
+    return text.empty() ? "no rows" : text;
+}
+
 } // namespace
 
 void addProgramStatements(StatementTable& table)
 {
-    table.add(needsProgram("launch", false, [](Arguments&) {}));
-    table.add(needsProgram("pick", false, [](Arguments& args) {
+    addStatement(table, "launch", false, [](Arguments&) -> Step {
+        return [](Machine& machine) {
+            if (machine.program())
+                cannot("the program runs already");
+            machine.launch();
+            return Outcome::done();
+        };
+    });
+
+    addStatement(table, "pick", false, [](Arguments& args) -> Step {
+        std::optional<std::string> title;
         if (!args.accept("up"))
-            args.quoted("a row's title");
-    }));
-    table.add(needsProgram("filter", false, [](Arguments& args) { args.quoted("the filter text"); }));
-    table.add(needsProgram("expect panel", true, [](Arguments& args) {
-        if (args.accept("open") || args.accept("closed"))
-            return;
+            title = args.quoted("a row's title");
+        return [title](Machine& machine) {
+            auto& panel = launched(machine).panel();
+            if (!panel.isShowingAny())
+                cannot("the panel is not open");
+            if (!title) {
+                if (!panel.pickUp())
+                    cannot("the panel shows no up button");
+            } else {
+                const auto* row = rowTitled(panel, *title);
+                if (!row)
+                    cannot("the panel shows no row \"" + *title + "\"");
+                auto centre = Point{row->frame.midX(), row->frame.midY()};
+                auto& world = machine.world();
+                world.mouseDown(mouseButton::left, centre);
+                world.mouseUp(mouseButton::left, centre);
+            }
+            machine.runUntilIdle();
+            return Outcome::done();
+        };
+    });
+
+    addStatement(table, "filter", false, [](Arguments& args) -> Step {
+        auto text = args.quoted("the filter text");
+        return [text](Machine& machine) {
+            auto& panel = launched(machine).panel();
+            if (!panel.isShowingAny())
+                cannot("the panel is not open");
+            panel.typeFilter(text);
+            machine.runUntilIdle();
+            return Outcome::done();
+        };
+    });
+
+    addStatement(table, "expect panel", true, [](Arguments& args) -> Step {
+        if (args.accept("open") || args.accept("closed")) {
+            bool wantsOpen = args.statement().words.back().text == "open";
+            return [wantsOpen](Machine& machine) {
+                bool isOpen = launched(machine).panel().isShowingAny();
+                return Outcome::check(isOpen == wantsOpen, isOpen ? "it is open" : "it is closed");
+            };
+        }
         if (args.accept("rows")) {
+            std::vector<std::string> expected;
             while (!args.atEnd())
-                args.text("a row's title or ---");
-            return;
+                expected.push_back(args.text("a row's title or ---"));
+            return [expected](Machine& machine) {
+                const auto& view = launched(machine).panel().rootView();
+                std::vector<std::string> shown;
+                if (view.isVisible)
+                    for (const auto& row : view.rows)
+                        shown.push_back(rowWord(row));
+                return Outcome::check(shown == expected, "it shows " + joinedQuoted(shown));
+            };
         }
         args.require("row");
-        args.quoted("a row's title");
-        args.choice("a state", {"enabled", "disabled"});
-    }));
-    table.add(needsProgram("expect taps", true, [](Arguments& args) { args.choice("on or off", {"on", "off"}); }));
+        auto title = args.quoted("a row's title");
+        bool wantsEnabled = args.choice("a state", {"enabled", "disabled"}) == "enabled";
+        return [title, wantsEnabled](Machine& machine) {
+            const auto* row = rowTitled(launched(machine).panel(), title);
+            if (!row)
+                return Outcome::failed("no row \"" + title + "\" shows");
+            return Outcome::check(row->isEnabled == wantsEnabled, row->isEnabled ? "it is enabled" : "it is disabled");
+        };
+    });
+
+    addStatement(table, "expect taps", true, [](Arguments& args) -> Step {
+        bool wantsOn = args.choice("on or off", {"on", "off"}) == "on";
+        return [wantsOn](Machine& machine) {
+            bool isOn = machine.program() && machine.program()->app().hasTap();
+            return Outcome::check(isOn == wantsOn, isOn ? "the taps are installed" : "no taps are installed");
+        };
+    });
+
     table.add(needsProgram("expect setup-window", true, [](Arguments& args) {
         args.choice("a state", {"shown", "hidden"});
     }));

@@ -8,17 +8,9 @@
 #include <vector>
 
 namespace quarrow::sim::scenario {
-namespace {
-
-struct Compiled {
-    const Statement* statement = nullptr;
-    const StatementKind* kind = nullptr;
-    Step step;
-};
-
-std::vector<Compiled> compile(const std::vector<Statement>& statements, const StatementTable& table)
+Script::Script(std::string_view text, const StatementTable& table)
+    : statements(parseScript(text))
 {
-    std::vector<Compiled> compiled;
     for (const auto& statement : statements) {
         std::size_t nameWords = 0;
         const auto* kind = table.find(statement, nameWords);
@@ -31,12 +23,17 @@ std::vector<Compiled> compile(const std::vector<Statement>& statements, const St
         Arguments arguments(statement, nameWords);
         auto step = kind->compile(arguments, statement);
         arguments.finish();
-        compiled.push_back({&statement, kind, std::move(step)});
+        kinds.push_back(kind);
+        steps.push_back(std::move(step));
     }
-    return compiled;
 }
 
-} // namespace
+Outcome Script::run(std::size_t index, Machine& machine) const
+{
+    auto outcome = steps[index](machine);
+    machine.runUntilIdle();
+    return outcome;
+}
 
 Runner::Runner(std::ostream& out, std::ostream& errors, bool isVerbose, const StatementTable& table)
     : out(out)
@@ -66,24 +63,32 @@ bool Runner::runText(std::string_view text, const std::string& name)
         out << "# " << name << "\n";
     int line = 0;
     try {
-        auto statements = parseScript(text);
-        auto steps = compile(statements, table);
+        Script script(text, table);
         Machine machine;
-        for (auto& compiled : steps) {
-            line = compiled.statement->line;
-            if (isVerbose && !compiled.kind->isExpectation)
-                out << "# " << line << ": " << compiled.statement->text << "\n";
-            auto outcome = compiled.step(machine);
-            machine.runUntilIdle();
-            if (!compiled.kind->isExpectation)
+        std::size_t linesShown = 0;
+        for (std::size_t i = 0; i < script.size(); ++i) {
+            const auto& statement = script.statement(i);
+            line = statement.line;
+            if (isVerbose && !script.isExpectation(i))
+                out << "# " << line << ": " << statement.text << "\n";
+            auto outcome = script.run(i, machine);
+            if (isVerbose && machine.hasWorld()) {
+                auto records = machine.logLines().records();
+                for (; linesShown < records.size(); ++linesShown) {
+                    const auto& record = records[linesShown];
+                    out << "#   " << record.category << " " << levelName(record.level) << ": " << record.message
+                        << "\n";
+                }
+            }
+            if (!script.isExpectation(i))
                 continue;
             ++number;
             if (outcome.kind == Outcome::Kind::failed) {
                 ++sums.failed;
-                out << "not ok " << number << " - " << compiled.statement->text << ": " << outcome.detail << "\n";
+                out << "not ok " << number << " - " << statement.text << ": " << outcome.detail << "\n";
             } else {
                 ++sums.passed;
-                out << "ok " << number << " - " << compiled.statement->text << "\n";
+                out << "ok " << number << " - " << statement.text << "\n";
             }
         }
         return true;

@@ -5,8 +5,30 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarrow::sim::scenario {
+
+class Machine;
+
+/** A scenario's text, read and checked whole: its statements, ready to run one at a time against a machine. Throws
+    `ScenarioError` for text that cannot be split, an unknown statement or a bad argument. */
+class Script final {
+public:
+    explicit Script(std::string_view text, const StatementTable& table = StatementTable::standard());
+
+    std::size_t size() const { return statements.size(); }
+    const Statement& statement(std::size_t index) const { return statements[index]; }
+    bool isExpectation(std::size_t index) const { return kinds[index]->isExpectation; }
+    /** Runs one statement, then whatever became runnable without time passing; its outcome. Throws `ScenarioError`
+        when the statement cannot be carried out. */
+    Outcome run(std::size_t index, Machine& machine) const;
+
+private:
+    std::vector<Statement> statements;
+    std::vector<const StatementKind*> kinds;
+    std::vector<Step> steps;
+};
 
 /** Runs scenario files, each against a fresh simulated Mac, and reports each expectation as `ok N - STATEMENT` or
     `not ok N - STATEMENT: WHAT WAS SEEN`, numbered across files.

@@ -64,6 +64,8 @@ std::optional<std::string> path(std::string_view url)
         return std::nullopt;
     if (decoded.empty())
         decoded = "/";
+    if (decoded.size() > 1 && decoded.back() == '/')
+        decoded.pop_back();
     return decoded;
 }
 

@@ -12,8 +12,9 @@ namespace quarrow::FileURL {
     The empty path gives the root folder's URL. */
 std::string fromPath(std::string_view path, bool isDirectory);
 
-/** The percent-decoded path of a file URL: the scheme is "file" (in any case) and the host is empty or
-    "localhost". Absent for any other text, and for a decoded path that holds a NUL character. */
+/** The percent-decoded path of a file URL, as the platform's URL path reads (without a trailing "/" except for
+    the root itself): the scheme is "file" (in any case) and the host is empty or "localhost". Absent for any other
+    text, and for a decoded path that holds a NUL character. */
 std::optional<std::string> path(std::string_view url);
 
 /// Whether the text is a file URL that `path` accepts.

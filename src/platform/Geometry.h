@@ -41,6 +41,8 @@ struct Rect {
     double minY() const { return origin.y; }
     double maxX() const { return origin.x + size.width; }
     double maxY() const { return origin.y + size.height; }
+    double midX() const { return origin.x + size.width / 2; }
+    double midY() const { return origin.y + size.height / 2; }
     bool isEmpty() const { return size.width <= 0 || size.height <= 0; }
     /// Whether `p` lies inside: the top and left edges belong to the rectangle, the bottom and right edges do not.
     bool contains(Point p) const

@@ -31,7 +31,8 @@ TEST(FileURLTest, PathsBecomeEncodedURLsAndComeBackUnchanged)
 
 TEST(FileURLTest, OnlyLocalFileURLsHaveAPath)
 {
-    EXPECT_EQ(FileURL::path("file://localhost/tmp/x/"), "/tmp/x/");
+    EXPECT_EQ(FileURL::path("file://localhost/tmp/x/"), "/tmp/x");
+    EXPECT_EQ(FileURL::path("file:///"), "/");
     EXPECT_EQ(FileURL::path("FILE:///tmp"), "/tmp");
     EXPECT_FALSE(FileURL::path("file://nas.lan/Media/"));
     EXPECT_FALSE(FileURL::path("smb://nas.lan/Media"));

@@ -174,8 +174,10 @@ TEST(ScenarioRunnerTest, AnActionThatCannotBeCarriedOutStopsTheFileAtItsLine)
         {"ax fail com.example.absent", "t.scn:2: no application runs with bundle id"},
         {"finder-window f at 0,0,100,100 shows ~/Nowhere", "t.scn:2: no folder /Users/alex/Nowhere"},
         {"window w of a.b at 0,0,10,10\nwindow w of a.b at 0,0,10,10", "t.scn:3: the window id \"w\" is taken"},
-        {"launch", "t.scn:2: needs the program (not available yet)"},
-        {"expect panel rows \"Documents\" ---", "t.scn:2: needs the program"},
+        {"launch\nlaunch", "t.scn:3: the program runs already"},
+        {"expect panel rows \"Documents\" ---", "t.scn:2: the program is not running (use launch first)"},
+        {"launch\npick \"Documents\"", "t.scn:3: the panel is not open"},
+        {"expect setup-window shown", "t.scn:2: needs the program (not available yet)"},
     };
     for (const auto& [lines, reason] : cases) {
         SCOPED_TRACE(lines);

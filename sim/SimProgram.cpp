@@ -1,0 +1,52 @@
+#include "sim/SimProgram.h"
+
+#include "app/AppDelegate.h"
+#include "favorites/ConfigStore.h"
+#include "navigation/RecordingNavigator.h"
+#include "panel/HeadlessPanel.h"
+#include "runtime/HostFiles.h"
+#include "runtime/NotificationHub.h"
+#include "sim/SimContextMenus.h"
+#include "sim/SimDefaults.h"
+#include "sim/SimKnownFolders.h"
+#include "sim/SimPanelWindow.h"
+#include "sim/SimScripting.h"
+#include "sim/SimSystemInfo.h"
+#include "sim/SimUuidGenerator.h"
+#include "sim/World.h"
+
+namespace quarrow::sim {
+
+SimProgram::SimProgram(World& world, SimScripting& scripting)
+    : world(world)
+{
+    auto platform = world.platform();
+    platform.scripting = &scripting;
+    store = std::make_unique<ConfigStore>(
+        ConfigStore::Ports{world.files(), world.defaults(), world.notifications(), world.runtime().mainQueue(),
+            world.systemInfo(), world.knownFolders(), world.uuids(), world.localizer(), world.logs()});
+    headlessPanel = std::make_unique<HeadlessPanel>();
+    panelWindow = std::make_unique<SimPanelWindow>(world, *headlessPanel);
+    contextMenus = std::make_unique<SimContextMenus>(world);
+    recorder = std::make_unique<RecordingNavigator>(world.runtime(), world.logs());
+    delegate = std::make_unique<AppDelegate>(
+        AppDelegate::Dependencies{platform, *store, *headlessPanel, *contextMenus, *recorder, nullptr});
+}
+
+SimProgram::~SimProgram()
+{
+    delegate.reset();
+    recorder.reset();
+    contextMenus.reset();
+    panelWindow.reset();
+    headlessPanel.reset();
+    store.reset();
+}
+
+void SimProgram::launch()
+{
+    delegate->applicationWillFinishLaunching();
+    delegate->applicationDidFinishLaunching();
+}
+
+} // namespace quarrow::sim

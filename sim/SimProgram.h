@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+
+namespace quarrow {
+class AppDelegate;
+class ConfigStore;
+class HeadlessPanel;
+class RecordingNavigator;
+} // namespace quarrow
+
+namespace quarrow::sim {
+
+class SimContextMenus;
+class SimPanelWindow;
+class SimScripting;
+class World;
+
+/** The program running on a simulated Mac: its application object on the world's ports, with a headless panel shown
+    as windows of the program's own process, the simulated context menus, and a navigator that records what it is
+    asked. Scripts go to the scripting model given. Main queue only; build it after the world and the models and drop
+    it before them. */
+class SimProgram final {
+public:
+    SimProgram(World& world, SimScripting& scripting);
+    ~SimProgram();
+    SimProgram(const SimProgram&) = delete;
+    SimProgram& operator=(const SimProgram&) = delete;
+
+    /// Runs the launch sequence: the tool-tip defaults, the favorites, and the taps when both grants are there.
+    void launch();
+
+    AppDelegate& app() { return *delegate; }
+    HeadlessPanel& panel() { return *headlessPanel; }
+    SimContextMenus& menus() { return *contextMenus; }
+    RecordingNavigator& navigator() { return *recorder; }
+    ConfigStore& favorites() { return *store; }
+
+private:
+    World& world;
+    std::unique_ptr<ConfigStore> store;
+    std::unique_ptr<HeadlessPanel> headlessPanel;
+    std::unique_ptr<SimPanelWindow> panelWindow;
+    std::unique_ptr<SimContextMenus> contextMenus;
+    std::unique_ptr<RecordingNavigator> recorder;
+    std::unique_ptr<AppDelegate> delegate;
+};
+
+} // namespace quarrow::sim
