@@ -79,9 +79,10 @@ std::error_code renameFile(const std::filesystem::path& from, const std::filesys
 
 } // namespace
 
-FolderStorage::FolderStorage(std::filesystem::path folder, RenameStep renameStep)
+FolderStorage::FolderStorage(std::filesystem::path folder, RenameStep renameStep, bool flushes)
     : root(std::move(folder))
     , renameStep(renameStep ? std::move(renameStep) : RenameStep(renameFile))
+    , flushes(flushes)
 {
 }
 
@@ -141,13 +142,14 @@ std::optional<std::string> FolderStorage::save(const std::string& domain, std::s
     int error = 0;
     if (!writeAll(fd.get(), bytes, error))
         return fail(describeErrno("cannot write", temporary, error));
-    if (::fsync(fd.get()) != 0)
+    if (flushes && ::fsync(fd.get()) != 0)
         return fail(describeErrno("cannot flush", temporary, errno));
     if ((error = fd.close()) != 0)
         return fail(describeErrno("cannot close", temporary, error));
     if (const auto renamed = renameStep(temporary, target))
         return fail("cannot replace " + target.string() + ": " + renamed.message());
-    syncFolder(root);
+    if (flushes)
+        syncFolder(root);
     return std::nullopt;
 }
 
@@ -159,7 +161,8 @@ std::optional<std::string> FolderStorage::erase(const std::string& domain)
             return std::nullopt;
         return describeErrno("cannot remove", path, errno);
     }
-    syncFolder(root);
+    if (flushes)
+        syncFolder(root);
     return std::nullopt;
 }
 

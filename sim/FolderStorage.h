@@ -19,8 +19,10 @@ public:
     using RenameStep
         = std::function<std::error_code(const std::filesystem::path& from, const std::filesystem::path& to)>;
 
-    /// `renameStep` replaces the final rename, for tests of a disk that fails at that moment.
-    explicit FolderStorage(std::filesystem::path folder, RenameStep renameStep = {});
+    /** `renameStep` replaces the final rename, for tests of a disk that fails at that moment. Without `flushes` the
+        bytes are not forced to the disk before the rename (for a folder that does not outlive the process, where a
+        flush buys nothing); the rename still makes each save whole. */
+    explicit FolderStorage(std::filesystem::path folder, RenameStep renameStep = {}, bool flushes = true);
 
     /// The preferences folder of a home folder: `<home>/Library/Preferences`.
     static std::filesystem::path preferencesFolder(const std::filesystem::path& home);
@@ -35,6 +37,7 @@ public:
 private:
     std::filesystem::path root;
     RenameStep renameStep;
+    bool flushes;
 };
 
 } // namespace quarrow::sim

@@ -230,8 +230,11 @@ World::World(Config config)
     for (auto folder : {"/Applications/Utilities", "/Volumes"})
         hostFiles->createDirectories(folder);
 
+    // The simulated disk is a temporary folder: its saves are whole (written aside, then renamed) but not flushed.
     store = std::make_unique<DefaultsStore>(
-        std::make_unique<FolderStorage>(FolderStorage::preferencesFolder(hostPath(home))), notificationHub, logHub);
+        std::make_unique<FolderStorage>(
+            FolderStorage::preferencesFolder(hostPath(home)), FolderStorage::RenameStep{}, false),
+        notificationHub, logHub);
     simDefaults = std::make_unique<SimDefaults>(*store);
     simSystemInfo = std::make_unique<SimSystemInfo>(home, config.computerName);
     simVolumes = std::make_unique<SimVolumes>();

@@ -141,6 +141,12 @@ void Machine::addScreen(Rect frame, std::optional<Rect> visibleFrame)
     machine.addScreen(frame, visibleFrame);
 }
 
+void Machine::clearLogLines()
+{
+    capture->clear();
+    logCursor = 0;
+}
+
 void Machine::runUntilIdle()
 {
     if (made)

@@ -80,6 +80,8 @@ public:
     const CaptureLogSink& logLines() const { return *capture; }
     /// How many log lines lie before the log cursor.
     std::size_t logCursor = 0;
+    /// Forgets the log lines so far (the cursor goes back to the start).
+    void clearLogLines();
 
     /// Runs what is runnable now, without moving time.
     void runUntilIdle();

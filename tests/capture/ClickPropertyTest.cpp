@@ -13,6 +13,8 @@
 
 #include <iostream>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -38,7 +40,8 @@ launch
 )";
 
 /// Where deliveries may land.
-const std::vector<std::string> targets = {"docs", "open", "web", "desktop", "panel", "panel-submenu", "context-menu"};
+const std::vector<std::string> targets
+    = {"docs", "open", "web", "desktop", "menubar", "panel", "panel-submenu", "context-menu"};
 
 struct Region {
     double x, y, width, height;
@@ -164,8 +167,14 @@ private:
             const auto& r = regions[random() % regions.size()];
             p = {std::round(r.x + uniform(0, r.width)), std::round(r.y + uniform(0, r.height))};
         }
-        while (used.contains({p.x, p.y}))
-            p.x += 1;
+        // The pointer never leaves the screen (1440 × 900).
+        p.x = std::clamp(p.x, 0.0, 1439.0);
+        p.y = std::clamp(p.y, 0.0, 899.0);
+        while (used.contains({p.x, p.y})) {
+            p.x = p.x >= 1439 ? 0 : p.x + 1;
+            if (p.x == 0)
+                p.y = p.y >= 899 ? 0 : p.y + 1;
+        }
         used.insert({p.x, p.y});
         return p;
     }
@@ -230,18 +239,19 @@ public:
     std::string play(const Plan& plan)
     {
         reset();
-        const auto firstLine = machine.logLines().records().size();
         Script script(plan.text);
         std::size_t next = 0;
         for (std::size_t i = 0; i < script.size(); ++i) {
             const auto swallowed = machine.world().swallowedCount();
+            if (isRepeatedSetting(script.statement(i)))
+                continue;
             script.run(i, machine);
             // Left clicks are never held back: the taps let each through as its statement runs.
             for (; next < plan.events.size() && plan.events[next].statement <= i; ++next)
                 if (plan.events[next].button == Button::left && machine.world().swallowedCount() != swallowed)
                     return "the left " + describe(plan.events[next]) + " was swallowed";
         }
-        return check(plan, firstLine);
+        return check(plan);
     }
 
 private:
@@ -252,15 +262,20 @@ private:
             program->app().clickRouter().closePanel();
         machine.runtime().advance(seconds(5));
         for (const auto& target : targets)
-            seen[target] = machine.world().deliveries(target).size();
+            machine.world().takeDeliveries(target);
+        machine.clearLogLines();
     }
 
-    /// What a target received in this seed.
-    std::vector<World::Delivery> received(const std::string& target)
+    /// A setting this table has already written with the same value (writing it again would only cost time).
+    bool isRepeatedSetting(const Statement& statement)
     {
-        auto all = machine.world().deliveries(target);
-        all.erase(all.begin(), all.begin() + std::ptrdiff_t(std::min(seen[target], all.size())));
-        return all;
+        if (!statement.text.starts_with("defaults write ") || statement.words.size() != 4)
+            return false;
+        auto& last = written[statement.words[2].text];
+        if (last == statement.text)
+            return true;
+        last = statement.text;
+        return false;
     }
 
     static std::string describe(const Generated& event)
@@ -269,7 +284,7 @@ private:
         return what + " at " + std::to_string(int(event.at.x)) + "," + std::to_string(int(event.at.y));
     }
 
-    std::string check(const Plan& plan, std::size_t firstLine)
+    std::string check(const Plan& plan)
     {
         // Which generated event reached which target, and how.
         std::map<std::pair<double, double>, int> deliveredCount;
@@ -280,7 +295,7 @@ private:
             std::map<std::int64_t, bool> isDown;
             std::size_t lastIndex = 0;
             bool hasLast = false;
-            for (const auto& delivery : received(target)) {
+            for (const auto& delivery : machine.world().takeDeliveries(target)) {
                 const auto& e = delivery.event;
                 const bool isMouse = e.type == EventType::otherMouseDown || e.type == EventType::otherMouseUp
                     || e.type == EventType::otherMouseDragged || e.type == EventType::leftMouseDown
@@ -319,7 +334,7 @@ private:
         // How many middle-clicks opened the panel.
         int opens = 0;
         auto records = machine.logLines().records();
-        for (std::size_t i = firstLine; i < records.size(); ++i) {
+        for (std::size_t i = 0; i < records.size(); ++i) {
             const auto& message = records[i].message;
             if (records[i].category != "Router" || !message.starts_with("Middle-click → "))
                 continue;
@@ -330,7 +345,8 @@ private:
         }
 
         const bool capturesMiddle = plan.settings.at("middleClick");
-        std::optional<std::pair<double, double>> lastLeftPress;
+        /// The last press of each button.
+        std::optional<std::pair<double, double>> lastPresses[2];
         int runs = 0;
         int downs = 0;
         int ups = 0;
@@ -340,12 +356,15 @@ private:
             int times = deliveredCount.count(key) ? deliveredCount[key] : 0;
             if (times > 1)
                 return "the " + describe(event) + " arrived " + std::to_string(times) + " times";
+            auto& lastPress = lastPresses[int(event.button)];
+            if (isPress(event.type))
+                lastPress = key;
+            // Drags and the release of a press that reached one of the program's windows (the panel, which may have
+            // closed since) may go nowhere.
+            if (times == 0 && !isPress(event.type) && lastPress && ownTargets.contains(*lastPress))
+                continue;
             if (event.button == Button::left) {
-                if (event.type == EventType::leftMouseDown)
-                    lastLeftPress = key;
-                // Drags and the release of a press whose window has closed since (the panel) go nowhere.
-                bool pressWindowClosed = lastLeftPress && ownTargets.contains(*lastLeftPress);
-                if (times == 0 && (event.type == EventType::leftMouseDown || !pressWindowClosed))
+                if (times == 0)
                     return "the left " + describe(event) + " was lost";
                 continue;
             }
@@ -381,8 +400,8 @@ private:
     }
 
     Machine machine;
-    /// How many deliveries each target had before this seed.
-    std::map<std::string, std::size_t> seen;
+    /// The last `defaults write` of each key.
+    std::map<std::string, std::string> written;
 };
 
 int seedsToRun()
