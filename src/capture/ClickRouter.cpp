@@ -178,8 +178,10 @@ bool ClickRouter::handle(EventType type, InputEvent& event)
         if (panel.isShowingAny())
             return openPanelPress(type, event, count);
         if (count == 1) {
-            const auto modifier = AppSettings::modifier(defaults());
-            if (AppSettings::isHeld(modifier, modifierKeys(event.flags)))
+            // Without any of the four modifier keys no setting can match: the common click reads no setting.
+            const auto keys = modifierKeys(event.flags);
+            if ((keys.shift || keys.control || keys.option || keys.command)
+                && AppSettings::isHeld(AppSettings::modifier(defaults()), keys))
                 emptySpaceClick(false, event.location);
         } else if (count == 2 && AppSettings::isOn(defaults(), AppSettings::doubleClick)) {
             emptySpaceClick(false, event.location);
