@@ -1,41 +1,24 @@
-#include "app/AppSettings.h"
+// Quarrow. Until the front end is assembled, the executable runs the bundled demo on a simulated Mac: the program's
+// main use end to end, each step printed with the log lines the program wrote. Another scenario file may be given.
+
 #include "platform/BuildSettings.h"
-#include "platform/Localization.h"
-#include "platform/Log.h"
-#include "platform/PropertyList.h"
-#include "runtime/NotificationHub.h"
-#include "sim/DefaultsStore.h"
-#include "sim/MemoryStorage.h"
-#include "sim/SimDefaults.h"
+#include "sim/scenario/Runner.h"
 
 #include <iostream>
-#include <memory>
+#include <string>
 
-// Until the menu-bar program is assembled, the executable shows what a fresh simulated Mac would give it: the
-// build's identity and every setting as the program reads it.
-int main()
+int main(int argc, char** argv)
 {
     using namespace quarrow;
-    LogHub logs;
-    logs.addSink(std::make_shared<StderrLogSink>());
-    NotificationHub notifications;
-    sim::DefaultsStore store(std::make_unique<sim::MemoryStorage>(), notifications, logs);
-    sim::SimDefaults defaults(store);
-    BaseLocalizer localizer;
-    UserDefaults& standard = defaults.standard();
-
-    std::cout << build::productName << ' ' << build::version << " (" << build::bundleIdentifier << ")\n\n";
-    std::cout << "Settings of a fresh account:\n";
-    for (const auto& setting : AppSettings::mirrored()) {
-        std::cout << "  " << setting.key << " = ";
-        if (setting.defaultValue.isBool())
-            std::cout << (AppSettings::isOn(standard, setting.key) ? "on" : "off");
-        else
-            std::cout << describe(standard.object(setting.key).value_or(setting.defaultValue));
-        std::cout << '\n';
+    if (argc > 2 || (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h"))) {
+        std::cout << "usage: quarrow [SCENARIO.scn]\n";
+        return argc > 2 ? 2 : 0;
     }
-    std::cout << "  " << AppSettings::showMenuBarIcon << " = "
-              << (AppSettings::isOn(standard, AppSettings::showMenuBarIcon) ? "on" : "off") << '\n';
-    std::cout << "  modifier-click: " << AppSettings::label(AppSettings::modifier(standard), localizer) << '\n';
-    return 0;
+    const std::string file = argc == 2 ? argv[1] : QUARROW_DEMO_SCENARIO;
+    std::cout << build::productName << ' ' << build::version << " (" << build::bundleIdentifier << ")\n";
+    std::cout << "Running " << file << " on a simulated Mac.\n\n";
+    sim::scenario::Runner runner(std::cout, std::cerr, true);
+    runner.runFile(file);
+    runner.printSummary();
+    return runner.exitStatus();
 }
