@@ -41,15 +41,8 @@ void SimContextMenus::popUp(Menu menu, const InputEvent& event, std::function<vo
     shown = Shown{std::move(menu), std::move(onClosed), origin};
     ++shownCount;
 
-    World::WindowSetup setup;
-    setup.id = std::string(windowId);
-    setup.pid = world.ownPid();
-    setup.frame = {origin.x, origin.y, width, height > 0 ? height : itemHeight};
-    setup.role = "AXMenu";
-    setup.subrole = "";
-    setup.layer = windowLevel::popUpMenu;
-    setup.isNonActivating = true;
-    auto& window = world.addWindow(setup);
+    auto& window = world.addProgramWindow(
+        std::string(windowId), {origin.x, origin.y, width, height > 0 ? height : itemHeight}, "AXMenu", "");
     std::weak_ptr<bool> weak = alive;
     auto& queue = world.runtime().mainQueue();
     window.onMouse = [this, weak, &queue](ElementNode&, const InputEvent& event) {

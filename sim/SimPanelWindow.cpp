@@ -48,14 +48,7 @@ void SimPanelWindow::sync()
             world.setWindowFrame(id, view.frame);
             continue;
         }
-        World::WindowSetup setup;
-        setup.id = std::string(id);
-        setup.pid = world.ownPid();
-        setup.frame = view.frame;
-        setup.subrole = "AXFloatingWindow";
-        setup.layer = windowLevel::popUpMenu;
-        setup.isNonActivating = true;
-        auto& window = world.addWindow(setup);
+        auto& window = world.addProgramWindow(std::string(id), view.frame, "AXWindow", "AXFloatingWindow");
         // Hooks run under the world's lock: the panel acts in a task of its own.
         std::weak_ptr<bool> weak = alive;
         auto& queue = world.runtime().mainQueue();

@@ -704,6 +704,19 @@ ElementNode& World::addWindow(WindowSetup setup)
     return *window->root;
 }
 
+ElementNode& World::addProgramWindow(std::string id, Rect frame, std::string role, std::string subrole)
+{
+    WindowSetup setup;
+    setup.id = std::move(id);
+    setup.pid = ownPid();
+    setup.frame = frame;
+    setup.role = std::move(role);
+    setup.subrole = std::move(subrole);
+    setup.layer = windowLevel::popUpMenu;
+    setup.isNonActivating = true;
+    return addWindow(std::move(setup));
+}
+
 std::optional<World::WindowSetup> World::windowSetup(std::string_view id) const
 {
     std::lock_guard guard(mutex);

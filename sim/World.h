@@ -206,6 +206,9 @@ public:
     /** Opens a window and answers the root of its tree (role, subrole, title and frame set; "AXRaise" supported).
         Throws std::invalid_argument for an id in use or an application that does not run. */
     ElementNode& addWindow(WindowSetup setup);
+    /** A floating window of the program's own process at the pop-up-menu level that leaves the frontmost application
+        as it is (the panel, its menus). */
+    ElementNode& addProgramWindow(std::string id, Rect frame, std::string role, std::string subrole);
     /// How a window stands now (id, owner, frame, title, roles, layer, alpha); absent for an unknown id.
     std::optional<WindowSetup> windowSetup(std::string_view id) const;
     /// Closes a window: its elements become invalid. Its deliveries stay readable. False for an unknown id.
