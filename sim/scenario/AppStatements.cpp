@@ -184,6 +184,19 @@ void addApplicationStatements(StatementTable& table)
         };
     });
 
+    addStatement(table, "expect file-name", true, [](Arguments& args) -> Step {
+        auto id = args.text("a Maya dialog's id");
+        auto expected = args.quoted("the field's text");
+        return [id, expected](Machine& machine) {
+            if (!machine.maya().owns(id))
+                return Outcome::failed("no Maya dialog is called \"" + id + "\"");
+            auto text = machine.maya().fileNameText(id);
+            if (!text)
+                return Outcome::failed("it has no File name field");
+            return Outcome::check(*text == expected, "it holds \"" + *text + "\"");
+        };
+    });
+
     addStatement(table, "expect window", true, [](Arguments& args) -> Step {
         auto id = args.text("a window id");
         args.require("shows");
