@@ -1,6 +1,7 @@
 #include "platform/BuildSettings.h"
 #include "sim/DefaultsStore.h"
 #include "sim/SimNetwork.h"
+#include "sim/SimNetworkMounts.h"
 #include "sim/SimPermissions.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimVolumes.h"
@@ -289,6 +290,30 @@ void addSetupStatements(StatementTable& table)
         }
         return [host, address](Machine& machine) {
             machine.world().network().setNameEntry(host, address);
+            return Outcome::done();
+        };
+    });
+
+    addStatement(table, "password-dialog", [](Arguments& args) -> Step {
+        AuthenticationAnswer answer;
+        auto choice = args.choice("what the user does", {"cancel", "right", "wrong"});
+        answer.kind = choice == "cancel" ? AuthenticationAnswer::Kind::cancel
+            : choice == "right"          ? AuthenticationAnswer::Kind::enterServerPassword
+                                         : AuthenticationAnswer::Kind::enterPassword;
+        if (choice == "wrong")
+            answer.password = "not the password";
+        if (args.accept("after"))
+            answer.after = args.seconds("how long the user takes");
+        return [answer](Machine& machine) {
+            machine.world().networkMounts().setAuthenticationAnswer(answer);
+            return Outcome::done();
+        };
+    });
+
+    addStatement(table, "mount-latency", [](Arguments& args) -> Step {
+        auto latency = args.seconds("a latency");
+        return [latency](Machine& machine) {
+            machine.world().networkMounts().setMountLatency(latency);
             return Outcome::done();
         };
     });
