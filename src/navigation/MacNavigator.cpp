@@ -1,0 +1,60 @@
+#include "navigation/MacNavigator.h"
+
+#include "navigation/DialogNavigation.h"
+#include "navigation/FinderNavigation.h"
+#include "navigation/MayaNavigation.h"
+#include "platform/BuildSettings.h"
+
+namespace quarrow {
+
+MacNavigator::MacNavigator(const ContextDetector::Ports& ports, EventTaps& events, Clock& clock)
+    : ports{ports, events, clock}
+    , routerLog(ports.logs, build::bundleIdentifier, "Router")
+{
+}
+
+void MacNavigator::navigateToFolder(const std::string& url, const ContextDetector::Result& target)
+{
+    switch (target.context) {
+    case ClickContext::finderWindow:
+        if (target.window)
+            ContextDetector::raiseWindow(ports.detector, *target.window);
+        FinderNavigation::setFinderTarget(ports, url);
+        return;
+    case ClickContext::fileDialog:
+        DialogNavigation::goToFolderInDialog(ports, url, target.pid, target.window);
+        return;
+    case ClickContext::mayaDialog:
+        MayaNavigation::mayaGoTo(ports, url, target.pid, target.window);
+        return;
+    case ClickContext::desktop:
+        FinderNavigation::openNewFinderWindow(ports, url);
+        return;
+    case ClickContext::other:
+        return;
+    }
+}
+
+void MacNavigator::navigateToPlace(const Place& place, const ContextDetector::Result& target)
+{
+    if (target.place == place) {
+        routerLog.info("Already there; not navigating");
+        return;
+    }
+    switch (target.context) {
+    case ClickContext::finderWindow:
+        DialogNavigation::goToPlace(ports, place, target.pid, target.window, true);
+        return;
+    case ClickContext::fileDialog:
+        DialogNavigation::goToPlace(ports, place, target.pid, target.window, false);
+        return;
+    case ClickContext::desktop:
+        FinderNavigation::openNewFinderWindowAt(ports, place);
+        return;
+    case ClickContext::mayaDialog:
+    case ClickContext::other:
+        return;
+    }
+}
+
+} // namespace quarrow
