@@ -2,7 +2,6 @@
 
 #include "app/AppDelegate.h"
 #include "favorites/ConfigStore.h"
-#include "navigation/RecordingNavigator.h"
 #include "panel/HeadlessPanel.h"
 #include "runtime/HostFiles.h"
 #include "runtime/NotificationHub.h"
@@ -28,15 +27,13 @@ SimProgram::SimProgram(World& world, SimScripting& scripting)
     headlessPanel = std::make_unique<HeadlessPanel>();
     panelWindow = std::make_unique<SimPanelWindow>(world, *headlessPanel);
     contextMenus = std::make_unique<SimContextMenus>(world);
-    recorder = std::make_unique<RecordingNavigator>(world.runtime(), world.logs());
     delegate = std::make_unique<AppDelegate>(
-        AppDelegate::Dependencies{platform, *store, *headlessPanel, *contextMenus, *recorder, nullptr});
+        AppDelegate::Dependencies{platform, *store, *headlessPanel, *contextMenus, nullptr});
 }
 
 SimProgram::~SimProgram()
 {
     delegate.reset();
-    recorder.reset();
     contextMenus.reset();
     panelWindow.reset();
     headlessPanel.reset();

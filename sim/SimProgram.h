@@ -6,7 +6,6 @@ namespace quarrow {
 class AppDelegate;
 class ConfigStore;
 class HeadlessPanel;
-class RecordingNavigator;
 } // namespace quarrow
 
 namespace quarrow::sim {
@@ -17,9 +16,9 @@ class SimScripting;
 class World;
 
 /** The program running on a simulated Mac: its application object on the world's ports, with a headless panel shown
-    as windows of the program's own process, the simulated context menus, and a navigator that records what it is
-    asked. Scripts go to the scripting model given. Main queue only; build it after the world and the models and drop
-    it before them. */
+    as windows of the program's own process and the simulated context menus; it moves the simulated windows as it
+    would move real ones. Scripts go to the scripting model given. Main queue only; build it after the world and the
+   models and drop it before them. */
 class SimProgram final {
 public:
     SimProgram(World& world, SimScripting& scripting);
@@ -33,7 +32,6 @@ public:
     AppDelegate& app() { return *delegate; }
     HeadlessPanel& panel() { return *headlessPanel; }
     SimContextMenus& menus() { return *contextMenus; }
-    RecordingNavigator& navigator() { return *recorder; }
     ConfigStore& favorites() { return *store; }
 
 private:
@@ -42,7 +40,6 @@ private:
     std::unique_ptr<HeadlessPanel> headlessPanel;
     std::unique_ptr<SimPanelWindow> panelWindow;
     std::unique_ptr<SimContextMenus> contextMenus;
-    std::unique_ptr<RecordingNavigator> recorder;
     std::unique_ptr<AppDelegate> delegate;
 };
 

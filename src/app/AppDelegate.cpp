@@ -1,6 +1,8 @@
 #include "app/AppDelegate.h"
 
 #include "favorites/ConfigStore.h"
+#include "navigation/MacNavigator.h"
+#include "navigation/ServerShares.h"
 #include "platform/BuildSettings.h"
 #include "platform/Permissions.h"
 #include "platform/Runtime.h"
@@ -15,8 +17,13 @@ AppDelegate::AppDelegate(Dependencies dependencies)
     , folderInfo(platform.system, platform.volumes, platform.localizer, platform.runtime.makeLock())
     , systemWide(platform.accessibility, platform.runtime)
     , detector{platform.accessibility, platform.workspace, platform.scripting, folderInfo, platform.logs, systemWide}
-    , router(std::make_unique<ClickRouter>(ClickRouter::Dependencies{platform, detector, dependencies.favorites,
-          dependencies.panel, dependencies.navigator, dependencies.menus, dependencies.shares}))
+    , ownNavigator(dependencies.navigator
+              ? nullptr
+              : std::make_unique<MacNavigator>(detector, platform.eventTaps, platform.runtime.clock()))
+    , shares(std::make_unique<ServerShares>(platform))
+    , router(std::make_unique<ClickRouter>(
+          ClickRouter::Dependencies{platform, detector, dependencies.favorites, dependencies.panel,
+              dependencies.navigator ? *dependencies.navigator : *ownNavigator, dependencies.menus, shares.get()}))
     , self(std::make_shared<AppDelegate*>(this))
 {
 }
@@ -24,9 +31,11 @@ AppDelegate::AppDelegate(Dependencies dependencies)
 AppDelegate::~AppDelegate()
 {
     *self = nullptr;
-    // The taps call into the router: they go first.
+    // The taps call into the router, the router into the navigator and the shares: they go in that order.
     tap.reset();
     router.reset();
+    shares.reset();
+    ownNavigator.reset();
 }
 
 void AppDelegate::applicationWillFinishLaunching()
@@ -38,6 +47,7 @@ void AppDelegate::applicationWillFinishLaunching()
 void AppDelegate::applicationDidFinishLaunching()
 {
     favorites.start();
+    shares->start();
     if (isReady())
         startTap();
 }

@@ -15,11 +15,12 @@ class ConfigStore;
 class ContextMenus;
 class FolderPanelInterface;
 class Navigator;
-class NetworkShares;
+class ServerShares;
 
 /** The application: owns the click router for the life of the process and the event taps while they run, and starts
-    the background services at launch. The front end (or a simulated Mac) hands it the panel, the context menus and
-    the navigator it shows and moves things with.
+    the background services at launch (the favorites, the registry of network shares). The front end (or a simulated
+    Mac) hands it the panel and the context menus it shows; windows are moved by the navigator of the platform's
+    strategy unless another is given.
 
     The taps run when the program has both grants (accessibility and Finder automation) at launch. Main queue only;
     everything referred to must outlive it. */
@@ -31,9 +32,8 @@ public:
         ConfigStore& favorites;
         FolderPanelInterface& panel;
         ContextMenus& menus;
-        Navigator& navigator;
-        /// Null: no share is remembered.
-        NetworkShares* shares = nullptr;
+        /// Null: the navigator that drives Finder, the file dialogs and Maya's dialogs.
+        Navigator* navigator = nullptr;
     };
 
     /// Tool tips show after this many milliseconds, at this font size.
@@ -49,7 +49,7 @@ public:
 
     /// Registers the tool-tip defaults, before any window exists.
     void applicationWillFinishLaunching();
-    /// Loads the favorites and, when the program has both grants, starts the taps.
+    /// Loads the favorites, starts remembering network shares and, when the program has both grants, the taps.
     void applicationDidFinishLaunching();
     /** Installs the taps wired to the router; nothing when they run already. When the system refuses them, tries
         again every `tapRetryDelay` while the program is ready, and answers false. */
@@ -70,6 +70,8 @@ private:
     FolderInfoContext folderInfo;
     ContextDetector::SystemWideElement systemWide;
     ContextDetector::Ports detector;
+    std::unique_ptr<Navigator> ownNavigator;
+    std::unique_ptr<ServerShares> shares;
     std::unique_ptr<ClickRouter> router;
     std::unique_ptr<MiddleClickTap> tap;
     /// What delayed tasks reach the delegate through; emptied at destruction.
