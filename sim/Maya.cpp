@@ -162,6 +162,12 @@ ElementNode& Maya::openDialog(MayaDialogSetup setup)
         field.setValue(std::string());
         dialog->lookIn = field.weak_from_this();
         watchReturn(state, dialog, field, Field::lookIn);
+        if (!setup.isLookInEditable)
+            field.onSetAttribute = [](ElementNode&, const std::string& name, const AXValue&) -> std::optional<AXError> {
+                if (name == "AXValue")
+                    return AXError::attributeUnsupported;
+                return std::nullopt;
+            };
     }
     for (auto [name, offset] : {std::pair{"backButton", 110.0}, {"forwardButton", 80.0}, {"toParentButton", 50.0}})
         window.addChild("AXButton", {x + w - offset, y + 10, 26, 24}).setIdentifier(identifier(name));

@@ -22,6 +22,8 @@ struct MayaDialogSetup {
     std::string path = "/";
     /// Whether the Look-in combo holds an editable text field.
     bool hasLookIn = true;
+    /// Whether that field takes a typed path; when not, it refuses every value written to it.
+    bool isLookInEditable = true;
     bool hasFileName = true;
     std::string fileName{};
 };
@@ -36,7 +38,8 @@ struct MayaDialogSetup {
     Return in the Look-in field with the path of a folder ("~" is the home folder) takes the dialog there after
     `navigationDelay`; any other text is replaced by the folder shown. Return in the File name field with a folder
     path (absolute, "~", or inside the folder shown) takes the dialog there and empties the field; any other text is
-    left alone. After a move the Look-in field shows the new folder's path.
+    left alone. After a move the Look-in field shows the new folder's path. A Look-in field that is not editable
+    refuses every "AXValue" written to it (`attributeUnsupported`).
 
     Thread safety: every method may be called from the driver or any queue; each takes the world's lock. */
 class Maya final {

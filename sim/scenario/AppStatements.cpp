@@ -164,6 +164,7 @@ void addApplicationStatements(StatementTable& table)
         args.require("shows");
         auto path = args.path();
         setup.hasLookIn = !args.accept("no-lookin");
+        setup.isLookInEditable = !args.accept("lookin-read-only");
         setup.hasFileName = !args.accept("no-filename");
         if (args.accept("filename"))
             setup.fileName = args.quoted("the file name");
