@@ -9,7 +9,7 @@ namespace quarrow::sim::ScriptSyntax {
 namespace {
 
 struct Token {
-    enum class Kind { word, text, number, open, close, endOfLine, endOfScript, unknown };
+    enum class Kind { word, text, number, open, close, ampersand, endOfLine, endOfScript, unknown };
     Kind kind = Kind::endOfScript;
     /// The word in lower case, the text without quotes and escapes, the number's digits, the unknown character.
     std::string text;
@@ -144,6 +144,9 @@ std::vector<Token> tokenize(std::string_view s)
         } else if (c == ')') {
             ++i;
             add(Token::Kind::close, ")");
+        } else if (c == '&') {
+            ++i;
+            add(Token::Kind::ampersand, "&");
         } else {
             auto length = std::min(characterLength(c), s.size() - i);
             add(Token::Kind::unknown, std::string(s.substr(i, length)));
@@ -167,6 +170,8 @@ std::string describe(const Token& token)
         return "“(”";
     case Token::Kind::close:
         return "“)”";
+    case Token::Kind::ampersand:
+        return "“&”";
     case Token::Kind::endOfLine:
         return "end of line";
     case Token::Kind::endOfScript:
@@ -334,11 +339,81 @@ private:
         return number;
     }
 
-    std::string name()
+    /// A text literal, or a parenthesised concatenation (`textAtom & textAtom …`).
+    std::string name(std::size_t depth)
     {
+        if (peek().kind == Token::Kind::open)
+            return textAtom(depth);
         if (peek().kind != Token::Kind::text)
             expected("string");
         return take().text;
+    }
+
+    std::string concatenation(std::size_t depth)
+    {
+        checkNesting(depth);
+        auto out = textAtom(depth);
+        while (peek().kind == Token::Kind::ampersand) {
+            take();
+            out += textAtom(depth);
+        }
+        return out;
+    }
+
+    /// A literal, a parenthesised concatenation, a text constant or `character id N`.
+    std::string textAtom(std::size_t depth)
+    {
+        if (peek().kind == Token::Kind::text)
+            return take().text;
+        if (peek().kind == Token::Kind::open) {
+            take();
+            auto inner = concatenation(depth + 1);
+            if (peek().kind != Token::Kind::close)
+                expected("“)”");
+            take();
+            return inner;
+        }
+        if (takeWord("linefeed"))
+            return "\n";
+        if (takeWord("return"))
+            return "\r";
+        if (takeWord("tab"))
+            return "\t";
+        if (takeWord("space"))
+            return " ";
+        if (takeWord("quote"))
+            return "\"";
+        if (takeWord("character")) {
+            expectWord("id");
+            if (peek().kind != Token::Kind::number)
+                expected("number");
+            double id = take().number;
+            if (id != std::floor(id) || id > 0x10FFFF || (id >= 0xD800 && id <= 0xDFFF))
+                fail(scriptError::syntax, "A character id must be a Unicode code point.");
+            return utf8(static_cast<char32_t>(id));
+        }
+        expected("string");
+    }
+
+    static std::string utf8(char32_t c)
+    {
+        std::string out;
+        if (c < 0x80) {
+            out += char(c);
+        } else if (c < 0x800) {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += char(0xE0 | (c >> 12));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else {
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        }
+        return out;
     }
 
     void primary(std::size_t depth, bool inFinder, Expression& pieces)
@@ -364,12 +439,7 @@ private:
         }
         if (takeWord("posix")) {
             expectWord("file");
-            bool isWrapped = peek().kind == Token::Kind::open;
-            if (isWrapped)
-                take();
-            pieces.push_back({Kind::posixFile, name(), 0});
-            if (isWrapped && take().kind != Token::Kind::close)
-                expected("“)”");
+            pieces.push_back({Kind::posixFile, name(depth + 1), 0});
             return;
         }
         if (token.kind != Token::Kind::word || !inFinder)
@@ -390,9 +460,9 @@ private:
             expectWord("window");
             pieces.push_back({Kind::finderWindow, {}, 1});
         } else if (takeWord("folder")) {
-            pieces.push_back({Kind::folder, name(), 0});
+            pieces.push_back({Kind::folder, name(depth + 1), 0});
         } else if (takeWord("disk")) {
-            pieces.push_back({Kind::disk, name(), 0});
+            pieces.push_back({Kind::disk, name(depth + 1), 0});
         } else if (takeWord("startup")) {
             expectWord("disk");
             pieces.push_back({Kind::startupDisk, {}, 0});

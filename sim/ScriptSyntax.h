@@ -19,8 +19,10 @@
     Expressions are references read from the outside in and joined by `of` or `in`, with parentheses and an optional
     `the`: the properties `URL`, `target` and `name`; `Finder window N`, `window N`, `front [Finder] window`;
     `folder "NAME"`, `disk "NAME"`, `startup disk`, `home`, `desktop`; `POSIX file "PATH"`; texts and numbers.
-    Finder's terms are known only inside a tell to Finder. Keywords are case-insensitive; texts take the escapes
-    \", \\, \n, \t and \r.
+    A NAME or PATH may also be a parenthesised concatenation with `&` of texts and the constants `linefeed`,
+    `return`, `tab`, `space`, `quote` and `character id N`. Finder's terms are known only inside a tell to Finder.
+    Keywords are case-insensitive; texts take the escapes \", \\, \n, \t and \r, and may hold raw line breaks
+    and other characters as they are, as the language's texts may.
 
     Anything else is a syntax error (-2741 when something was expected and something else found, -2740
     otherwise), reported before any of the script runs. Nesting of parentheses and blocks is bounded. */

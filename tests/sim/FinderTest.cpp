@@ -336,6 +336,43 @@ TEST_F(FinderTest, ScriptsTakeTheFrontWindowToAFinderReferenceOrAPosixFile)
         url(home + "/Projects"));
 }
 
+TEST_F(FinderTest, NamesMayBeBuiltFromTextsAndConstantsOrHoldRawLineBreaks)
+{
+    const std::string name = "a\nb\r\t\x07 \"q\"";
+    world.files().createDirectories(home + "/" + name);
+    open("w", home + "/Documents");
+    const std::string built
+        = R"(("a" & linefeed & "b" & return & tab & (character id 7) & space & quote & "q" & quote))";
+    struct Case {
+        const char* name;
+        std::string command;
+        std::optional<int> error;
+    };
+    const Case cases[] = {
+        {"built folder name", "set target of Finder window 1 to folder " + built + " of home", std::nullopt},
+        {"built POSIX path", "set target of Finder window 1 to (POSIX file (\"/Users/alex/\" & " + built + "))",
+            std::nullopt},
+        {"raw line breaks in a text", "set target of Finder window 1 to folder \"a\nb\r\t\x07 \\\"q\\\"\" of home",
+            std::nullopt},
+        {"concatenation outside a name", R"(get "a" & "b")", -2741},
+        {"a surrogate is no character", R"(set target of Finder window 1 to folder (character id 55296) of home)",
+            -2740},
+        {"a dangling ampersand", R"(set target of Finder window 1 to folder ("a" &) of home)", -2741},
+    };
+    for (const auto& c : cases) {
+        finder.setTarget("w", home + "/Documents");
+        auto result = scripting.run(finderScript(c.command));
+        if (c.error) {
+            ASSERT_TRUE(result.error) << c.name;
+            EXPECT_EQ(result.error->number, *c.error) << c.name << ": " << result.error->message;
+            EXPECT_EQ(finder.target("w"), FinderTarget(home + "/Documents")) << c.name;
+        } else {
+            EXPECT_TRUE(result.succeeded()) << c.name << ": " << result.error->description();
+            EXPECT_EQ(finder.target("w"), FinderTarget(home + "/" + name)) << c.name;
+        }
+    }
+}
+
 TEST_F(FinderTest, MakeNewWindowOpensInFrontAndActivateBringsFinderForward)
 {
     auto editor = world.launchApp({"com.example.editor", "Editor", std::nullopt});
