@@ -1,6 +1,8 @@
 #include "navigation/ServerShares.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstddef>
 #include <mutex>
 #include <utility>
 #include <vector>
