@@ -92,7 +92,9 @@ bool waitForLookIn(const NavigationPorts& ports, std::string_view url, const AXE
         auto path = standardPath(FileURL::fromPath(*shown, true));
         return path && (*path == *target || *path == *target + "/" || *path + "/" == *target);
     };
-    return Navigation::pollUntil(ports.clock, arrivalWait, arrived);
+    // The text typed into the Look-in field reads back at once; only what it shows once the dialog acted counts.
+    ports.clock.sleepFor(returnHandlingTime);
+    return Navigation::pollUntil(ports.clock, arrivalWait - returnHandlingTime, arrived);
 }
 
 } // namespace quarrow::MayaNavigation

@@ -13,6 +13,9 @@ namespace quarrow::MayaNavigation {
 
 inline constexpr Duration fieldEchoWait = seconds(0.3);
 inline constexpr Duration arrivalWait = seconds(0.8);
+/** How long the dialog is given to act on Return before its Look-in field is read: right after Return the field may
+    still hold the path just typed into it, whether or not the dialog will go there. */
+inline constexpr Duration returnHandlingTime = seconds(0.1);
 
 /** Takes the dialog to the folder of the file URL: through the Look-in field, else through the File name field,
     whose earlier text is put back once the dialog arrived. Does nothing without a window. */
@@ -23,8 +26,9 @@ void mayaGoTo(
 /// cannot be set (logged).
 bool setFieldAndReturn(const NavigationPorts& ports, std::string_view text, const AXElement& field);
 
-/** Whether the dialog's Look-in field comes to name the folder of the file URL within 0.8 s. Only an absolute path
-    counts; one trailing "/" either way makes no difference. */
+/** Whether the dialog's Look-in field comes to name the folder of the file URL within 0.8 s, read from
+    `returnHandlingTime` after Return on. Only an absolute path counts; one trailing "/" either way makes no
+    difference. */
 bool waitForLookIn(const NavigationPorts& ports, std::string_view url, const AXElement& window);
 
 } // namespace quarrow::MayaNavigation

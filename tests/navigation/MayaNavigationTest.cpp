@@ -143,6 +143,27 @@ TEST_F(MayaNavigationTest, ArrivalCountsOnlyForTheAbsolutePathTheLookInFieldShow
     }
 }
 
+TEST_F(MayaNavigationTest, ALookInFieldThatShowsTheTypedPathOnlyUntilReturnIsNoArrival)
+{
+    // The field echoes what is typed, but the dialog refuses the folder on Return and shows its own folder again.
+    auto same = [](const std::string& path) -> std::optional<std::string> { return path; };
+    auto dialog = openQtDialog(same, same);
+    {
+        auto guard = world.lock();
+        world.window("qt")->childAt(0)->childAt(0)->onKey = [this](sim::ElementNode& node, const InputEvent& event) {
+            if (event.keyCode != keyCode::returnKey)
+                return false;
+            if (event.type == EventType::keyDown)
+                node.setValue(home);
+            return true;
+        };
+    }
+    goTo(home + "/Documents/Projects", dialog);
+    EXPECT_EQ(lines("Maya"), std::vector<std::string>{"Maya dialog → folder via File name"});
+    EXPECT_EQ(lookInText(), home + "/Documents/Projects");
+    EXPECT_EQ(fileNameText(), "scene.ma");
+}
+
 TEST_F(MayaNavigationTest, AFieldThatCannotBeSetEndsTheAttempt)
 {
     auto dialog = openQtDialog([](const std::string& path) -> std::optional<std::string> { return path; },
