@@ -3,6 +3,7 @@
 
 #include "app/AppDelegate.h"
 #include "capture/MiddleClickTap.h"
+#include "sim/Finder.h"
 #include "sim/SimProgram.h"
 #include "sim/World.h"
 #include "sim/scenario/Machine.h"
@@ -260,9 +261,16 @@ private:
     {
         if (auto* program = machine.program())
             program->app().clickRouter().closePanel();
+        // Windows the last seed opened (a pick on the desktop opens a Finder window) go, so every seed plays on the
+        // same desk.
+        for (const auto& id : machine.world().windowIds())
+            if (std::find(targets.begin(), targets.end(), id) == targets.end() && !machine.finder().closeWindow(id))
+                machine.world().closeWindow(id);
         machine.runtime().advance(seconds(5));
         for (const auto& target : targets)
             machine.world().takeDeliveries(target);
+        for (const auto& id : machine.world().windowIds())
+            machine.world().takeDeliveries(id);
         machine.clearLogLines();
     }
 
@@ -291,7 +299,11 @@ private:
         std::map<std::pair<double, double>, std::int64_t> markers;
         /// Events that reached one of the program's own windows.
         std::set<std::pair<double, double>> ownTargets;
-        for (const auto& target : targets) {
+        auto everyTarget = targets;
+        for (const auto& id : machine.world().windowIds())
+            if (std::find(everyTarget.begin(), everyTarget.end(), id) == everyTarget.end())
+                everyTarget.push_back(id);
+        for (const auto& target : everyTarget) {
             std::map<std::int64_t, bool> isDown;
             std::size_t lastIndex = 0;
             bool hasLast = false;
