@@ -5,6 +5,8 @@
 #include <cmath>
 #include <sstream>
 
+#include <utf8proc.h>
+
 namespace quarrow::sim::ScriptSyntax {
 namespace {
 
@@ -388,7 +390,7 @@ private:
             if (peek().kind != Token::Kind::number)
                 expected("number");
             double id = take().number;
-            if (id != std::floor(id) || id > 0x10FFFF || (id >= 0xD800 && id <= 0xDFFF))
+            if (id != std::floor(id) || id < 0 || id > 0x10FFFF || (id >= 0xD800 && id <= 0xDFFF))
                 fail(scriptError::syntax, "A character id must be a Unicode code point.");
             return utf8(static_cast<char32_t>(id));
         }
@@ -397,23 +399,9 @@ private:
 
     static std::string utf8(char32_t c)
     {
-        std::string out;
-        if (c < 0x80) {
-            out += char(c);
-        } else if (c < 0x800) {
-            out += char(0xC0 | (c >> 6));
-            out += char(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            out += char(0xE0 | (c >> 12));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        } else {
-            out += char(0xF0 | (c >> 18));
-            out += char(0x80 | ((c >> 12) & 0x3F));
-            out += char(0x80 | ((c >> 6) & 0x3F));
-            out += char(0x80 | (c & 0x3F));
-        }
-        return out;
+        utf8proc_uint8_t bytes[4];
+        auto length = utf8proc_encode_char(utf8proc_int32_t(c), bytes);
+        return std::string(reinterpret_cast<const char*>(bytes), std::size_t(length));
     }
 
     void primary(std::size_t depth, bool inFinder, Expression& pieces)

@@ -27,6 +27,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <utf8proc.h>
+
 namespace quarrow::sim {
 namespace {
 
@@ -154,21 +156,9 @@ std::optional<std::u32string> decodeUtf8(std::string_view text)
 
 void appendUtf8(std::string& out, char32_t c)
 {
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
+    utf8proc_uint8_t bytes[4];
+    auto length = utf8proc_encode_char(utf8proc_int32_t(c), bytes);
+    out.append(reinterpret_cast<const char*>(bytes), std::size_t(length));
 }
 
 /// Drops the last character of UTF-8 text.
