@@ -95,8 +95,9 @@ void addActingStatements(StatementTable& table)
         };
     });
 
-    for (auto [name, button] : {std::pair{"right-click", mouseButton::right}, {"middle-click", mouseButton::middle}}) {
-        addStatement(table, name, [button](Arguments& args) -> Step {
+    for (const auto& named : {std::pair{"right-click", mouseButton::right}, {"middle-click", mouseButton::middle}}) {
+        const auto button = named.second;
+        addStatement(table, named.first, [button](Arguments& args) -> Step {
             auto p = args.point();
             return [button, p](Machine& machine) {
                 click(machine.world(), button, p, 0);
