@@ -57,6 +57,14 @@ std::int32_t runningPid(Machine& machine, const std::string& bundleId)
     return *pid;
 }
 
+/// The process a statement names by bundle id, or none for every application.
+std::optional<std::int32_t> pidOrAll(Machine& machine, const std::optional<std::string>& bundleId)
+{
+    if (!bundleId)
+        return std::nullopt;
+    return runningPid(machine, *bundleId);
+}
+
 void addStatement(StatementTable& table, std::string name, std::function<Step(Arguments&)> compile)
 {
     table.add({std::move(name), false, false, [compile](Arguments& args, const Statement&) { return compile(args); }});
@@ -324,10 +332,7 @@ void addSetupStatements(StatementTable& table)
         if (!args.atEnd())
             bundleId = args.text("a bundle id");
         return [latency, bundleId](Machine& machine) {
-            std::optional<std::int32_t> pid;
-            if (bundleId)
-                pid = runningPid(machine, *bundleId);
-            machine.world().setAXLatency(latency, pid);
+            machine.world().setAXLatency(latency, pidOrAll(machine, bundleId));
             return Outcome::done();
         };
     });
@@ -337,10 +342,7 @@ void addSetupStatements(StatementTable& table)
         if (!args.atEnd())
             bundleId = args.text("a bundle id");
         return [bundleId](Machine& machine) {
-            std::optional<std::int32_t> pid;
-            if (bundleId)
-                pid = runningPid(machine, *bundleId);
-            machine.world().setAXFailure(AXError::cannotComplete, pid);
+            machine.world().setAXFailure(AXError::cannotComplete, pidOrAll(machine, bundleId));
             return Outcome::done();
         };
     });
@@ -350,10 +352,7 @@ void addSetupStatements(StatementTable& table)
         if (!args.atEnd())
             bundleId = args.text("a bundle id");
         return [bundleId](Machine& machine) {
-            std::optional<std::int32_t> pid;
-            if (bundleId)
-                pid = runningPid(machine, *bundleId);
-            machine.world().setAXNormal(pid);
+            machine.world().setAXNormal(pidOrAll(machine, bundleId));
             return Outcome::done();
         };
     });
