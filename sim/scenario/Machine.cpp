@@ -1,5 +1,6 @@
 #include "sim/scenario/Machine.h"
 
+#include "app/AppDelegate.h"
 #include "panel/FolderInfoContext.h"
 #include "sim/Editor.h"
 #include "sim/Finder.h"
@@ -75,6 +76,9 @@ SimScripting& Machine::scripting()
 
 const ContextDetector::Ports& Machine::detectorPorts()
 {
+    // Once the program runs, detection asks through its ports, as its own clicks do.
+    if (programMade)
+        return programMade->app().detectorPorts();
     if (!ports) {
         auto& w = world();
         folderInfo = std::make_unique<FolderInfoContext>(w.systemInfo(), w.volumes(), w.localizer(), rt->makeLock());

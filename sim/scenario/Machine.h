@@ -55,7 +55,8 @@ public:
     /// Scripts run against this world's Finder, made when first used.
     SimScripting& scripting();
 
-    /// What the context detector runs on here: the world's ports, with scripts going to `scripting()`.
+    /** What the context detector runs on here: the running program's ports, or before `launch` the world's, with
+        scripts going to `scripting()`. */
     const ContextDetector::Ports& detectorPorts();
     /// The serial queue detection runs on, off the main queue.
     Queue& detectionQueue();

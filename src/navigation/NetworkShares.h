@@ -31,17 +31,4 @@ public:
         = 0;
 };
 
-/// Remembers nothing: no path lies on a remembered share, so picks navigate straight away.
-class NoRememberedShares final : public NetworkShares {
-public:
-    void rememberShares() override { }
-    std::optional<Share> shareForPath(const std::string&) override { return std::nullopt; }
-    void connectShare(const Share&, const std::string&, const std::string&,
-        std::function<void(std::optional<std::string>)> completion) override
-    {
-        if (completion)
-            completion(std::nullopt);
-    }
-};
-
 } // namespace quarrow
