@@ -8,16 +8,16 @@
 #include "favorites/ConfigCodec.h"
 #include "favorites/ConfigStore.h"
 #include "favorites/Favorites.h"
+#include "host/HostFiles.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Runtime.h"
 #include "platform/UserDefaults.h"
-#include "runtime/HostFiles.h"
 #include "sim/SimKnownFolders.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimUuidGenerator.h"
-#include "sim/StandIns.h"
+#include "support/StandIns.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -82,9 +82,9 @@ std::vector<std::uint8_t> fileBytes(int n)
 /// A store whose home is the scratch folder's "home" and whose files live on disk.
 struct StoreWorld {
     HostFiles files{scratchFolder()};
-    sim::DictDefaults defaults;
-    sim::SilentNotifications notifications;
-    sim::DroppingQueue mainQueue;
+    test::DictDefaults defaults;
+    test::SilentNotifications notifications;
+    test::DroppingQueue mainQueue;
     sim::SimSystemInfo system{"/home"};
     sim::SimKnownFolders knownFolders{"/home"};
     sim::SimUuidGenerator uuids;

@@ -4,7 +4,7 @@
 #include "sim/DefaultsStore.h"
 #include "sim/MemoryStorage.h"
 #include "sim/PlistCodec.h"
-#include "sim/StandIns.h"
+#include "support/StandIns.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,7 +44,7 @@ PlistDict largeDomain(int count)
 
 void readKeyFromWarmDomain(benchmark::State& state)
 {
-    SilentNotifications center;
+    test::SilentNotifications center;
     LogHub logs;
     DefaultsStore store(std::make_unique<MemoryStorage>(), center, logs);
     store.setPersistentDomain("app.quarrow.Quarrow", largeDomain(100));

@@ -2,7 +2,7 @@
 // or 10,000 items: accessibility calls and time per click. The calls must not grow with the list.
 
 #include "context/ContextDetector.h"
-#include "panel/FolderInfoContext.h"
+#include "folders/FolderInfoContext.h"
 #include "sim/Editor.h"
 #include "sim/SimAccessibility.h"
 #include "sim/SimSystemInfo.h"

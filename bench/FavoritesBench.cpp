@@ -2,7 +2,7 @@
 // 10 deep. Each reports its time per entry ("per_entry", in seconds) and its fitted complexity.
 
 #include "favorites/Favorites.h"
-#include "favorites/MemoryFavoritesStore.h"
+#include "support/MemoryFavoritesStore.h"
 
 #include <benchmark/benchmark.h>
 

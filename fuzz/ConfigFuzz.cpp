@@ -15,7 +15,7 @@
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
 #include "platform/Uuid.h"
-#include "sim/StandIns.h"
+#include "support/StandIns.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -99,9 +99,9 @@ private:
 
 struct World {
     MemoryFiles files;
-    sim::DictDefaults defaults;
-    sim::SilentNotifications notifications;
-    sim::DroppingQueue mainQueue;
+    test::DictDefaults defaults;
+    test::SilentNotifications notifications;
+    test::DroppingQueue mainQueue;
     FixedSystem system;
     FixedFolders knownFolders;
     CountingUuids uuids;

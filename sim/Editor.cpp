@@ -7,8 +7,8 @@
 #include <boost/url/parse.hpp>
 
 #include "favorites/StarterSets.h"
-#include "panel/FolderInfo.h"
-#include "panel/FolderInfoContext.h"
+#include "folders/FolderInfo.h"
+#include "folders/FolderInfoContext.h"
 #include "platform/KeyCodes.h"
 #include "platform/Runtime.h"
 #include "runtime/QueueSupport.h"

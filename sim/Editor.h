@@ -1,8 +1,8 @@
 #pragma once
 
-#include "navigation/Place.h"
 #include "platform/Duration.h"
 #include "platform/Geometry.h"
+#include "values/Place.h"
 
 #include <memory>
 #include <optional>

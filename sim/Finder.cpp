@@ -1,9 +1,8 @@
 #include "sim/Finder.h"
 
 #include "favorites/StarterSets.h"
-#include "navigation/FileURL.h"
-#include "panel/FolderInfo.h"
-#include "panel/FolderInfoContext.h"
+#include "folders/FolderInfo.h"
+#include "folders/FolderInfoContext.h"
 #include "platform/KeyCodes.h"
 #include "platform/PropertyList.h"
 #include "runtime/QueueSupport.h"
@@ -13,6 +12,7 @@
 #include "sim/SimSystemInfo.h"
 #include "sim/SimVolumes.h"
 #include "sim/World.h"
+#include "values/FileURL.h"
 
 #include <boost/url/parse.hpp>
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "navigation/FileURL.h"
+#include "values/FileURL.h"
 
 #include "sim/World.h"
 

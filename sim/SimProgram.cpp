@@ -1,9 +1,10 @@
 #include "sim/SimProgram.h"
 
 #include "app/AppDelegate.h"
+#include "app/MacStrategy.h"
 #include "favorites/ConfigStore.h"
+#include "host/HostFiles.h"
 #include "panel/HeadlessPanel.h"
-#include "runtime/HostFiles.h"
 #include "runtime/NotificationHub.h"
 #include "sim/SimContextMenus.h"
 #include "sim/SimDefaults.h"
@@ -22,13 +23,14 @@ SimProgram::SimProgram(World& world, SimScripting& scripting)
     auto platform = world.platform();
     platform.scripting = &scripting;
     store = std::make_unique<ConfigStore>(
-        ConfigStore::Ports{world.files(), world.defaults(), world.notifications(), world.runtime().mainQueue(),
-            world.systemInfo(), world.knownFolders(), world.uuids(), world.localizer(), world.logs()});
+        ConfigStore::Ports{platform.files, platform.defaults, platform.notifications, platform.runtime.mainQueue(),
+            platform.system, *platform.knownFolders, platform.uuids, platform.localizer, platform.logs});
+    strategy = std::make_unique<MacStrategy>(platform);
     headlessPanel = std::make_unique<HeadlessPanel>();
     panelWindow = std::make_unique<SimPanelWindow>(world, *headlessPanel);
     contextMenus = std::make_unique<SimContextMenus>(world);
     delegate = std::make_unique<AppDelegate>(
-        AppDelegate::Dependencies{platform, *store, *headlessPanel, *contextMenus, nullptr});
+        AppDelegate::Dependencies{platform, *strategy, *store, *headlessPanel, *contextMenus});
 }
 
 SimProgram::~SimProgram()
@@ -37,6 +39,7 @@ SimProgram::~SimProgram()
     contextMenus.reset();
     panelWindow.reset();
     headlessPanel.reset();
+    strategy.reset();
     store.reset();
 }
 

@@ -6,6 +6,7 @@ namespace quarrow {
 class AppDelegate;
 class ConfigStore;
 class HeadlessPanel;
+class MacStrategy;
 } // namespace quarrow
 
 namespace quarrow::sim {
@@ -37,6 +38,7 @@ public:
 private:
     World& world;
     std::unique_ptr<ConfigStore> store;
+    std::unique_ptr<MacStrategy> strategy;
     std::unique_ptr<HeadlessPanel> headlessPanel;
     std::unique_ptr<SimPanelWindow> panelWindow;
     std::unique_ptr<SimContextMenus> contextMenus;

@@ -315,7 +315,7 @@ SimRuntime* World::simRuntime()
 Platform World::platform()
 {
     Platform bundle{*rt, *simDefaults, notificationHub, baseLocalizer, logHub, *simSystemInfo, *simVolumes,
-        *uuidGenerator, *ax, *simEvents, *simEvents, *simDisplays, *simDisplays, *simWorkspace};
+        *uuidGenerator, *ax, *simEvents, *simEvents, *simDisplays, *simDisplays, *simWorkspace, *hostFiles};
     bundle.permissions = simPermissions.get();
     bundle.processes = simProcesses.get();
     bundle.networkMounts = simNetworkMounts.get();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "host/HostFiles.h"
 #include "platform/Accessibility.h"
 #include "platform/Events.h"
 #include "platform/Localization.h"
@@ -7,7 +8,6 @@
 #include "platform/Platform.h"
 #include "platform/Screens.h"
 #include "platform/Workspace.h"
-#include "runtime/HostFiles.h"
 #include "runtime/NotificationHub.h"
 #include "sim/ElementNode.h"
 

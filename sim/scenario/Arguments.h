@@ -1,11 +1,11 @@
 #pragma once
 
-#include "navigation/Place.h"
 #include "platform/Duration.h"
 #include "platform/Events.h"
 #include "platform/Geometry.h"
 #include "platform/PropertyList.h"
 #include "sim/scenario/Parser.h"
+#include "values/Place.h"
 
 #include <nlohmann/json.hpp>
 

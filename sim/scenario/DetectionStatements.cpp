@@ -1,8 +1,8 @@
 #include "context/ContextDetector.h"
-#include "navigation/FileURL.h"
 #include "platform/Runtime.h"
 #include "sim/scenario/Machine.h"
 #include "sim/scenario/StatementTable.h"
+#include "values/FileURL.h"
 
 #include <memory>
 #include <optional>

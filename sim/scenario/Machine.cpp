@@ -1,7 +1,7 @@
 #include "sim/scenario/Machine.h"
 
 #include "app/AppDelegate.h"
-#include "panel/FolderInfoContext.h"
+#include "folders/FolderInfoContext.h"
 #include "sim/Editor.h"
 #include "sim/Finder.h"
 #include "sim/Maya.h"

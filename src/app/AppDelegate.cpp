@@ -1,12 +1,13 @@
 #include "app/AppDelegate.h"
 
+#include "app/PlatformStrategy.h"
 #include "favorites/ConfigStore.h"
-#include "navigation/MacNavigator.h"
 #include "navigation/ServerShares.h"
 #include "platform/BuildSettings.h"
 #include "platform/Permissions.h"
 #include "platform/Runtime.h"
 #include "platform/UserDefaults.h"
+#include "values/BundleIdentifiers.h"
 
 namespace quarrow {
 
@@ -14,16 +15,10 @@ AppDelegate::AppDelegate(Dependencies dependencies)
     : platform(dependencies.platform)
     , favorites(dependencies.favorites)
     , log(platform.logs, build::bundleIdentifier, "App")
-    , folderInfo(platform.system, platform.volumes, platform.localizer, platform.runtime.makeLock())
-    , systemWide(platform.accessibility, platform.runtime)
-    , detector{platform.accessibility, platform.workspace, platform.scripting, folderInfo, platform.logs, systemWide}
-    , ownNavigator(dependencies.navigator
-              ? nullptr
-              : std::make_unique<MacNavigator>(detector, platform.eventTaps, platform.runtime.clock()))
+    , strategy(dependencies.strategy)
     , shares(std::make_unique<ServerShares>(platform))
-    , router(std::make_unique<ClickRouter>(
-          ClickRouter::Dependencies{platform, detector, dependencies.favorites, dependencies.panel,
-              dependencies.navigator ? *dependencies.navigator : *ownNavigator, dependencies.menus, shares.get()}))
+    , router(std::make_unique<ClickRouter>(ClickRouter::Dependencies{platform, strategy.detector(),
+          dependencies.favorites, dependencies.panel, strategy.navigator(), dependencies.menus, shares.get()}))
     , self(std::make_shared<AppDelegate*>(this))
 {
 }
@@ -35,7 +30,11 @@ AppDelegate::~AppDelegate()
     tap.reset();
     router.reset();
     shares.reset();
-    ownNavigator.reset();
+}
+
+const ContextDetector::Ports& AppDelegate::detectorPorts() const
+{
+    return strategy.detector();
 }
 
 void AppDelegate::applicationWillFinishLaunching()
@@ -81,7 +80,8 @@ bool AppDelegate::isReady() const
     if (!platform.permissions)
         return platform.accessibility.isProcessTrusted(false);
     return platform.permissions->isProcessTrusted(false)
-        && platform.permissions->automationPermission("com.apple.finder", false) == automationStatus::granted;
+        && platform.permissions->automationPermission(std::string(bundleId::finder), false)
+        == automationStatus::granted;
 }
 
 } // namespace quarrow

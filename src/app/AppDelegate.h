@@ -3,7 +3,6 @@
 #include "capture/ClickRouter.h"
 #include "capture/MiddleClickTap.h"
 #include "context/ContextDetector.h"
-#include "panel/FolderInfoContext.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 
@@ -14,13 +13,13 @@ namespace quarrow {
 class ConfigStore;
 class ContextMenus;
 class FolderPanelInterface;
-class Navigator;
+class PlatformStrategy;
 class ServerShares;
 
 /** The application: owns the click router for the life of the process and the event taps while they run, and starts
     the background services at launch (the favorites, the registry of network shares). The front end (or a simulated
-    Mac) hands it the panel and the context menus it shows; windows are moved by the navigator of the platform's
-    strategy unless another is given.
+    Mac) hands it the panel and the context menus it shows; clicks are read and windows moved through the platform's
+    strategy.
 
     The taps run when the program has both grants (accessibility and Finder automation) at launch. Main queue only;
     everything referred to must outlive it. */
@@ -28,12 +27,12 @@ class AppDelegate final {
 public:
     struct Dependencies {
         Platform platform;
+        /// Detection and navigation for this desktop.
+        PlatformStrategy& strategy;
         /// The favorites and their file; started at launch.
         ConfigStore& favorites;
         FolderPanelInterface& panel;
         ContextMenus& menus;
-        /// Null: the navigator that drives Finder, the file dialogs and Maya's dialogs.
-        Navigator* navigator = nullptr;
     };
 
     /// Tool tips show after this many milliseconds, at this font size.
@@ -61,16 +60,13 @@ public:
     bool hasTap() const { return tap != nullptr; }
 
     ClickRouter& clickRouter() { return *router; }
-    const ContextDetector::Ports& detectorPorts() const { return detector; }
+    const ContextDetector::Ports& detectorPorts() const;
 
 private:
     Platform platform;
     ConfigStore& favorites;
     Log log;
-    FolderInfoContext folderInfo;
-    ContextDetector::SystemWideElement systemWide;
-    ContextDetector::Ports detector;
-    std::unique_ptr<Navigator> ownNavigator;
+    PlatformStrategy& strategy;
     std::unique_ptr<ServerShares> shares;
     std::unique_ptr<ClickRouter> router;
     std::unique_ptr<MiddleClickTap> tap;

@@ -1,15 +1,12 @@
 #include "capture/ClickRouter.h"
 
-#include "app/AppSettings.h"
 #include "capture/MiddleClickTap.h"
 #include "favorites/Favorites.h"
 #include "favorites/FavoritesStore.h"
-#include "navigation/FileURL.h"
+#include "folders/FolderInfo.h"
+#include "folders/FolderInfoContext.h"
 #include "navigation/Navigator.h"
 #include "navigation/NetworkShares.h"
-#include "navigation/Place.h"
-#include "panel/FolderInfo.h"
-#include "panel/FolderInfoContext.h"
 #include "platform/BuildSettings.h"
 #include "platform/KeyCodes.h"
 #include "platform/Localization.h"
@@ -19,6 +16,9 @@
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "settings/AppSettings.h"
+#include "values/FileURL.h"
+#include "values/Place.h"
 
 #include <algorithm>
 #include <utility>
@@ -72,11 +72,8 @@ bool isEnabledContext(const UserDefaults& defaults, ClickContext context)
 /// the rest of a place URL, else the text.
 std::string urlPath(std::string_view url)
 {
-    if (auto path = FileURL::path(url)) {
-        if (path->size() > 1 && path->back() == '/')
-            path->pop_back();
-        return *path;
-    }
+    if (auto path = FileURL::path(url))
+        return std::string(FileURL::withoutTrailingSlash(*path));
     if (auto colon = url.find(':'); colon != std::string_view::npos)
         return std::string(url.substr(colon + 1));
     return std::string(url);
@@ -638,7 +635,7 @@ PanelItem ClickRouter::panelItem(const FavoriteEntry& entry) const
 
     const auto& path = favorite->path;
     std::optional<Place> place;
-    if (path.rfind("quarrow:", 0) == 0)
+    if (Place::isPlaceURL(path))
         place = Place::fromURL(path);
     PanelFolder item;
     item.id = favorite->id;
@@ -649,9 +646,7 @@ PanelItem ClickRouter::panelItem(const FavoriteEntry& entry) const
     if (favorite->symbol) {
         item.icon = IconStyle{*favorite->symbol, favorite->tint};
     } else if (!place) {
-        auto trimmed = path;
-        if (trimmed.size() > 1 && trimmed.back() == '/')
-            trimmed.pop_back();
+        const std::string trimmed(FileURL::withoutTrailingSlash(path));
         const auto& special = detector.folderInfo.specialFolderSymbols();
         const bool hasOwnIcon
             = special.find(trimmed) != special.end() || FolderInfo::volumeSymbol(detector.folderInfo, trimmed);

@@ -10,10 +10,6 @@
 
 namespace quarrow {
 
-/** The value the program writes into the source user data of every event it posts again. The taps let such events
-    pass untouched, so a click held back and replayed is not decided a second time. */
-inline constexpr std::int64_t ownEventMarker = 0x5152'4F57;
-
 /** The program's only source of global input: a mouse tap that sees every left, right and middle-button press and
     release (and middle-button drags) of the login session, and a keyboard tap that sees key presses while the panel
     wants them. For each event of interest it asks one handler whether to swallow it; a tap the system switches off is

@@ -4,13 +4,14 @@
 #include <vector>
 
 #include "context/AXRead.h"
-#include "navigation/FileURL.h"
-#include "panel/FolderInfo.h"
-#include "panel/FolderInfoContext.h"
+#include "folders/FolderInfo.h"
+#include "folders/FolderInfoContext.h"
 #include "platform/BuildSettings.h"
 #include "platform/Log.h"
 #include "platform/Scripting.h"
 #include "platform/Workspace.h"
+#include "values/BundleIdentifiers.h"
+#include "values/FileURL.h"
 
 namespace quarrow {
 
@@ -34,8 +35,6 @@ std::string_view description(ClickContext context)
 namespace ContextDetector {
 namespace {
 
-constexpr std::string_view finderBundleIdentifier = "com.apple.finder";
-constexpr std::string_view mayaBundlePrefix = "com.autodesk.Maya";
 /// Rows of a sidebar read when looking for a title; a sidebar holds a few dozen.
 constexpr std::size_t sidebarRowsRead = 500;
 /// Children of a sidebar row, and direct children of a Maya dialog or combo, read at most.
@@ -88,7 +87,7 @@ bool looksLikeFileDialog(const Ports& ports, const AXElement& element)
 Walk walkUp(const Ports& ports, AXElement current, std::optional<std::string> currentRole, std::string_view owner,
     std::vector<std::string>& trail, const std::optional<std::string>& hitRole)
 {
-    const bool isFinder = owner == finderBundleIdentifier;
+    const bool isFinder = owner == bundleId::finder;
     for (int visited = 1;; ++visited) {
         auto sub = text(ports, current, subrole);
         std::string entry = currentRole.value_or("?");
@@ -100,7 +99,7 @@ Walk walkUp(const Ports& ports, AXElement current, std::optional<std::string> cu
             return {looksLikeFileDialog(ports, current) ? ClickContext::fileDialog : ClickContext::other, current, {}};
         if (currentRole == "AXWindow") {
             if (sub == "AXDialog") {
-                if (owner.starts_with(mayaBundlePrefix) && mayaPathField(ports, current))
+                if (owner.starts_with(bundleId::mayaPrefix) && mayaPathField(ports, current))
                     return {ClickContext::mayaDialog, current, mayaFolder(ports, current)};
                 return {
                     looksLikeFileDialog(ports, current) ? ClickContext::fileDialog : ClickContext::other, current, {}};
@@ -358,9 +357,7 @@ std::optional<std::string> folderFromItemURLs(
         auto path = parent ? FileURL::path(*parent) : std::nullopt;
         if (!path)
             return std::nullopt;
-        auto standard = FileURL::standardizedPath(*path);
-        if (standard.size() > 1 && standard.back() == '/')
-            standard.pop_back();
+        const auto standard = FileURL::standardizedPath(*path);
         if (FolderInfo::displayName(ports.folderInfo, standard) == name)
             return parent;
         return std::nullopt;

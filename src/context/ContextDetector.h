@@ -1,9 +1,9 @@
 #pragma once
 
-#include "navigation/Place.h"
 #include "platform/Accessibility.h"
 #include "platform/Geometry.h"
 #include "platform/Runtime.h"
+#include "values/Place.h"
 
 #include <cstdint>
 #include <optional>

@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "app/AppSettings.h"
 #include "favorites/Favorites.h"
 #include "favorites/StarterSets.h"
-#include "navigation/Place.h"
 #include "platform/BuildSettings.h"
 #include "platform/Files.h"
 #include "platform/Localization.h"
@@ -15,6 +13,8 @@
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
 #include "platform/Uuid.h"
+#include "settings/AppSettings.h"
+#include "values/Place.h"
 
 namespace quarrow {
 namespace {
@@ -165,10 +165,7 @@ void ConfigStore::start()
 {
     (void)tree();
     observation = ports.notifications.observe(
-        userDefaultsDidChange, &ports.mainQueue, [this, weak = std::weak_ptr<int>(alive)](const Notification&) {
-            if (!weak.expired())
-                defaultsChanged();
-        });
+        userDefaultsDidChange, &ports.mainQueue, lifetime.guard([this](const Notification&) { defaultsChanged(); }));
 }
 
 FavoriteTree ConfigStore::tree() const
@@ -315,9 +312,7 @@ void ConfigStore::takeSettings(const PlistDict& fileSettings) const
     // would see a difference and write the old values back into the file. They are left to the task below, which
     // saves only when a setting changed in the meantime.
     ++pendingFileSettings;
-    ports.mainQueue.async([this, weak = std::weak_ptr<int>(alive), taken = std::move(taken)] {
-        if (weak.expired())
-            return;
+    ports.mainQueue.async(lifetime.guard([this, taken = std::move(taken)] {
         auto& standard = ports.defaults.standard();
         for (const auto& [key, value] : taken) {
             const auto stored = standard.object(key);
@@ -326,7 +321,7 @@ void ConfigStore::takeSettings(const PlistDict& fileSettings) const
         }
         if (--pendingFileSettings == 0 && observation)
             defaultsChanged();
-    });
+    }));
 }
 
 void ConfigStore::defaultsChanged() const

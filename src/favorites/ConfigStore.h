@@ -1,11 +1,12 @@
 #pragma once
 
-#include "app/AppSettings.h"
 #include "favorites/ConfigCodec.h"
 #include "favorites/FavoritesStore.h"
 #include "platform/Duration.h"
+#include "platform/Lifetime.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
+#include "settings/AppSettings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -130,7 +131,6 @@ private:
 
     Ports ports;
     Log log;
-    std::shared_ptr<int> alive = std::make_shared<int>(0);
     std::unique_ptr<ObservationToken> observation;
 
     mutable std::optional<FavoriteTree> cachedTree;
@@ -139,6 +139,8 @@ private:
     mutable bool isSaving = false;
     /// Settings read from the file that are still waiting for their turn of the main queue to reach the defaults.
     mutable int pendingFileSettings = 0;
+    /// What queued work reaches the store through; ends first at destruction.
+    Lifetime lifetime;
 };
 
 } // namespace quarrow

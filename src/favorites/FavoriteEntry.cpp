@@ -1,14 +1,14 @@
 #include "favorites/FavoriteEntry.h"
 
-#include "navigation/Place.h"
-#include "panel/FolderInfo.h"
-#include "panel/FolderInfoContext.h"
+#include "folders/FolderInfo.h"
+#include "folders/FolderInfoContext.h"
+#include "values/Place.h"
 
 namespace quarrow {
 
 std::string Favorite::defaultName(FolderInfoContext& folders) const
 {
-    if (path.starts_with("quarrow:"))
+    if (Place::isPlaceURL(path))
         if (auto place = Place::fromURL(path))
             return place->title(folders.system(), folders.localizer());
     return FolderInfo::displayName(folders, path);

@@ -4,9 +4,9 @@
 #include <boost/url/parse.hpp>
 
 #include "favorites/FavoritesStore.h"
-#include "navigation/FileURL.h"
-#include "navigation/Place.h"
 #include "platform/Uuid.h"
+#include "values/FileURL.h"
+#include "values/Place.h"
 
 namespace quarrow::Favorites {
 namespace {
@@ -173,13 +173,10 @@ Favorite newFavorite(UuidGenerator& uuids, std::string path)
 
 std::string normalizedPath(std::string_view url)
 {
-    if (url.starts_with("quarrow:"))
+    if (Place::isPlaceURL(url))
         if (auto place = Place::fromURL(url))
             return place->url();
-    auto path = FileURL::standardizedPath(pathOfURL(url));
-    if (path.size() >= 2 && path.back() == '/')
-        path.pop_back();
-    return path;
+    return FileURL::standardizedPath(pathOfURL(url));
 }
 
 std::vector<Favorite> allFolders(const FavoriteTree& tree)

@@ -1,11 +1,12 @@
 #include "favorites/SpecialFolders.h"
 
-#include "navigation/Place.h"
-#include "panel/FolderInfo.h"
-#include "panel/FolderInfoContext.h"
+#include "folders/FolderInfo.h"
+#include "folders/FolderInfoContext.h"
 #include "platform/Files.h"
 #include "platform/KnownFolders.h"
 #include "platform/Localization.h"
+#include "values/FileURL.h"
+#include "values/Place.h"
 
 namespace quarrow {
 
@@ -43,8 +44,7 @@ std::vector<SpecialFolder> SpecialFolders::build()
         auto path = knownFolders.userFolder(known);
         if (!path)
             continue;
-        while (path->size() > 1 && path->back() == '/')
-            path->pop_back();
+        path->resize(FileURL::withoutTrailingSlash(*path).size());
         auto row = folderRow(Section::favorites, *path);
         const auto& symbols = folders.specialFolderSymbols();
         if (const auto found = symbols.find(*path); found != symbols.end())

@@ -8,16 +8,16 @@
 
 #include <boost/url/parse.hpp>
 
-#include "app/AppSettings.h"
 #include "favorites/Favorites.h"
 #include "favorites/FavoritesStore.h"
-#include "navigation/Place.h"
 #include "platform/FinderSidebar.h"
 #include "platform/KnownFolders.h"
 #include "platform/Localization.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
 #include "platform/Uuid.h"
+#include "settings/AppSettings.h"
+#include "values/Place.h"
 
 namespace quarrow::Favorites {
 namespace {

@@ -2,6 +2,7 @@
 
 #include "favorites/FavoriteEntry.h"
 #include "platform/Volumes.h"
+#include "values/BundleIdentifiers.h"
 
 #include <cstddef>
 #include <optional>
@@ -36,7 +37,7 @@ struct SidebarSections {
 enum class SidebarSection { favorites, locations, tags };
 
 /// The defaults domain of Finder's preferences and the key of its favorite tags.
-inline constexpr const char* finderDomain = "com.apple.finder";
+inline constexpr const char* finderDomain = bundleId::finder.data();
 inline constexpr const char* favoriteTagNamesKey = "FavoriteTagNames";
 
 /// Where Finder's sidebar is read from: its shared lists, its preferences and the mount table.

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <array>
 
-#include "capture/MiddleClickTap.h"
 #include "context/AXRead.h"
-#include "navigation/FileURL.h"
-#include "panel/FolderInfoContext.h"
+#include "folders/FolderInfoContext.h"
 #include "platform/BuildSettings.h"
+#include "platform/Events.h"
 #include "platform/KeyCodes.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/Workspace.h"
+#include "values/FileURL.h"
 
 namespace quarrow::DialogNavigation {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "navigation/NavigationPorts.h"
-#include "navigation/Place.h"
 #include "platform/Events.h"
+#include "values/Place.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,18 +5,17 @@
 #include <vector>
 
 #include "context/AXRead.h"
+#include "folders/FolderInfoContext.h"
 #include "navigation/DialogNavigation.h"
-#include "navigation/FileURL.h"
-#include "panel/FolderInfoContext.h"
 #include "platform/BuildSettings.h"
 #include "platform/Log.h"
 #include "platform/Scripting.h"
 #include "platform/Workspace.h"
+#include "values/BundleIdentifiers.h"
+#include "values/FileURL.h"
 
 namespace quarrow::FinderNavigation {
 namespace {
-
-constexpr std::string_view finderBundleIdentifier = "com.apple.finder";
 
 Log navigateLog(const NavigationPorts& ports)
 {
@@ -202,7 +201,7 @@ void openNewFinderWindowAt(const NavigationPorts& ports, const Place& place)
 {
     std::optional<std::int32_t> finderPid;
     for (const auto& app : ports.detector.workspace.runningApplications())
-        if (app.bundleIdentifier == finderBundleIdentifier) {
+        if (app.bundleIdentifier == bundleId::finder) {
             finderPid = app.pid;
             break;
         }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "navigation/NavigationPorts.h"
-#include "navigation/Place.h"
+#include "values/Place.h"
 
 #include <string>
 #include <string_view>

@@ -2,10 +2,10 @@
 
 #include "context/AXRead.h"
 #include "navigation/DialogNavigation.h"
-#include "navigation/FileURL.h"
 #include "platform/BuildSettings.h"
 #include "platform/KeyCodes.h"
 #include "platform/Log.h"
+#include "values/FileURL.h"
 
 namespace quarrow::MayaNavigation {
 namespace {

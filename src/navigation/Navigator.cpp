@@ -1,6 +1,6 @@
 #include "navigation/Navigator.h"
 
-#include "navigation/FileURL.h"
+#include "values/FileURL.h"
 
 namespace quarrow::Navigation {
 

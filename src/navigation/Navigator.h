@@ -1,7 +1,7 @@
 #pragma once
 
 #include "context/ContextDetector.h"
-#include "navigation/Place.h"
+#include "values/Place.h"
 
 #include <string>
 #include <string_view>

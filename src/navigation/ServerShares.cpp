@@ -12,15 +12,15 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
-#include "app/AppSettings.h"
-#include "navigation/FileURL.h"
-#include "panel/FolderInfo.h"
+#include "folders/FolderInfo.h"
 #include "platform/BuildSettings.h"
 #include "platform/NameResolution.h"
 #include "platform/NetworkMounts.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Runtime.h"
 #include "platform/UserDefaults.h"
+#include "settings/AppSettings.h"
+#include "values/FileURL.h"
 
 namespace quarrow {
 
@@ -36,15 +36,6 @@ struct ServerShares::Connection {
 };
 
 namespace {
-
-using Weak = std::weak_ptr<ServerShares*>;
-
-/// The registry a task holds weakly; null once it is gone. Main queue only.
-ServerShares* lockShares(const Weak& weak)
-{
-    auto strong = weak.lock();
-    return strong ? *strong : nullptr;
-}
 
 /// A dictionary stored under `key`; empty when it is missing or of another type.
 PlistDict dictionary(const UserDefaults& defaults, const char* key)
@@ -134,14 +125,13 @@ ServerShares::ServerShares(Platform platform)
     , addressQueue(
           platform.runtime.makeQueue(std::string(build::bundleIdentifier) + ".serverIPs", QueuePriority::utility))
     , connectingLock(platform.runtime.makeLock())
-    , self(std::make_shared<ServerShares*>(this))
 {
 }
 
 ServerShares::~ServerShares()
 {
     mountObservation.reset();
-    self.reset();
+    lifetime.end();
 }
 
 void ServerShares::start()
@@ -149,12 +139,10 @@ void ServerShares::start()
     rememberShares();
     refreshServerIPs();
     mountObservation = platform.notifications.observe(
-        didMountNotification, &platform.runtime.mainQueue(), [weak = Weak(self)](const Notification&) {
-            if (auto* shares = lockShares(weak)) {
-                shares->rememberShares();
-                shares->refreshServerIPs();
-            }
-        });
+        didMountNotification, &platform.runtime.mainQueue(), lifetime.guard([this](const Notification&) {
+            rememberShares();
+            refreshServerIPs();
+        }));
 }
 
 // MARK: - Remembering
@@ -334,17 +322,17 @@ void ServerShares::runAuthenticationPass(std::shared_ptr<Connection> connection)
         return;
     }
     // A server whose name still resolves is asked by name; only one that no longer does by its last address.
-    addressQueue->async([weak = Weak(self), resolver = platform.nameResolution, &main = platform.runtime.mainQueue(),
-                            connection = std::move(connection)]() mutable {
+    auto resolved = lifetime.guard([this](std::shared_ptr<Connection> connection, bool resolves) {
+        const Share& share = connection->share;
+        connection->candidates = {resolves ? share.address : *share.fallbackAddress};
+        tryCandidate(std::move(connection), 0);
+    });
+    addressQueue->async([resolved = std::move(resolved), resolver = platform.nameResolution,
+                            &main = platform.runtime.mainQueue(), connection = std::move(connection)]() mutable {
         auto host = hostOf(connection->share.address);
         const bool resolves = !host || isIPLiteral(*host) || numericAddress(resolver, *host).has_value();
-        main.async([weak, resolves, connection = std::move(connection)]() mutable {
-            auto* shares = lockShares(weak);
-            if (!shares)
-                return;
-            const Share& share = connection->share;
-            connection->candidates = {resolves ? share.address : *share.fallbackAddress};
-            shares->tryCandidate(std::move(connection), 0);
+        main.async([resolved = std::move(resolved), resolves, connection = std::move(connection)]() mutable {
+            resolved(std::move(connection), resolves);
         });
     });
 }
@@ -368,10 +356,9 @@ void ServerShares::tryCandidate(std::shared_ptr<Connection> connection, std::siz
     if (platform.networkMounts) {
         const PlistDict options{{mountOption::ui, connection->isQuiet ? mountOption::noUI : mountOption::allowUI}};
         started = platform.networkMounts->mountURLAsync(candidate, options, platform.runtime.mainQueue(),
-            [weak = Weak(self), connection, index](int status, std::vector<std::string> mountPoints) {
-                if (auto* shares = lockShares(weak))
-                    shares->mountEnded(connection, index, status, mountPoints);
-            });
+            lifetime.guard([this, connection, index](int status, std::vector<std::string> mountPoints) {
+                mountEnded(connection, index, status, mountPoints);
+            }));
     }
     if (started != 0) {
         unmarkConnecting(connection->share.mountPoint);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "navigation/NetworkShares.h"
+#include "platform/Lifetime.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 #include "platform/Volumes.h"
@@ -107,7 +108,7 @@ private:
     std::set<std::string> connecting;
     std::unique_ptr<ObservationToken> mountObservation;
     /// What queued work reaches the registry through; emptied at destruction.
-    std::shared_ptr<ServerShares*> self;
+    Lifetime lifetime;
 };
 
 } // namespace quarrow

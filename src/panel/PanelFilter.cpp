@@ -1,6 +1,7 @@
 #include "panel/PanelFilter.h"
 
-#include "navigation/FileURL.h"
+#include "values/FileURL.h"
+#include "values/Place.h"
 
 #include <cstdlib>
 #include <utf8proc.h>
@@ -50,9 +51,8 @@ std::string matchPath(std::string_view url)
 {
     if (auto path = FileURL::path(url))
         return *path;
-    constexpr std::string_view placeScheme = "quarrow:";
-    if (url.substr(0, placeScheme.size()) == placeScheme)
-        return std::string(url.substr(placeScheme.size()));
+    if (Place::isPlaceURL(url))
+        return std::string(url.substr(Place::urlScheme.size()));
     return std::string(url);
 }
 

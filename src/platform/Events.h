@@ -63,6 +63,10 @@ inline constexpr std::int64_t right = 1;
 inline constexpr std::int64_t middle = 2;
 } // namespace mouseButton
 
+/** The value the program writes into the source user data of every event it posts again. The taps let such events
+    pass untouched, so a click held back and replayed is not decided a second time. */
+inline constexpr std::int64_t ownEventMarker = 0x5152'4F57;
+
 /** One input event: what a tap sees and what can be posted. A plain value; a copy is an independent event. */
 struct InputEvent {
     EventType type = EventType::null;

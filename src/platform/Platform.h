@@ -5,6 +5,7 @@ namespace quarrow {
 class Accessibility;
 class DefaultsSystem;
 class EventTaps;
+class Files;
 class FinderSidebar;
 class InputState;
 class KnownFolders;
@@ -43,6 +44,7 @@ struct Platform {
     Screens& screens;
     WindowList& windowList;
     Workspace& workspace;
+    Files& files;
 
     // Services a platform may lack: null when it has none.
     PrivacyPermissions* permissions = nullptr;

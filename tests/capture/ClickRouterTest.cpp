@@ -1,17 +1,14 @@
 #include "capture/ClickRouter.h"
 
-#include "app/AppSettings.h"
 #include "capture/MiddleClickTap.h"
-#include "favorites/MemoryFavoritesStore.h"
-#include "navigation/FileURL.h"
-#include "navigation/RecordingNavigator.h"
-#include "panel/FolderInfo.h"
-#include "panel/FolderInfoContext.h"
+#include "folders/FolderInfo.h"
+#include "folders/FolderInfoContext.h"
 #include "panel/HeadlessPanel.h"
 #include "platform/KeyCodes.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Runtime.h"
 #include "runtime/SimRuntime.h"
+#include "settings/AppSettings.h"
 #include "sim/Browser.h"
 #include "sim/Finder.h"
 #include "sim/ScreenshotTool.h"
@@ -24,6 +21,9 @@
 #include "sim/SimVolumes.h"
 #include "sim/SimWorkspace.h"
 #include "sim/World.h"
+#include "support/MemoryFavoritesStore.h"
+#include "support/RecordingNavigator.h"
+#include "values/FileURL.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "context/ContextDetector.h"
-#include "panel/FolderInfoContext.h"
+#include "folders/FolderInfoContext.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "runtime/SimRuntime.h"

@@ -2,7 +2,7 @@
 
 #include "ConfigFixture.h"
 #include "FavoritesFixture.h"
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 #include "sim/SimUuidGenerator.h"
 
 #include <gtest/gtest.h>

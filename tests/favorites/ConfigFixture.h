@@ -1,10 +1,10 @@
 #pragma once
 
 #include "favorites/ConfigStore.h"
+#include "host/HostFiles.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
-#include "runtime/HostFiles.h"
 #include "runtime/NotificationHub.h"
 #include "runtime/SimRuntime.h"
 #include "sim/DefaultsStore.h"

@@ -2,9 +2,9 @@
 
 #include "ConfigFixture.h"
 #include "FavoritesFixture.h"
-#include "app/AppSettings.h"
 #include "favorites/Favorites.h"
 #include "platform/BuildSettings.h"
+#include "settings/AppSettings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

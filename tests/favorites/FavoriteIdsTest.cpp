@@ -1,5 +1,5 @@
+#include "host/RealUuid.h"
 #include "platform/Uuid.h"
-#include "runtime/RealUuid.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "favorites/FavoriteEntry.h"
-#include "panel/FolderInfoContext.h"
+#include "folders/FolderInfoContext.h"
 #include "platform/Localization.h"
 #include "platform/Runtime.h"
 #include "runtime/QueueSupport.h"

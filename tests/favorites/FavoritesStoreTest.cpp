@@ -1,8 +1,8 @@
 #include "favorites/Favorites.h"
 
 #include "FavoritesFixture.h"
-#include "favorites/MemoryFavoritesStore.h"
 #include "sim/SimUuidGenerator.h"
+#include "support/MemoryFavoritesStore.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,11 @@
 
 #include "ConfigFixture.h"
 #include "FavoritesFixture.h"
-#include "app/AppSettings.h"
 #include "favorites/Favorites.h"
-#include "favorites/MemoryFavoritesStore.h"
 #include "favorites/SpecialFolders.h"
+#include "settings/AppSettings.h"
 #include "sim/SimFinderSidebar.h"
+#include "support/MemoryFavoritesStore.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,9 @@
 #pragma once
 
 #include "context/ContextDetector.h"
-#include "navigation/FileURL.h"
+#include "folders/FolderInfoContext.h"
 #include "navigation/MacNavigator.h"
 #include "navigation/NavigationPorts.h"
-#include "panel/FolderInfoContext.h"
 #include "platform/KeyCodes.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -20,6 +19,7 @@
 #include "sim/SimVolumes.h"
 #include "sim/SimWorkspace.h"
 #include "sim/World.h"
+#include "values/FileURL.h"
 
 #include <gtest/gtest.h>
 

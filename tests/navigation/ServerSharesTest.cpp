@@ -1,10 +1,10 @@
 #include "navigation/ServerShares.h"
 
-#include "app/AppSettings.h"
 #include "platform/NetworkMounts.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Runtime.h"
 #include "platform/UserDefaults.h"
+#include "settings/AppSettings.h"
 #include "sim/SimDefaults.h"
 #include "sim/SimNetwork.h"
 #include "sim/SimNetworkMounts.h"

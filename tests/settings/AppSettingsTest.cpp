@@ -1,8 +1,8 @@
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 
 #include "platform/Localization.h"
 #include "platform/UserDefaults.h"
-#include "sim/StandIns.h"
+#include "support/StandIns.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@ namespace {
 
 TEST(AppSettings, FreshAccountHasEveryBooleanOnAndModifierClicksOff)
 {
-    sim::DictDefaults fresh;
+    test::DictDefaults fresh;
     for (const char* key : {AppSettings::middleClick, AppSettings::doubleClick, AppSettings::worksInFinder,
              AppSettings::worksInDialogs, AppSettings::worksOnDesktop, AppSettings::showUpButton,
              AppSettings::showFilterField, AppSettings::dragToRearrange, AppSettings::showMenuBarIcon})
@@ -40,7 +40,7 @@ TEST(AppSettings, IsOnAcceptsOnlyBooleansAndTheNumbersZeroAndOne)
         {"array", PlistArray{false}, true},
     };
     for (const auto& c : cases) {
-        sim::DictDefaults defaults;
+        test::DictDefaults defaults;
         if (c.stored)
             defaults.set(AppSettings::doubleClick, *c.stored);
         EXPECT_EQ(AppSettings::isOn(defaults, AppSettings::doubleClick), c.expected) << c.name;
@@ -67,7 +67,7 @@ TEST(AppSettings, ModifierReadsOnlyExactRawValues)
         {"Boolean", true, Modifier::off},
     };
     for (const auto& c : cases) {
-        sim::DictDefaults defaults;
+        test::DictDefaults defaults;
         if (c.stored)
             defaults.set(AppSettings::modifierClick, *c.stored);
         EXPECT_EQ(AppSettings::modifier(defaults), c.expected) << c.name;

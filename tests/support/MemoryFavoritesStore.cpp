@@ -1,4 +1,4 @@
-#include "favorites/MemoryFavoritesStore.h"
+#include "support/MemoryFavoritesStore.h"
 
 namespace quarrow {
 

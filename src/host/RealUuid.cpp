@@ -1,4 +1,4 @@
-#include "runtime/RealUuid.h"
+#include "host/RealUuid.h"
 
 #include <mutex>
 #include <random>

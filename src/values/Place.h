@@ -37,6 +37,9 @@ struct Place {
         fixed words, or "server" or "tag" followed by "/" and a non-empty name (which keeps any further "/").
         Anything else, including text that is not a URL, is no place. */
     static std::optional<Place> fromURL(std::string_view url);
+    /// Whether a text has the place scheme "quarrow:", whether or not it names a known place.
+    static bool isPlaceURL(std::string_view url) { return url.starts_with(urlScheme); }
+    static constexpr std::string_view urlScheme = "quarrow:";
 
     /** What the user sees: the name of a server or tag, "Network", "Recents", "Shared", "AirDrop", and for the
         computer its name, or "Computer" when the system gives none. Fixed texts go through `localizer`. */

@@ -1,4 +1,4 @@
-#include "runtime/RealProcessRunner.h"
+#include "host/RealProcessRunner.h"
 
 #include <array>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "navigation/Place.h"
+#include "values/Place.h"
 
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>

@@ -1,8 +1,8 @@
-#include "navigation/RecordingNavigator.h"
+#include "support/RecordingNavigator.h"
 
-#include "navigation/FileURL.h"
 #include "platform/BuildSettings.h"
 #include "platform/Runtime.h"
+#include "values/FileURL.h"
 
 #include <mutex>
 

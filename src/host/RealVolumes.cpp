@@ -1,4 +1,4 @@
-#include "runtime/RealVolumes.h"
+#include "host/RealVolumes.h"
 
 #include <array>
 #include <filesystem>

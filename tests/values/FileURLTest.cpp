@@ -1,4 +1,4 @@
-#include "navigation/FileURL.h"
+#include "values/FileURL.h"
 
 #include <gtest/gtest.h>
 

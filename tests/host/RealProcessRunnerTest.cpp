@@ -1,4 +1,4 @@
-#include "runtime/RealProcessRunner.h"
+#include "host/RealProcessRunner.h"
 
 #include <gtest/gtest.h>
 

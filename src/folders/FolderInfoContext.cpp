@@ -1,10 +1,11 @@
-#include "panel/FolderInfoContext.h"
+#include "folders/FolderInfoContext.h"
 
 #include <mutex>
 
-#include "panel/FolderInfo.h"
+#include "folders/FolderInfo.h"
 #include "platform/Runtime.h"
 #include "platform/SystemInfo.h"
+#include "values/FileURL.h"
 
 namespace quarrow {
 
@@ -16,8 +17,7 @@ FolderInfoContext::FolderInfoContext(
     , homePath(system.homeDirectory())
     , lock(std::move(lock))
 {
-    if (homePath.size() > 1 && homePath.back() == '/')
-        homePath.pop_back();
+    homePath.resize(FileURL::withoutTrailingSlash(homePath).size());
     specialSymbols = FolderInfo::specialFolderSymbols(homePath);
 }
 

@@ -1,6 +1,6 @@
-#include "panel/FolderInfo.h"
+#include "folders/FolderInfo.h"
 
-#include "panel/FolderInfoContext.h"
+#include "folders/FolderInfoContext.h"
 #include "platform/Localization.h"
 #include "platform/Runtime.h"
 #include "runtime/QueueSupport.h"

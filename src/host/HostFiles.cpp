@@ -1,4 +1,4 @@
-#include "runtime/HostFiles.h"
+#include "host/HostFiles.h"
 
 #include <cerrno>
 #include <fcntl.h>

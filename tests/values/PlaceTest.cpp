@@ -1,4 +1,4 @@
-#include "navigation/Place.h"
+#include "values/Place.h"
 
 #include "platform/Localization.h"
 #include "sim/SimSystemInfo.h"

@@ -1,5 +1,5 @@
-#include "runtime/RealVolumes.h"
-#include "runtime/RealSystemInfo.h"
+#include "host/RealVolumes.h"
+#include "host/RealSystemInfo.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "runtime/RealSystemInfo.h"
+#include "host/RealSystemInfo.h"
 
 #include <array>
 #include <fstream>

@@ -1,21 +1,14 @@
-#include "panel/FolderInfo.h"
+#include "folders/FolderInfo.h"
 
-#include "panel/FolderInfoContext.h"
+#include "folders/FolderInfoContext.h"
 #include "platform/Localization.h"
+#include "values/FileURL.h"
 
 namespace quarrow::FolderInfo {
 namespace {
 
 constexpr std::string_view devicePrefix = "/dev/";
 constexpr std::string_view defaultStartupDiskName = "Macintosh HD";
-
-/// The path without one trailing "/", unless it is a single character.
-std::string_view withoutTrailingSlash(std::string_view path)
-{
-    if (path.size() > 1 && path.back() == '/')
-        path.remove_suffix(1);
-    return path;
-}
 
 std::optional<std::string_view> below(std::string_view path, std::string_view folder)
 {
@@ -134,7 +127,7 @@ DriveKind driveKind(FolderInfoContext& context, const Mount& mount)
 
 std::optional<std::string> volumeSymbol(FolderInfoContext& context, std::string_view path)
 {
-    auto lastSlash = withoutTrailingSlash(path).rfind('/');
+    auto lastSlash = FileURL::withoutTrailingSlash(path).rfind('/');
     bool isVolumeRoot = path == "/" || (lastSlash != std::string_view::npos && path.substr(0, lastSlash) == "/Volumes");
     if (!isVolumeRoot)
         return std::nullopt;
@@ -146,7 +139,7 @@ std::optional<std::string> volumeSymbol(FolderInfoContext& context, std::string_
 
 std::string folderIconSymbol(FolderInfoContext& context, std::string_view path)
 {
-    path = withoutTrailingSlash(path);
+    path = FileURL::withoutTrailingSlash(path);
     const auto& table = context.specialFolderSymbols();
     if (auto it = table.find(path); it != table.end())
         return it->second;
@@ -187,7 +180,7 @@ std::optional<std::string> cloudName(const FolderInfoContext& context, std::stri
 
 std::string displayName(FolderInfoContext& context, std::string_view path)
 {
-    auto trimmed = withoutTrailingSlash(path);
+    auto trimmed = FileURL::withoutTrailingSlash(path);
     if (trimmed == "/")
         return context.startupDiskName([&] { return computeStartupDiskName(context.volumes()); });
     if (trimmed == context.home() + "/.Trash")

@@ -28,4 +28,7 @@ std::optional<std::string> parent(std::string_view url);
     path). "/" stays "/"; the result has no trailing "/". */
 std::string standardizedPath(std::string_view path);
 
+/// The path without its trailing "/"s; "/" and "" stay as they are. A view into `path`.
+std::string_view withoutTrailingSlash(std::string_view path);
+
 } // namespace quarrow::FileURL

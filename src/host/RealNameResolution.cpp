@@ -1,4 +1,4 @@
-#include "runtime/RealNameResolution.h"
+#include "host/RealNameResolution.h"
 
 #include <algorithm>
 #include <array>

@@ -10,7 +10,7 @@
 
 // The smallest stand-ins for a few ports, for unit tests, benchmarks and fuzz targets that measure or probe one
 // component alone. Header-only, so targets that link only the core can use them.
-namespace quarrow::sim {
+namespace quarrow::test {
 
 /// One defaults domain in memory, also serving as the whole defaults system. No registration domain, no suites,
 /// no persistent domains; posts nothing.
@@ -55,4 +55,4 @@ private:
     std::string name = "main";
 };
 
-} // namespace quarrow::sim
+} // namespace quarrow::test

@@ -1,4 +1,4 @@
-#include "navigation/FileURL.h"
+#include "values/FileURL.h"
 
 #include <algorithm>
 #include <cctype>
@@ -64,8 +64,7 @@ std::optional<std::string> path(std::string_view url)
         return std::nullopt;
     if (decoded.empty())
         decoded = "/";
-    if (decoded.size() > 1 && decoded.back() == '/')
-        decoded.pop_back();
+    decoded.resize(withoutTrailingSlash(decoded).size());
     return decoded;
 }
 
@@ -82,8 +81,7 @@ std::optional<std::string> parent(std::string_view url)
     std::string encoded(parsed->encoded_path());
     if (encoded.empty() || encoded.front() != '/')
         return std::nullopt;
-    while (encoded.size() > 1 && encoded.back() == '/')
-        encoded.pop_back();
+    encoded.resize(withoutTrailingSlash(encoded).size());
     auto slash = encoded.rfind('/');
     encoded.resize(slash + 1);
     std::string result(parsed->scheme());
@@ -125,6 +123,13 @@ std::string standardizedPath(std::string_view path)
     if (isAbsolute && out.empty())
         out.push_back('/');
     return out;
+}
+
+std::string_view withoutTrailingSlash(std::string_view path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.remove_suffix(1);
+    return path;
 }
 
 } // namespace quarrow::FileURL

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "app/PlatformStrategy.h"
+#include "folders/FolderInfoContext.h"
+
+#include <memory>
+
+namespace quarrow {
+
+struct Platform;
+class MacNavigator;
+
+/** The macOS strategy: detection over the accessibility trees of Finder, the file dialogs and Maya, with Finder's
+    scripting where the platform has it, and the navigator that drives Finder, the dialogs' Go-to field and Maya's
+    fields. Everything it needs comes from the platform's ports, which must outlive it. */
+class MacStrategy final : public PlatformStrategy {
+public:
+    explicit MacStrategy(const Platform& platform);
+    ~MacStrategy() override;
+    MacStrategy(const MacStrategy&) = delete;
+    MacStrategy& operator=(const MacStrategy&) = delete;
+
+    const ContextDetector::Ports& detector() const override { return ports; }
+    Navigator& navigator() override;
+
+private:
+    FolderInfoContext folderInfo;
+    ContextDetector::SystemWideElement systemWide;
+    ContextDetector::Ports ports;
+    std::unique_ptr<MacNavigator> mover;
+};
+
+} // namespace quarrow
