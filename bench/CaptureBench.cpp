@@ -123,7 +123,7 @@ void clickRouter(benchmark::State& state)
 {
     auto& router = desk().program.app().clickRouter();
     runThrough(state, [&router](EventType type, InputEvent& event) { return router.handle(type, event); });
-    if (router.folderPanel().isShowingAny())
+    if (router.session().isShowing())
         state.SkipWithError("the panel opened");
 }
 BENCHMARK(clickRouter)->DenseRange(0, std::size(passing) - 1);

@@ -19,13 +19,12 @@ AppDelegate::AppDelegate(Dependencies dependencies)
     , shares(std::make_unique<ServerShares>(platform))
     , router(std::make_unique<ClickRouter>(ClickRouter::Dependencies{platform, strategy.detector(),
           dependencies.favorites, dependencies.panel, strategy.navigator(), dependencies.menus, shares.get()}))
-    , self(std::make_shared<AppDelegate*>(this))
 {
 }
 
 AppDelegate::~AppDelegate()
 {
-    *self = nullptr;
+    lifetime.end();
     // The taps call into the router, the router into the navigator and the shares: they go in that order.
     tap.reset();
     router.reset();
@@ -59,11 +58,10 @@ bool AppDelegate::startTap()
         [this](EventType type, InputEvent& event) { return router->handle(type, event); });
     if (!made->start()) {
         log.error("Failed to create event tap; retrying");
-        std::weak_ptr<AppDelegate*> owner = self;
-        platform.runtime.mainQueue().asyncAfter(tapRetryDelay, [owner] {
-            if (auto held = owner.lock(); held && *held && (*held)->isReady())
-                (*held)->startTap();
-        });
+        platform.runtime.mainQueue().asyncAfter(tapRetryDelay, lifetime.guard([this] {
+            if (isReady())
+                startTap();
+        }));
         return false;
     }
     tap = std::move(made);

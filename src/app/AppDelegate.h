@@ -3,6 +3,7 @@
 #include "capture/ClickRouter.h"
 #include "capture/MiddleClickTap.h"
 #include "context/ContextDetector.h"
+#include "platform/Lifetime.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 
@@ -70,8 +71,8 @@ private:
     std::unique_ptr<ServerShares> shares;
     std::unique_ptr<ClickRouter> router;
     std::unique_ptr<MiddleClickTap> tap;
-    /// What delayed tasks reach the delegate through; emptied at destruction.
-    std::shared_ptr<AppDelegate*> self;
+    /// What delayed tasks reach the delegate through; ends first.
+    Lifetime lifetime;
 };
 
 } // namespace quarrow

@@ -8,14 +8,12 @@ MiddleClickTap::MiddleClickTap(EventTaps& taps, LogHub& logs, Handler handler)
     : taps(taps)
     , log(logs, build::bundleIdentifier, "EventTap")
     , handler(std::move(handler))
-    , self(std::make_shared<MiddleClickTap*>(this))
 {
 }
 
 MiddleClickTap::~MiddleClickTap()
 {
     stop();
-    *self = nullptr;
 }
 
 bool MiddleClickTap::start()
@@ -92,17 +90,23 @@ std::optional<InputEvent> MiddleClickTap::handle(EventType type, const InputEven
 
 std::shared_ptr<EventTap> MiddleClickTap::makeTap(EventMask mask)
 {
-    std::weak_ptr<MiddleClickTap*> owner = self;
     auto tap = taps.createTap(EventTapLocation::session, EventTapPlacement::headInsert, EventTapOptions::activeFilter,
-        mask, [owner](EventType type, const InputEvent& event) -> std::optional<InputEvent> {
-            auto holder = owner.lock();
-            if (!holder || !*holder)
+        mask, [watched = lifetime.watch(), this](EventType type, const InputEvent& event) -> std::optional<InputEvent> {
+            if (!watched.lock())
                 return event;
-            return (*holder)->handle(type, event);
+            return handle(type, event);
         });
     if (tap)
         tap->setEnabled(false);
     return tap;
+}
+
+void replayAsOwn(EventTaps& taps, std::vector<InputEvent> events)
+{
+    for (auto& event : events) {
+        event.sourceUserData = ownEventMarker;
+        taps.post(EventTapLocation::session, event);
+    }
 }
 
 } // namespace quarrow

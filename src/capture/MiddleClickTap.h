@@ -1,14 +1,19 @@
 #pragma once
 
 #include "platform/Events.h"
+#include "platform/Lifetime.h"
 #include "platform/Log.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quarrow {
+
+/// Posts the events again at the session's taps, in order, each marked with `ownEventMarker`.
+void replayAsOwn(EventTaps& taps, std::vector<InputEvent> events);
 
 /** The program's only source of global input: a mouse tap that sees every left, right and middle-button press and
     release (and middle-button drags) of the login session, and a keyboard tap that sees key presses while the panel
@@ -74,8 +79,8 @@ private:
     std::shared_ptr<EventTap> mouseTap;
     std::shared_ptr<EventTap> keyTap;
     bool isWatchingKeys = false;
-    /// What the tap callbacks reach this object through; emptied at destruction, so a late callback passes events.
-    std::shared_ptr<MiddleClickTap*> self;
+    /// What the tap callbacks reach this object through; once it ends, a late callback passes events.
+    Lifetime lifetime;
 };
 
 } // namespace quarrow

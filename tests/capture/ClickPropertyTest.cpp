@@ -260,7 +260,7 @@ private:
     void reset()
     {
         if (auto* program = machine.program())
-            program->app().clickRouter().closePanel();
+            program->app().clickRouter().session().closePanel();
         // Windows the last seed opened (a pick on the desktop opens a Finder window) go, so every seed plays on the
         // same desk.
         for (const auto& id : machine.world().windowIds())

@@ -1,0 +1,237 @@
+#include "capture/PanelSession.h"
+
+#include "capture/MiddleClickTap.h"
+#include "capture/URLText.h"
+#include "favorites/Favorites.h"
+#include "favorites/FavoritesStore.h"
+#include "navigation/Navigator.h"
+#include "navigation/NetworkShares.h"
+#include "panel/PanelRows.h"
+#include "platform/BuildSettings.h"
+#include "platform/KeyCodes.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Runtime.h"
+#include "platform/UserDefaults.h"
+#include "settings/AppSettings.h"
+#include "values/Place.h"
+
+#include <utility>
+#include <vector>
+
+namespace quarrow {
+
+PanelSession::PanelSession(Dependencies dependencies)
+    : platform(dependencies.platform)
+    , folders(dependencies.folders)
+    , favorites(dependencies.favorites)
+    , panel(dependencies.panel)
+    , navigator(dependencies.navigator)
+    , menus(dependencies.menus)
+    , shares(dependencies.shares)
+    , axQueue(dependencies.accessibilityQueue)
+    , log(platform.logs, build::bundleIdentifier, "Router")
+{
+    panel.onPick = lifetime.guard([this](const std::string& url) { pick(url); });
+    panel.isAvailable
+        = [watched = lifetime.watch(), this](const std::string& url) { return !watched.lock() || isAvailable(url); };
+    panel.onMove = lifetime.guard([this](const std::string& id, const std::optional<std::string>& groupID, int index) {
+        Favorites::move(favorites, id, groupID, index);
+        refreshPanel();
+    });
+    panel.onMoveInto = lifetime.guard([this](const std::string& id, const std::string& groupID) {
+        Favorites::moveIntoGroup(favorites, id, groupID);
+        refreshPanel();
+    });
+    looksObservation = platform.notifications.observe(AppSettings::panelLooksChanged, &platform.runtime.mainQueue(),
+        lifetime.guard([this](const Notification&) { refreshPanel(); }));
+}
+
+PanelSession::~PanelSession() = default;
+
+void PanelSession::setWatchKeys(std::function<void(bool)> watch)
+{
+    watchKeys = std::move(watch);
+}
+
+UserDefaults& PanelSession::defaults() const
+{
+    return platform.defaults.standard();
+}
+
+// MARK: Showing and closing
+
+void PanelSession::showPanel(ContextDetector::Result result)
+{
+    panelTarget = std::move(result);
+    const PanelRows::Sources sources{defaults(), folders, platform.system, platform.localizer};
+    panel.upFolder = AppSettings::isOn(defaults(), AppSettings::showUpButton)
+        ? PanelRows::upFolder(panelTarget->folder, sources)
+        : std::nullopt;
+    panel.showsFilter = AppSettings::isOn(defaults(), AppSettings::showFilterField);
+    panel.show(PanelRows::items(favorites.tree(), sources), platform.input.pointerLocation());
+    if (watchKeys)
+        watchKeys(true);
+    if (shares)
+        shares->rememberShares();
+}
+
+void PanelSession::closePanel()
+{
+    closingSoon = false;
+    ++closeSoonID;
+    panel.cancelEditing();
+    panel.cancelDrag();
+    panel.closeSubmenu();
+    panel.hide();
+    if (watchKeys)
+        watchKeys(false);
+}
+
+void PanelSession::closeSoon()
+{
+    panel.closeSubmenu();
+    panel.cancelEditing();
+    closingSoon = true;
+    const auto id = ++closeSoonID;
+    platform.runtime.mainQueue().asyncAfter(closeSoonDelay, lifetime.guard([this, id] {
+        if (closingSoon && closeSoonID == id)
+            closePanel();
+    }));
+}
+
+void PanelSession::keepOpen()
+{
+    closingSoon = false;
+    ++closeSoonID;
+}
+
+void PanelSession::closeAll()
+{
+    if (contextMenu)
+        menus.cancelTracking();
+    closePanel();
+}
+
+void PanelSession::refreshPanel()
+{
+    if (!panel.isShowingAny())
+        return;
+    panel.setItems(PanelRows::items(favorites.tree(), {defaults(), folders, platform.system, platform.localizer}));
+    panel.reload();
+}
+
+// MARK: The pick
+
+void PanelSession::pick(const std::string& url)
+{
+    if (!panelTarget)
+        return;
+    auto target = *panelTarget;
+    closePanel();
+    const auto path = URLText::path(url);
+    log.notice("Picked %{private}s from %{public}s", path, description(target.context));
+
+    if (auto place = Place::fromURL(url)) {
+        if (target.place && *target.place == *place) {
+            log.info("Already there; not navigating");
+            return;
+        }
+        axQueue.async([&navigator = navigator, place = *place, target] { navigator.navigateToPlace(place, target); });
+        return;
+    }
+    if (shares) {
+        if (auto share = shares->shareForPath(path)) {
+            shares->connectShare(*share, url, path, lifetime.guard([this, target](std::optional<std::string> mounted) {
+                if (!mounted)
+                    return;
+                axQueue.async(
+                    [&navigator = navigator, url = *mounted, target] { navigator.navigateToFolder(url, target); });
+            }));
+            return;
+        }
+    }
+    if (target.folder && Navigation::isSameFolder(*target.folder, url)) {
+        log.info("Already there; not navigating");
+        return;
+    }
+    axQueue.async([&navigator = navigator, url, target] { navigator.navigateToFolder(url, target); });
+}
+
+bool PanelSession::isAvailable(const std::string& url) const
+{
+    return !panelTarget || PanelRows::isAvailable(url, panelTarget->context);
+}
+
+// MARK: Keys and context menus
+
+bool PanelSession::keyDown(const InputEvent& event)
+{
+    if (!panel.isShowingAny() && !contextMenu) {
+        if (watchKeys)
+            watchKeys(false);
+        return false;
+    }
+    if (event.keyCode != keyCode::escape || panel.isEditingAny())
+        return false;
+    if (contextMenu) {
+        menus.cancelTracking();
+        return true;
+    }
+    if (panel.filterText().empty()) {
+        closePanel();
+    } else {
+        panel.setFilterText({});
+        panel.reload();
+    }
+    return true;
+}
+
+void PanelSession::showMenu(Menu menu, const InputEvent& event)
+{
+    const auto number = ++menuCount;
+    contextMenu = number;
+    menus.popUp(std::move(menu), event, lifetime.guard([this, number] { contextMenuClosed(number); }));
+}
+
+bool PanelSession::deferPress(EventType type, const InputEvent& event)
+{
+    if (deferredDown)
+        return false;
+    deferredDown = event;
+    deferredUp.reset();
+    deferredUpType = type == EventType::leftMouseDown ? EventType::leftMouseUp : EventType::rightMouseUp;
+    closePanelAfterContextMenu = true;
+    menus.cancelTracking();
+    return true;
+}
+
+bool PanelSession::deferRelease(EventType type, const InputEvent& event)
+{
+    if (!deferredDown || deferredUpType != type)
+        return false;
+    deferredUp = event;
+    return true;
+}
+
+void PanelSession::contextMenuClosed(std::uint64_t menuNumber)
+{
+    // A menu that another one replaced reports its closing too; only the latest one counts.
+    if (contextMenu != menuNumber)
+        return;
+    contextMenu.reset();
+    if (closePanelAfterContextMenu) {
+        closePanelAfterContextMenu = false;
+        closePanel();
+    }
+    if (deferredDown) {
+        std::vector<InputEvent> click{*deferredDown};
+        if (deferredUp)
+            click.push_back(*deferredUp);
+        deferredDown.reset();
+        deferredUp.reset();
+        deferredUpType.reset();
+        replayAsOwn(platform.eventTaps, std::move(click));
+    }
+}
+
+} // namespace quarrow

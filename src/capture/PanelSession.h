@@ -1,0 +1,132 @@
+#pragma once
+
+#include "context/ContextDetector.h"
+#include "panel/PanelInterface.h"
+#include "platform/Events.h"
+#include "platform/Lifetime.h"
+#include "platform/Log.h"
+#include "platform/Menus.h"
+#include "platform/Platform.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace quarrow {
+
+class FavoritesStore;
+class FolderInfoContext;
+class NetworkShares;
+class Navigator;
+class ObservationToken;
+class Queue;
+class UserDefaults;
+
+/** The open favorites panel, from the click that shows it to the pick: shows it at the pointer for a target, closes
+    it at once or soon, answers Escape while it (or one of its context menus) is open, shows its context menus and
+    carries out the pick, moving the target window to the picked folder or place.
+
+    Main queue only. Navigation runs on the accessibility queue it is given; work it schedules on the main queue does
+    nothing once the session is gone. */
+class PanelSession final {
+public:
+    /// What the session runs on. Everything referred to must outlive the session.
+    struct Dependencies {
+        Platform platform;
+        /// Names and symbols of folders, for the rows.
+        FolderInfoContext& folders;
+        FavoritesStore& favorites;
+        FolderPanelInterface& panel;
+        Navigator& navigator;
+        ContextMenus& menus;
+        /// Null: no share is remembered, picks navigate at once.
+        NetworkShares* shares;
+        /// The serial queue navigation runs on.
+        Queue& accessibilityQueue;
+    };
+
+    /// How long a panel that a click outside is closing stays up, for a double-click to reopen it.
+    static constexpr Duration closeSoonDelay = seconds(0.1);
+
+    /// Sets the panel's callbacks and observes `panelLooksChanged`; shows nothing.
+    explicit PanelSession(Dependencies dependencies);
+    ~PanelSession();
+    PanelSession(const PanelSession&) = delete;
+    PanelSession& operator=(const PanelSession&) = delete;
+
+    /// Switches the keyboard tap on and off: on while the panel shows; does nothing until set.
+    void setWatchKeys(std::function<void(bool)> watch);
+
+    /** Opens the panel at the pointer for the click `result` describes, which becomes the target of picks. Starts
+        remembering the mounted network shares. */
+    void showPanel(ContextDetector::Result result);
+    /// Closes the panel and everything it opened, at once. Safe when nothing is open.
+    void closePanel();
+    /// Closes the panel after `closeSoonDelay` unless `keepOpen` or another close comes first.
+    void closeSoon();
+    /// Cancels a pending `closeSoon`; the panel stays as it is.
+    void keepOpen();
+    /// Ends a context menu's tracking when one shows, then closes the panel.
+    void closeAll();
+
+    /** Shows a context menu for the panel at the event's location. A press outside the program's windows while it
+        shows (`deferPress`) closes the menu and the panel and is then replayed to its window, press and release in
+        order. */
+    void showMenu(Menu menu, const InputEvent& event);
+    /** A left or right press outside the program's windows while a context menu shows: holds it back and ends the
+        menu's tracking; true swallows it. False, holding nothing, when a press is held already. */
+    bool deferPress(EventType type, const InputEvent& event);
+    /// A release of the held press: kept for its replay and swallowed (true). False for any other release.
+    bool deferRelease(EventType type, const InputEvent& event);
+    /** A key press while keys are watched. Escape closes an open context menu, else clears the panel's filter text,
+        else closes the panel; during a rename it passes. True swallows the key. Switches the keyboard tap off when
+        nothing is open. */
+    bool keyDown(const InputEvent& event);
+
+    /// The panel or one of its sub-panels shows.
+    bool isShowing() const { return panel.isShowingAny(); }
+    /// A context menu of the panel shows.
+    bool isMenuOpen() const { return contextMenu.has_value(); }
+    /// The panel is closing after `closeSoonDelay`.
+    bool isClosingSoon() const { return closingSoon; }
+    /// The click that opened the panel last (kept after it closes).
+    const std::optional<ContextDetector::Result>& target() const { return panelTarget; }
+
+private:
+    /// The panel's pick: closes it and moves the target window to `url` (a directory file URL or a place URL).
+    void pick(const std::string& url);
+    /// Rebuilds the rows of a visible panel from the favorites; nothing when the panel is hidden.
+    void refreshPanel();
+    void contextMenuClosed(std::uint64_t menuNumber);
+    bool isAvailable(const std::string& url) const;
+    UserDefaults& defaults() const;
+
+    Platform platform;
+    FolderInfoContext& folders;
+    FavoritesStore& favorites;
+    FolderPanelInterface& panel;
+    Navigator& navigator;
+    ContextMenus& menus;
+    NetworkShares* shares;
+    Queue& axQueue;
+
+    Log log;
+    std::function<void(bool)> watchKeys;
+    std::optional<ContextDetector::Result> panelTarget;
+    /// The number of the context menu while one shows.
+    std::optional<std::uint64_t> contextMenu;
+    std::uint64_t menuCount = 0;
+    bool closePanelAfterContextMenu = false;
+    std::optional<InputEvent> deferredDown;
+    std::optional<InputEvent> deferredUp;
+    std::optional<EventType> deferredUpType;
+    bool closingSoon = false;
+    std::int64_t closeSoonID = 0;
+    std::unique_ptr<ObservationToken> looksObservation;
+    /// What scheduled work reaches the session through; ends first.
+    Lifetime lifetime;
+};
+
+} // namespace quarrow

@@ -1,0 +1,151 @@
+#include "capture/PanelSession.h"
+
+#include "capture/RouterFixture.h"
+#include "platform/NotificationCenter.h"
+#include "settings/AppSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace quarrow {
+namespace {
+
+/// The panel session behind the taps: keys, context menus, picks and the rows it shows.
+class PanelSessionTest : public RouterFixture { };
+
+// MARK: Keys and context menus
+
+TEST_F(PanelSessionTest, EscapeClearsTheFilterThenClosesAndPassesDuringARename)
+{
+    openPanel();
+    panel.typeFilter("proj");
+    world.pressKey("escape");
+    world.runUntilIdle();
+    EXPECT_TRUE(panel.isShowingAny());
+    EXPECT_EQ(panel.filterText(), "");
+    EXPECT_EQ(panel.rootView().rows.size(), 5u);
+
+    ASSERT_TRUE(panel.beginRename("f-docs", "Documents", "", nullptr));
+    world.pressKey("escape");
+    world.runUntilIdle();
+    EXPECT_TRUE(panel.isShowingAny()) << "the rename field handles Escape itself";
+    EXPECT_EQ(received("projects"), std::vector<std::string>{"key:escape"});
+    panel.finishRename(std::nullopt);
+
+    world.pressKey("escape");
+    world.runUntilIdle();
+    EXPECT_FALSE(panel.isShowingAny());
+    EXPECT_FALSE(tap.watchingKeys());
+    EXPECT_TRUE(received("projects").empty()) << "both Escapes that acted were swallowed";
+}
+
+TEST_F(PanelSessionTest, AClickOutsideAContextMenuClosesMenuAndPanelThenReachesItsWindow)
+{
+    openPanel();
+    bool chosen = false;
+    InputEvent rightClick;
+    rightClick.type = EventType::rightMouseDown;
+    rightClick.location = centre(row("Projects")->frame);
+    auto menu = [&] { return Menu{{MenuItem::command("Rename", [&] { chosen = true; })}}; };
+
+    // Choosing an item keeps the panel.
+    session().showMenu(menu(), rightClick);
+    ASSERT_TRUE(menus.isShowing());
+    const auto menuFrame = world.windowSetup(sim::SimContextMenus::windowId)->frame;
+    click(mouseButton::left, centre(menuFrame));
+    world.runUntilIdle();
+    EXPECT_TRUE(chosen);
+    EXPECT_FALSE(session().isMenuOpen());
+    EXPECT_TRUE(panel.isShowingAny());
+
+    // A click on another application closes both and then reaches that window, press and release in order.
+    session().showMenu(menu(), rightClick);
+    click(mouseButton::left, browserSpot);
+    world.runUntilIdle();
+    EXPECT_FALSE(menus.isShowing());
+    EXPECT_FALSE(session().isMenuOpen());
+    EXPECT_FALSE(panel.isShowingAny());
+    EXPECT_EQ(
+        receivedMarked("web"), (std::vector<std::pair<std::string, bool>>{{"left-down", true}, {"left-up", true}}));
+
+    // Escape closes an open menu and leaves the panel.
+    openPanel();
+    session().showMenu(menu(), rightClick);
+    world.pressKey("escape");
+    world.runUntilIdle();
+    EXPECT_FALSE(session().isMenuOpen());
+    EXPECT_TRUE(panel.isShowingAny());
+}
+
+// MARK: Picks
+
+TEST_F(PanelSessionTest, PickingTheFolderAlreadyShownDoesNotNavigate)
+{
+    openPanel();
+    ASSERT_TRUE(panel.pickRow("Projects"));
+    world.runUntilIdle();
+    EXPECT_FALSE(panel.isShowingAny());
+    EXPECT_TRUE(logged("Already there; not navigating"));
+    EXPECT_TRUE(navigator.requests().empty());
+
+    openPanel();
+    ASSERT_TRUE(panel.pickRow("AirDrop"));
+    world.runUntilIdle();
+    auto requests = navigator.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].place, Place::airDrop());
+
+    openPanel();
+    ASSERT_TRUE(panel.pickUp());
+    world.runUntilIdle();
+    requests = navigator.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].url, sim::Finder::fileURL(home));
+}
+
+TEST_F(PanelSessionTest, PlacesAreUnavailableInAMayaDialog)
+{
+    for (auto context : {ClickContext::mayaDialog, ClickContext::finderWindow}) {
+        ContextDetector::Result target;
+        target.context = context;
+        target.details = "test";
+        session().showPanel(target);
+        ASSERT_NE(row("AirDrop"), nullptr);
+        EXPECT_EQ(row("AirDrop")->isEnabled, context != ClickContext::mayaDialog);
+        EXPECT_TRUE(row("Documents")->isEnabled);
+        session().closePanel();
+    }
+}
+
+TEST_F(PanelSessionTest, TheUpButtonOffersTheFolderAboveUnlessSwitchedOff)
+{
+    openPanel();
+    EXPECT_EQ(panel.upFolder, (FolderPanelInterface::UpFolder{sim::Finder::fileURL(home), "alex"}));
+    session().closePanel();
+
+    defaults().set(AppSettings::showUpButton, PlistValue(false));
+    openPanel();
+    EXPECT_EQ(panel.upFolder, std::nullopt);
+}
+
+TEST_F(PanelSessionTest, AnOpenPanelFollowsLookChangesAndRearranging)
+{
+    openPanel();
+    auto tree = store.tree();
+    tree.erase(tree.begin());
+    store.save(tree);
+    world.notifications().post(AppSettings::panelLooksChanged);
+    world.runUntilIdle();
+    EXPECT_EQ(row("Documents"), nullptr);
+
+    ASSERT_TRUE(panel.onMove);
+    panel.onMove("f-airdrop", std::nullopt, 0);
+    EXPECT_EQ(panel.rootView().rows.front().title, "AirDrop");
+    EXPECT_EQ(store.current().front().id(), "f-airdrop");
+}
+
+} // namespace
+} // namespace quarrow
