@@ -11,7 +11,7 @@
 
 namespace quarrow {
 
-/** The favorites panel as its owner (the click router) sees it: the root panel, which opens groups in a chain of
+/** The favorites panel as its owner (the panel session) sees it: the root panel, which opens groups in a chain of
     sub-panels. The owner builds the items, decides which folders are available and carries out every command; the
     panel only shows and reports. Main queue only.
 
