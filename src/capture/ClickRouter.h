@@ -44,8 +44,7 @@ public:
     ClickRouter& operator=(const ClickRouter&) = delete;
 
     /** The taps' handler: true swallows the event. May clear the modifier flags of a click on the program's own
-        windows before it passes. Always answers at once; allocates nothing for a left or right press, or a release,
-        while nothing is open. */
+        windows before it passes. Always answers at once. */
     bool handle(EventType type, InputEvent& event);
 
     /// Switches the keyboard tap on and off (the taps' `watchingKeys`); does nothing until set.
