@@ -7,9 +7,9 @@
 #include "capture/MiddleClickTap.h"
 #include "sim/Finder.h"
 #include "sim/SimEvents.h"
-#include "sim/SimProgram.h"
 #include "sim/SimScripting.h"
 #include "sim/World.h"
+#include "sim/program/SimProgram.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,20 +4,11 @@
 #include <map>
 #include <stdexcept>
 
-#include <boost/url/parse.hpp>
-
-#include "favorites/StarterSets.h"
-#include "folders/FolderInfo.h"
-#include "folders/FolderInfoContext.h"
 #include "platform/KeyCodes.h"
 #include "platform/Runtime.h"
-#include "runtime/QueueSupport.h"
-#include "sim/DefaultsStore.h"
 #include "sim/ElementNode.h"
+#include "sim/FinderNames.h"
 #include "sim/FolderListing.h"
-#include "sim/SimFinderSidebar.h"
-#include "sim/SimSystemInfo.h"
-#include "sim/SimVolumes.h"
 #include "sim/World.h"
 
 namespace quarrow::sim {
@@ -47,12 +38,10 @@ struct Editor::Dialog {
 struct Editor::State {
     explicit State(World& world)
         : world(world)
-        , folderInfo(world.systemInfo(), world.volumes(), world.localizer(), std::make_unique<MutexLock>())
     {
     }
 
     World& world;
-    FolderInfoContext folderInfo;
     std::map<std::string, std::shared_ptr<Dialog>, std::less<>> dialogs;
     std::optional<std::vector<SidebarSection>> sidebar;
 };
@@ -74,65 +63,19 @@ std::string nameFromBundleId(const std::string& bundleId)
     return dot == std::string::npos ? bundleId : bundleId.substr(dot + 1);
 }
 
-std::string titleOf(State& state, const FolderOrPlace& target)
-{
-    if (auto path = std::get_if<std::string>(&target))
-        return FolderInfo::displayName(state.folderInfo, *path);
-    return std::get<Place>(target).title(state.world.systemInfo(), state.world.localizer());
-}
-
-/// The path of a "file:" URL, standardized without a trailing "/"; absent for anything else.
-std::optional<std::string> pathOfFileURL(const World& world, std::string_view url)
-{
-    auto parsed = boost::urls::parse_uri(url);
-    if (!parsed || parsed->scheme() != "file")
-        return std::nullopt;
-    auto path = parsed->path();
-    if (path.empty() || path.front() != '/')
-        return std::nullopt;
-    return FolderListing::absolutePath(world, std::string_view(path), "/");
-}
-
-/// Finder's sidebar, which file dialogs share: Favorites (the favorite items), Locations (the favorite volumes, a
-/// row per server of a mounted network share, Network) and Tags (Finder's favorite tags); empty sections left out.
-std::vector<SidebarSection> defaultSidebar(State& state)
-{
-    auto& world = state.world;
-    SidebarSection favorites{"Favorites", {}}, locations{"Locations", {}}, tags{"Tags", {}};
-    for (const auto& item : world.finderSidebar().items(FinderList::favoriteItems))
-        if (auto path = item ? pathOfFileURL(world, *item) : std::nullopt)
-            favorites.items.push_back({titleOf(state, *path), *path});
-    for (const auto& item : world.finderSidebar().items(FinderList::favoriteVolumes))
-        if (auto path = item ? pathOfFileURL(world, *item) : std::nullopt;
-            path && (*path == "/" || path->starts_with("/Volumes/")))
-            locations.items.push_back({titleOf(state, *path), *path});
-    for (const auto& name : Favorites::serverNames(world.volumes().mountTable()))
-        locations.items.push_back({name, Place::server(name)});
-    locations.items.push_back({titleOf(state, Place::network()), Place::network()});
-    if (auto names = world.defaultsStore().object("com.apple.finder", "FavoriteTagNames"); names && names->asArray())
-        for (const auto& name : *names->asArray())
-            if (name.asString() && !name.asString()->empty())
-                tags.items.push_back({*name.asString(), Place::tag(*name.asString())});
-    std::vector<SidebarSection> sections;
-    for (auto* section : {&favorites, &locations, &tags})
-        if (!section->items.empty())
-            sections.push_back(std::move(*section));
-    return sections;
-}
-
 /// The sidebar for a dialog that starts at `target`: the set sidebar or the default one, with a row for a server
 /// or tag the dialog shows.
 std::vector<SidebarSection> sidebarFor(State& state, const FolderOrPlace& target)
 {
-    auto sections = state.sidebar ? *state.sidebar : defaultSidebar(state);
-    auto place = std::get_if<Place>(&target);
-    if (!place || (place->kind != Place::Kind::server && place->kind != Place::Kind::tag))
+    auto sections = state.sidebar ? *state.sidebar : finderSidebarSections(state.world);
+    auto place = std::get_if<Location>(&target);
+    if (!place || (place->kind != Location::Kind::server && place->kind != Location::Kind::tag))
         return sections;
     for (const auto& section : sections)
         for (const auto& item : section.items)
             if (item.target == target)
                 return sections;
-    std::string header = place->kind == Place::Kind::server ? "Locations" : "Tags";
+    std::string header = place->kind == Location::Kind::server ? "Locations" : "Tags";
     auto section = std::find_if(sections.begin(), sections.end(), [&](auto& s) { return s.header == header; });
     if (section == sections.end())
         section = sections.insert(sections.end(), SidebarSection{header, {}});
@@ -224,7 +167,7 @@ void show(State& state, Dialog& dialog, FolderOrPlace target)
 {
     dialog.shown = std::move(target);
     if (auto popup = dialog.wherePopup.lock())
-        popup->setValue(titleOf(state, dialog.shown));
+        popup->setValue(FinderNames::title(state.world, dialog.shown));
     fillBrowser(state, dialog);
     markSidebarSelection(dialog);
 }
@@ -364,13 +307,13 @@ std::optional<FolderOrPlace> goShortcutTarget(State& state, std::uint16_t code)
         return std::nullopt;
     switch ((*name)[0]) {
     case 'k':
-        return Place::network();
+        return Location::network();
     case 'f':
-        return Place::recents();
+        return Location::recents();
     case 's':
-        return Place::shared();
+        return Location::shared();
     case 'c':
-        return Place::computer();
+        return Location::computer();
     case 'd':
         return home + "/Desktop";
     case 'h':

@@ -2,13 +2,13 @@
 
 #include "platform/Duration.h"
 #include "platform/Geometry.h"
-#include "values/Place.h"
+#include "sim/Location.h"
+#include "sim/SidebarSections.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace quarrow::sim {
@@ -16,20 +16,8 @@ namespace quarrow::sim {
 class ElementNode;
 class World;
 
-/// A folder of the simulated Mac (an absolute path without a trailing "/", except "/") or a special place.
-using FolderOrPlace = std::variant<std::string, Place>;
-
-/// One row of a file dialog's sidebar.
-struct SidebarItem {
-    std::string title;
-    FolderOrPlace target;
-};
-
-/// A section of a file dialog's sidebar: a header row ("Favorites", "Locations", "Tags"...) and its rows.
-struct SidebarSection {
-    std::string header;
-    std::vector<SidebarItem> items;
-};
+/// A folder of the simulated Mac (an absolute path without a trailing "/", except "/") or a location.
+using FolderOrPlace = FinderTarget;
 
 /// How an Open/Save dialog starts out.
 struct DialogSetup {
@@ -63,11 +51,11 @@ struct DialogSetup {
 
     A dialog is an "AXSheet" on a document window, or an "AXWindow" of subrole "AXDialog" (or "AXStandardWindow" in
     the standard-window style), identified "open-panel" or "save-panel" unless the setup says otherwise. Inside it: a
-    pop-up button identified "where popup" whose value is the display name of the folder shown (or the title of the
-    place); for save dialogs a file name field; for open dialogs a search field; a split group with the sidebar (a
-    scroll area holding an outline described "sidebar" whose rows hold static texts, the section headers identified
-    "xSidebarHeader") and the file browser (a scroll area holding an outline whose rows carry the "AXURL" of the
-    folder's entries, made only when looked at); "Cancel" and "Open"/"Save" buttons.
+    pop-up button identified "where popup" whose value is the name of the folder or location shown
+    (`FinderNames::title`); for save dialogs a file name field; for open dialogs a search field; a split group with
+    the sidebar (a scroll area holding an outline described "sidebar" whose rows hold static texts, the section
+    headers identified "xSidebarHeader") and the file browser (a scroll area holding an outline whose rows carry the
+    "AXURL" of the folder's entries, made only when looked at); "Cancel" and "Open"/"Save" buttons.
 
     What moves a dialog, each after `navigationDelay` of virtual time on the main queue:
     - ⌘⇧G, or "/" or "~" typed while the file list has focus, opens the Go-to-folder sheet with a focused text field
@@ -103,7 +91,7 @@ public:
     bool owns(std::string_view id) const;
     std::vector<std::string> dialogIds() const;
 
-    /// The folder or place the dialog shows; absent for an unknown id.
+    /// The folder or location the dialog shows; absent for an unknown id.
     std::optional<FolderOrPlace> target(std::string_view id) const;
     /// The where popup's text.
     std::optional<std::string> whereText(std::string_view id) const;
@@ -117,10 +105,8 @@ public:
     /// Moves a dialog at once, as if the user had gone there. False for an unknown or closed dialog.
     bool moveTo(std::string_view id, FolderOrPlace target);
 
-    /** The sidebar of dialogs opened from now on. Without a call, Finder's: Favorites (the world's favorite
-        items), Locations (its favorite volumes, a row per server of a mounted network share, Network) and Tags
-        (Finder's favorite tags), empty sections left out. A dialog showing a server or tag its sidebar lacks gets a
-        row for it under "Locations" or "Tags". */
+    /** The sidebar of dialogs opened from now on. Without a call, Finder's (`finderSidebarSections`). A dialog
+        showing a server or tag its sidebar lacks gets a row for it under "Locations" or "Tags". */
     void setSidebar(std::vector<SidebarSection> sections);
 
     struct State;

@@ -1,23 +1,16 @@
 #include "sim/Finder.h"
 
-#include "favorites/StarterSets.h"
-#include "folders/FolderInfo.h"
-#include "folders/FolderInfoContext.h"
 #include "platform/KeyCodes.h"
 #include "platform/PropertyList.h"
-#include "runtime/QueueSupport.h"
 #include "sim/DefaultsStore.h"
 #include "sim/ElementNode.h"
+#include "sim/FinderNames.h"
+#include "sim/FolderListing.h"
+#include "sim/SidebarSections.h"
 #include "sim/SimFinderSidebar.h"
-#include "sim/SimSystemInfo.h"
-#include "sim/SimVolumes.h"
 #include "sim/World.h"
-#include "values/FileURL.h"
-
-#include <boost/url/parse.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -44,22 +37,7 @@ constexpr std::size_t columnCount = 3;
 constexpr Rect firstNewWindowFrame{140, 90, 860, 520};
 constexpr double cascadeStep = 22;
 
-/// One entry of a folder as Finder lists it.
-struct Entry {
-    std::string name;
-    bool isDirectory = false;
-};
-
-/// Case-insensitive order, as Finder sorts names; ties broken by the exact text so the order is total.
-bool nameBefore(const Entry& a, const Entry& b)
-{
-    auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-        return s;
-    };
-    auto la = lower(a.name), lb = lower(b.name);
-    return la != lb ? la < lb : a.name < b.name;
-}
+using Entry = FolderListing::Entry;
 
 std::string joined(const std::string& folder, const std::string& name)
 {
@@ -83,20 +61,6 @@ std::optional<std::string> normalizedFolder(std::string_view path)
     return normal;
 }
 
-bool sameTarget(const FinderTarget& a, const FinderTarget& b)
-{
-    return a == b;
-}
-
-/// The path of a file URL; absent for any other URL.
-std::optional<std::string> pathOfFileURL(std::string_view url)
-{
-    auto parsed = boost::urls::parse_uri(url);
-    if (!parsed || parsed->scheme() != "file")
-        return std::nullopt;
-    return normalizedFolder(std::string(parsed->path()));
-}
-
 } // namespace
 
 struct Finder::SidebarRow {
@@ -118,27 +82,11 @@ struct Finder::Window {
 
 namespace {
 
-/// The entries of a folder on the host, hidden ones left out, in Finder's order; empty when it cannot be read.
-std::vector<Entry> entriesOf(const fs::path& folder)
-{
-    std::vector<Entry> out;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        auto name = it->path().filename().string();
-        if (name.empty() || name.front() == '.')
-            continue;
-        std::error_code ignored;
-        out.push_back({name, fs::is_directory(it->path(), ignored)});
-    }
-    std::sort(out.begin(), out.end(), nameBefore);
-    return out;
-}
-
 /// A row of a list or column: "AXRow" → "AXCell" → "AXImage" and "AXStaticText", the item's URL on the row.
 std::shared_ptr<ElementNode> itemRow(const std::string& folder, const Entry& entry, Rect frame)
 {
     auto row = ElementNode::make("AXRow", frame);
-    row->setURL(Finder::fileURL(joined(folder, entry.name), entry.isDirectory));
+    row->setURL(Finder::fileURL(joined(folder, entry.name), entry.isFolder));
     auto& cell = row->addChild("AXCell", frame);
     cell.addChild("AXImage", {frame.minX() + 6, frame.minY() + 3, 16, 16});
     cell.addChild("AXStaticText", {frame.minX() + 28, frame.minY() + 3, std::max(0.0, frame.size.width - 34), 16})
@@ -151,7 +99,7 @@ void addIcon(ElementNode& parent, const std::string& folder, const Entry& entry,
 {
     parent.addChild("AXImage", frame)
         .setTitle(entry.name)
-        .setURL(Finder::fileURL(joined(folder, entry.name), entry.isDirectory));
+        .setURL(Finder::fileURL(joined(folder, entry.name), entry.isFolder));
 }
 
 /// Lazy rows of a folder's entries on `list`.
@@ -166,8 +114,6 @@ void setItemRows(ElementNode& list, const std::string& folder, std::vector<Entry
 
 Finder::Finder(World& world)
     : world(world)
-    , folderInfo(std::make_unique<FolderInfoContext>(
-          world.systemInfo(), world.volumes(), world.localizer(), std::make_unique<MutexLock>()))
     , alive(std::make_shared<bool>(true))
 {
     auto guard = world.lock();
@@ -304,30 +250,28 @@ FinderTarget Finder::newWindowTarget() const
     if (text == "PfDo")
         return home + "/Documents";
     if (text == "PfCm")
-        return Place::computer();
+        return Location::computer();
     if (text == "PfVo")
         return std::string("/");
     if (text == "PfLo")
         if (auto path = world.defaultsStore().object(finderDomain, "NewWindowTargetPath"); path && path->asString())
-            if (auto folder = pathOfFileURL(*path->asString())) {
+            if (auto folder = FolderListing::pathOfFileURL(*path->asString())) {
                 std::error_code error;
                 if (fs::is_directory(world.hostPath(*folder), error))
                     return *folder;
             }
-    return Place::recents();
+    return Location::recents();
 }
 
 std::string Finder::title(const FinderTarget& target) const
 {
     auto guard = world.lock();
-    if (auto path = std::get_if<std::string>(&target))
-        return FolderInfo::displayName(*folderInfo, *path);
-    return std::get<Place>(target).title(world.systemInfo(), world.localizer());
+    return FinderNames::title(world, target);
 }
 
 std::string Finder::fileURL(std::string_view path, bool isDirectory)
 {
-    return FileURL::fromPath(path, isDirectory);
+    return FolderListing::fileURL(path, isDirectory);
 }
 
 std::shared_ptr<Finder::Window> Finder::windowNamed(std::string_view id) const
@@ -412,33 +356,13 @@ void Finder::build(Window& window)
 
 std::vector<Finder::SidebarRow> Finder::sidebarRows() const
 {
-    std::vector<SidebarRow> favorites, locations, tags;
-    for (const auto& item : world.finderSidebar().items(FinderList::favoriteItems))
-        if (auto path = item ? pathOfFileURL(*item) : std::nullopt)
-            favorites.push_back({title(*path), false, FinderTarget(*path)});
-    for (const auto& item : world.finderSidebar().items(FinderList::favoriteVolumes))
-        if (auto path = item ? pathOfFileURL(*item) : std::nullopt;
-            path && (*path == "/" || path->rfind("/Volumes/", 0) == 0))
-            locations.push_back({title(*path), false, FinderTarget(*path)});
-    for (const auto& name : Favorites::serverNames(world.volumes().mountTable()))
-        locations.push_back({name, false, FinderTarget(Place::server(name))});
-    locations.push_back({title(Place::network()), false, FinderTarget(Place::network())});
-    if (auto names = world.defaultsStore().object(finderDomain, tagNamesKey); names && names->asArray())
-        for (const auto& name : *names->asArray())
-            if (name.asString() && !name.asString()->empty())
-                tags.push_back({*name.asString(), false, FinderTarget(Place::tag(*name.asString()))});
-
-    std::vector<SidebarRow> out;
-    auto section = [&](const char* header, std::vector<SidebarRow>& rows) {
-        if (rows.empty())
-            return;
-        out.push_back({header, true, std::nullopt});
-        out.insert(out.end(), rows.begin(), rows.end());
-    };
-    section("Favorites", favorites);
-    section("Locations", locations);
-    section("Tags", tags);
-    return out;
+    std::vector<SidebarRow> rows;
+    for (auto& section : finderSidebarSections(world)) {
+        rows.push_back({std::move(section.header), true, std::nullopt});
+        for (auto& item : section.items)
+            rows.push_back({std::move(item.title), false, std::move(item.target)});
+    }
+    return rows;
 }
 
 void Finder::buildSidebar(Window& window)
@@ -491,7 +415,7 @@ void Finder::selectSidebarRow(Window& window)
         auto row = weakRow.lock();
         if (!row)
             continue;
-        bool isSelected = item.target && sameTarget(*item.target, window.target);
+        bool isSelected = item.target && *item.target == window.target;
         if (isSelected && selected.empty())
             selected.push_back(row->handle());
         else
@@ -533,14 +457,14 @@ void Finder::buildContent(Window& window)
     case FinderView::list: {
         auto& outline = content->addChild("AXOutline", frame);
         outline.setDescription("list view");
-        setItemRows(outline, *folder, entriesOf(world.hostPath(*folder)), listRowHeight);
+        setItemRows(outline, *folder, FolderListing::entries(world, *folder), listRowHeight);
         break;
     }
     case FinderView::icon: {
         auto& list = content->addChild("AXList", frame);
         list.setDescription("icon view");
         auto perRow = std::max<std::size_t>(1, std::size_t(frame.size.width / iconCellWidth));
-        auto entries = entriesOf(world.hostPath(*folder));
+        auto entries = FolderListing::entries(world, *folder);
         for (std::size_t i = 0; i < entries.size(); ++i) {
             double x = frame.minX() + double(i % perRow) * iconCellWidth + 12;
             double y = frame.minY() + double(i / perRow) * iconCellHeight + 8;
@@ -559,7 +483,7 @@ void Finder::buildContent(Window& window)
         for (std::size_t k = 0; k < shown.size(); ++k) {
             Rect column{frame.minX() + double(k) * columnWidth, frame.minY(), columnWidth, frame.size.height};
             auto& list = browser.addChild("AXScrollArea", column).addChild("AXList", column);
-            setItemRows(list, shown[k], entriesOf(world.hostPath(shown[k])), listRowHeight);
+            setItemRows(list, shown[k], FolderListing::entries(world, shown[k]), listRowHeight);
         }
         break;
     }
@@ -581,7 +505,7 @@ void Finder::buildDesktop()
     auto visible = screens.front().visibleFrame;
     auto folder = world.homeFolder() + "/Desktop";
     auto perColumn = std::max<std::size_t>(1, std::size_t((visible.size.height - 10) / iconCellHeight));
-    auto entries = entriesOf(world.hostPath(folder));
+    auto entries = FolderListing::entries(world, folder);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         double x = visible.maxX() - double(i / perColumn + 1) * (iconCellWidth + 4) + 12;
         double y = visible.minY() + 10 + double(i % perColumn) * iconCellHeight;
@@ -607,19 +531,19 @@ void Finder::installKeys()
         if (held == (eventFlag::command | eventFlag::shift)) {
             switch (event.keyCode) {
             case keyCode::k:
-                place = Place::network();
+                place = Location::network();
                 break;
             case keyCode::f:
-                place = Place::recents();
+                place = Location::recents();
                 break;
             case keyCode::s:
-                place = Place::shared();
+                place = Location::shared();
                 break;
             case keyCode::r:
-                place = Place::airDrop();
+                place = Location::airDrop();
                 break;
             case keyCode::c:
-                place = Place::computer();
+                place = Location::computer();
                 break;
             case keyCode::d:
                 place = home + "/Desktop";

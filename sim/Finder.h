@@ -2,7 +2,7 @@
 
 #include "platform/Duration.h"
 #include "platform/Geometry.h"
-#include "values/Place.h"
+#include "sim/Location.h"
 
 #include <cstddef>
 #include <map>
@@ -10,20 +10,12 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
-
-namespace quarrow {
-class FolderInfoContext;
-}
 
 namespace quarrow::sim {
 
 class ElementNode;
 class World;
-
-/// What a Finder window shows: a folder (an absolute path of the simulated Mac) or a special place.
-using FinderTarget = std::variant<std::string, Place>;
 
 /// How a Finder window lays out the items of its folder.
 enum class FinderView { list, icon, column };
@@ -41,18 +33,16 @@ struct FinderWindowSetup {
 /** Finder on the simulated Mac: its standard windows, its desktop icons, its Go-menu shortcuts and the state its
     scripting dictionary works on.
 
-    A window's accessibility tree: an "AXWindow"/"AXStandardWindow" titled with the folder's display name or the
-    place's title, with the folder's file URL as "AXDocument" (none for places, or when the setup hides it); an
+    A window's accessibility tree: an "AXWindow"/"AXStandardWindow" titled with the folder's or location's name
+    (`FinderNames`), with the folder's file URL as "AXDocument" (none for locations, or when the setup hides it); an
     "AXToolbar"; an "AXSplitGroup" holding the sidebar (an "AXScrollArea" around an "AXOutline" described
     "sidebar") and the content view. Sidebar rows ("AXRow" → "AXCell" → "AXStaticText") come in sections, each
-    led by a header row whose text is identified "xSidebarHeader": Favorites (the favorite items), Locations (the
-    favorite volumes, a row per server of a mounted network share, then Network) and Tags (Finder's favorite tags);
-    an empty section is left out. The row that stands for the target is selected. The content view is an
-    "AXScrollArea" around: in list view an "AXOutline" of rows made lazily (a row per item, "AXURL" on the row); in
-    icon view an "AXList" of "AXImage" icons in a grid (those that fit in the view); in column view an
-    "AXBrowser" of up to three columns (the target and its parents), each an "AXScrollArea" around an "AXList" of
-    lazy rows. Items are the folder's entries on disk, hidden ones left out, sorted by name; space the items do not
-    cover belongs to the outline, list or browser.
+    led by a header row whose text is identified "xSidebarHeader", as `finderSidebarSections` lists them. The row
+    that stands for the target is selected. The content view is an "AXScrollArea" around: in list view an
+    "AXOutline" of rows made lazily (a row per item, "AXURL" on the row); in icon view an "AXList" of "AXImage" icons
+    in a grid (those that fit in the view); in column view an "AXBrowser" of up to three columns (the target and its
+    parents), each an "AXScrollArea" around an "AXList" of lazy rows. Items are the folder's entries on disk, hidden
+    ones left out, sorted by name; space the items do not cover belongs to the outline, list or browser.
 
     The desktop: icons ("AXImage" with "AXURL") of the home folder's Desktop entries in the world's desktop group,
     in columns from the top right of the main screen.
@@ -62,7 +52,7 @@ struct FinderWindowSetup {
     AirDrop, ⌘⇧C the computer, ⌘⇧H home, ⌘⇧D Desktop, ⌘⇧O Documents, ⌘⇧A Applications, ⌘⇧U Utilities and ⌥⌘L
     Downloads take the front window there, or open one when Finder has none. Selecting a sidebar row through
     accessibility ("AXSelectedRows" on the outline, "AXSelected" on a row) takes the window to the row's folder or
-    place; header rows are never selected.
+    location; header rows are never selected.
 
     The window contents are read from disk when a window is made or retargeted; `refresh` reads them again (and the
     desktop and sidebar lists) after changes made behind Finder's back. Every method takes the world's lock, so any
@@ -90,7 +80,7 @@ public:
     /// What a window shows; absent for an id that is not an open Finder window.
     std::optional<FinderTarget> target(std::string_view id) const;
     std::optional<FinderView> view(std::string_view id) const;
-    /** Shows another folder or place in a window, as Finder does when told to. False for an unknown window or a
+    /** Shows another folder or location in a window, as Finder does when told to. False for an unknown window or a
         folder that is not a directory. */
     bool setTarget(std::string_view id, const FinderTarget& target);
     /// Brings Finder to the front with its windows.
@@ -100,7 +90,7 @@ public:
         ("PfLo"), else Recents. */
     FinderTarget newWindowTarget() const;
 
-    /// The text a window's title shows for a target.
+    /// The text a window's title shows for a target (`FinderNames::title`).
     std::string title(const FinderTarget& target) const;
     /// A folder's file URL as Finder writes it ("file:///Users/alex/My%20Files/"); `isDirectory` adds the "/".
     static std::string fileURL(std::string_view path, bool isDirectory = true);
@@ -140,7 +130,6 @@ private:
     bool goTo(const FinderTarget& target);
 
     World& world;
-    std::unique_ptr<FolderInfoContext> folderInfo;
     mutable std::map<std::string, std::shared_ptr<Window>, std::less<>> windows;
     /// Hooks hold it weakly and do nothing once it is gone.
     std::shared_ptr<bool> alive;

@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "values/FileURL.h"
+#include <boost/url/encode.hpp>
+#include <boost/url/parse.hpp>
+#include <boost/url/rfc/pchars.hpp>
 
 #include "sim/World.h"
 
@@ -19,6 +21,15 @@ std::string folded(std::string_view text)
     std::string out(text);
     std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return out;
+}
+
+/// An absolute path without ".", "..", repeated or trailing slashes.
+std::string normalized(const std::string& path)
+{
+    auto normal = fs::path(path).lexically_normal().generic_string();
+    while (normal.size() > 1 && normal.back() == '/')
+        normal.pop_back();
+    return normal;
 }
 
 } // namespace
@@ -58,7 +69,23 @@ std::vector<Entry> entries(const World& world, std::string_view path)
 
 std::string fileURL(std::string_view path, bool isFolder)
 {
-    return FileURL::fromPath(path, isFolder);
+    std::string full(path.empty() ? std::string_view("/") : path);
+    if (full.front() != '/')
+        full.insert(full.begin(), '/');
+    if (isFolder && full.back() != '/')
+        full += '/';
+    return "file://" + boost::urls::encode(full, boost::urls::pchars + '/');
+}
+
+std::optional<std::string> pathOfFileURL(std::string_view url)
+{
+    auto parsed = boost::urls::parse_uri(url);
+    if (!parsed || parsed->scheme() != "file")
+        return std::nullopt;
+    std::string path = parsed->path();
+    if (path.empty() || path.front() != '/')
+        return std::nullopt;
+    return normalized(path);
 }
 
 std::string childPath(std::string_view folder, std::string_view name)
@@ -83,10 +110,7 @@ std::optional<std::string> absolutePath(const World& world, std::string_view typ
         full = childPath(base, typed);
     else
         return std::nullopt;
-    auto normal = fs::path(full).lexically_normal().generic_string();
-    while (normal.size() > 1 && normal.back() == '/')
-        normal.pop_back();
-    return normal;
+    return normalized(full);
 }
 
 } // namespace quarrow::sim::FolderListing

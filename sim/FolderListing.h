@@ -27,8 +27,13 @@ bool exists(const World& world, std::string_view path);
     without regard to case. Empty for a path that is not a readable folder. Costs one directory read. */
 std::vector<Entry> entries(const World& world, std::string_view path);
 
-/// The percent-encoded "file://" URL of a path; a folder's URL ends with "/".
+/** The "file://" URL of an absolute path as the system writes it: every byte but the letters, digits and
+    "-._~!$&'()*+,;=:@/" percent-encoded with capital hex digits; a folder's URL ends with "/". */
 std::string fileURL(std::string_view path, bool isFolder);
+
+/** The path a "file:" URL names, percent-decoded, with "." and ".." resolved and no trailing "/" (except "/");
+    absent for any other URL or one whose path is not absolute. */
+std::optional<std::string> pathOfFileURL(std::string_view url);
 
 /// `name` inside `folder`.
 std::string childPath(std::string_view folder, std::string_view name);

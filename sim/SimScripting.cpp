@@ -38,7 +38,7 @@ struct WindowRef {
     std::string id;
 };
 /// What a reference evaluates to: nothing, a text, a number, a folder, a POSIX file, a window or a special place.
-using Value = std::variant<std::monostate, std::string, double, FolderRef, FileRef, WindowRef, Place>;
+using Value = std::variant<std::monostate, std::string, double, FolderRef, FileRef, WindowRef, Location>;
 
 /// Stops the script; caught in `run` (or dropped, for a command Finder carries out after the script gave up).
 struct Failure {
@@ -173,7 +173,7 @@ private:
                 return cantGet();
             if (auto path = std::get_if<std::string>(&*shown))
                 return FolderRef{*path};
-            return std::get<Place>(*shown);
+            return std::get<Location>(*shown);
         }
         if (name == "URL") {
             if (auto folder = std::get_if<FolderRef>(&of))
@@ -186,7 +186,7 @@ private:
             return finder.title(*shown);
         if (auto folder = std::get_if<FolderRef>(&of))
             return finder.title(folder->path);
-        if (auto place = std::get_if<Place>(&of))
+        if (auto place = std::get_if<Location>(&of))
             return finder.title(*place);
         if (auto file = std::get_if<FileRef>(&of); file && exists(file->path))
             return fs::path(file->path).filename().string();
@@ -216,7 +216,7 @@ private:
             return folder->path;
         if (auto file = std::get_if<FileRef>(&value); file && isDirectory(file->path))
             return file->path;
-        if (auto place = std::get_if<Place>(&value))
+        if (auto place = std::get_if<Location>(&value))
             return *place;
         return std::nullopt;
     }

@@ -20,6 +20,22 @@ std::optional<DiskDescription> SimVolumes::diskDescription(const std::string& bs
     return it == disks.end() ? std::nullopt : std::optional(it->second);
 }
 
+std::optional<std::string> SimVolumes::volumeName(std::string_view mountPoint) const
+{
+    constexpr std::string_view devices = "/dev/";
+    for (const auto& mount : mounts) {
+        if (mount.mountPoint != mountPoint)
+            continue;
+        if (!mount.device.starts_with(devices))
+            return std::nullopt;
+        auto disk = disks.find(mount.device.substr(devices.size()));
+        if (disk == disks.end() || !disk->second.volumeName || disk->second.volumeName->empty())
+            return std::nullopt;
+        return disk->second.volumeName;
+    }
+    return std::nullopt;
+}
+
 void SimVolumes::addMount(Mount mount)
 {
     mounts.push_back(std::move(mount));

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <map>
+#include <string_view>
 
 namespace quarrow {
 class Clock;
@@ -34,6 +35,11 @@ public:
     void setDescriptionLatency(Clock& clock, Duration latency);
     /// How many times `diskDescription` was asked, over all disks.
     std::size_t diskDescriptionLookups() const { return lookups; }
+
+    /** The name of the volume mounted on `mountPoint`, as Finder reads it for itself: its disk's described name,
+        never counted as a look-up nor slowed down. Absent for a path nothing is mounted on, a mount that is no
+        "/dev/" disk, or a disk described without a name. */
+    std::optional<std::string> volumeName(std::string_view mountPoint) const;
 
 private:
     std::vector<Mount> mounts;

@@ -14,19 +14,19 @@ namespace quarrow::sim::scenario {
 namespace {
 
 /// How reports write a folder or place: the path, or "place:" and the path of the place's favorites URL.
-std::string describeTarget(const std::variant<std::string, Place>& target)
+std::string describeTarget(const FinderTarget& target)
 {
     if (const auto* path = std::get_if<std::string>(&target))
         return *path;
-    auto url = std::get<Place>(target).url();
+    auto url = placeOf(std::get<Location>(target)).url();
     return "place:" + url.substr(url.find(':') + 1);
 }
 
-std::variant<std::string, Place> resolve(Machine& machine, const PathOrPlace& target)
+FinderTarget resolve(Machine& machine, const PathOrPlace& target)
 {
     if (const auto* path = std::get_if<ScenarioPath>(&target))
         return machine.path(*path);
-    return std::get<Place>(target);
+    return locationOf(std::get<Place>(target));
 }
 
 std::vector<ScenarioPath> paths(Arguments& args)
@@ -204,7 +204,7 @@ void addApplicationStatements(StatementTable& table)
         auto expected = args.pathOrPlace();
         return [id, expected](Machine& machine) {
             auto wanted = resolve(machine, expected);
-            std::optional<std::variant<std::string, Place>> shown;
+            std::optional<FinderTarget> shown;
             if (auto finderTarget = machine.finder().target(id))
                 shown = *finderTarget;
             else if (machine.editor().owns(id))

@@ -330,4 +330,46 @@ std::optional<Place> placeFromText(std::string_view text)
     return Place::fromURL("quarrow:" + encodeForURL(text.substr(6)));
 }
 
+Location locationOf(const Place& place)
+{
+    switch (place.kind) {
+    case Place::Kind::server:
+        return Location::server(place.name);
+    case Place::Kind::tag:
+        return Location::tag(place.name);
+    case Place::Kind::network:
+        return Location::network();
+    case Place::Kind::recents:
+        return Location::recents();
+    case Place::Kind::shared:
+        return Location::shared();
+    case Place::Kind::airDrop:
+        return Location::airDrop();
+    case Place::Kind::computer:
+        return Location::computer();
+    }
+    return Location::network();
+}
+
+Place placeOf(const Location& location)
+{
+    switch (location.kind) {
+    case Location::Kind::server:
+        return Place::server(location.name);
+    case Location::Kind::tag:
+        return Place::tag(location.name);
+    case Location::Kind::network:
+        return Place::network();
+    case Location::Kind::recents:
+        return Place::recents();
+    case Location::Kind::shared:
+        return Place::shared();
+    case Location::Kind::airDrop:
+        return Place::airDrop();
+    case Location::Kind::computer:
+        return Place::computer();
+    }
+    return Place::network();
+}
+
 } // namespace quarrow::sim::scenario

@@ -4,6 +4,7 @@
 #include "platform/Events.h"
 #include "platform/Geometry.h"
 #include "platform/PropertyList.h"
+#include "sim/Location.h"
 #include "sim/scenario/Parser.h"
 #include "values/Place.h"
 
@@ -94,5 +95,10 @@ std::string expandPath(const ScenarioPath& path, const std::string& home);
 
 /// The place `place:REST` names, REST being the path of its favorites URL; absent for anything else.
 std::optional<Place> placeFromText(std::string_view text);
+
+/// The simulated Mac's location for a place of the program.
+Location locationOf(const Place& place);
+/// The program's place for a location of the simulated Mac.
+Place placeOf(const Location& location);
 
 } // namespace quarrow::sim::scenario

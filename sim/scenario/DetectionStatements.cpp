@@ -23,7 +23,7 @@ std::string_view contextWord(ClickContext context)
 }
 
 /// What `expect context` checks of the folder and place; nothing when the statement leaves them out.
-struct Location {
+struct ExpectedLocation {
     enum class Kind { unchecked, folder, place, none };
     Kind kind = Kind::unchecked;
     ScenarioPath folder;
@@ -58,16 +58,16 @@ std::optional<std::string> folderPath(const ContextDetector::Result& result)
     return FileURL::standardizedPath(*path);
 }
 
-bool locationMatches(Machine& machine, const Location& expected, const ContextDetector::Result& result)
+bool locationMatches(Machine& machine, const ExpectedLocation& expected, const ContextDetector::Result& result)
 {
     switch (expected.kind) {
-    case Location::Kind::unchecked:
+    case ExpectedLocation::Kind::unchecked:
         return true;
-    case Location::Kind::folder:
+    case ExpectedLocation::Kind::folder:
         return !result.place && folderPath(result) == FileURL::standardizedPath(machine.path(expected.folder));
-    case Location::Kind::place:
+    case ExpectedLocation::Kind::place:
         return !result.folder && result.place == expected.place;
-    case Location::Kind::none:
+    case ExpectedLocation::Kind::none:
         return !result.folder && !result.place;
     }
     return false;
@@ -101,18 +101,18 @@ void addDetectionStatements(StatementTable& table)
                    for (int i = 0; i < 5; ++i)
                        if (contextWords[i] == word)
                            context = static_cast<ClickContext>(i);
-                   Location location;
+                   ExpectedLocation location;
                    if (args.accept("folder")) {
-                       location.kind = Location::Kind::folder;
+                       location.kind = ExpectedLocation::Kind::folder;
                        location.folder = args.path();
                    } else if (args.accept("place")) {
                        auto target = args.pathOrPlace();
                        if (!std::holds_alternative<Place>(target))
                            args.fail("expected a place (place:NAME) after place");
-                       location.kind = Location::Kind::place;
+                       location.kind = ExpectedLocation::Kind::place;
                        location.place = std::get<Place>(target);
                    } else if (args.accept("none")) {
-                       location.kind = Location::Kind::none;
+                       location.kind = ExpectedLocation::Kind::none;
                    }
                    std::optional<std::optional<std::string>> hitRole;
                    if (args.accept("hit-role")) {

@@ -7,12 +7,12 @@
 #include "sim/Maya.h"
 #include "sim/ScreenshotTool.h"
 #include "sim/SimAccessibility.h"
-#include "sim/SimProgram.h"
 #include "sim/SimScripting.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimVolumes.h"
 #include "sim/SimWorkspace.h"
 #include "sim/World.h"
+#include "sim/program/SimProgram.h"
 
 namespace quarrow::sim::scenario {
 

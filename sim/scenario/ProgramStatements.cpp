@@ -1,7 +1,7 @@
 #include "app/AppDelegate.h"
 #include "panel/HeadlessPanel.h"
-#include "sim/SimProgram.h"
 #include "sim/World.h"
+#include "sim/program/SimProgram.h"
 #include "sim/scenario/Machine.h"
 #include "sim/scenario/StatementTable.h"
 

@@ -6,9 +6,9 @@
 #include "sim/SimDefaults.h"
 #include "sim/SimEvents.h"
 #include "sim/SimPermissions.h"
-#include "sim/SimProgram.h"
 #include "sim/SimScripting.h"
 #include "sim/World.h"
+#include "sim/program/SimProgram.h"
 
 #include <gtest/gtest.h>
 

@@ -96,11 +96,11 @@ TEST_F(SimulatedMacTest, AFinderWindowWithoutAFolderGetsThePlaceItsTitleNames)
         bool hasScripting = true;
     };
     const Case cases[] = {
-        {"Recents", Place::recents(), Place::recents()},
-        {"a server listed under Locations", Place::server("nas"), Place::server("nas")},
-        {"a tag listed under Tags", Place::tag("Red"), Place::tag("Red")},
+        {"Recents", sim::Location::recents(), Place::recents()},
+        {"a server listed under Locations", sim::Location::server("nas"), Place::server("nas")},
+        {"a tag listed under Tags", sim::Location::tag("Red"), Place::tag("Red")},
         {"a folder listed under Favorites, when Finder cannot be asked", home + "/Projects", std::nullopt, true},
-        {"without a scripting port", Place::recents(), Place::recents(), false, false},
+        {"without a scripting port", sim::Location::recents(), Place::recents(), false, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -195,9 +195,9 @@ TEST_F(SimulatedMacTest, ADialogWithoutItemsOfItsFolderShowsThePlaceItsWherePopu
         std::optional<Place> place;
     };
     const Case cases[] = {
-        {"Recents", Place::recents(), Place::recents()},
-        {"a server", Place::server("nas"), Place::server("nas")},
-        {"a tag", Place::tag("Red"), Place::tag("Red")},
+        {"Recents", sim::Location::recents(), Place::recents()},
+        {"a server", sim::Location::server("nas"), Place::server("nas")},
+        {"a tag", sim::Location::tag("Red"), Place::tag("Red")},
         {"an empty folder", home + "/Empty", std::nullopt},
     };
     for (const auto& c : cases) {

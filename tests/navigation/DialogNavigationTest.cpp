@@ -13,6 +13,7 @@ namespace {
 
 using sim::DialogSetup;
 using sim::FolderOrPlace;
+using sim::Location;
 
 constexpr Rect dialogFrame{200, 150, 700, 450};
 
@@ -208,14 +209,14 @@ TEST_F(DialogNavigationTest, PlacesWithoutANameUseTheGoShortcutOnlyWhereOneExist
         const char* line;
     };
     const Case cases[] = {
-        {"network", std::string(), Place::network(), {"cmd-shift-k"}, Place::network(),
+        {"network", std::string(), Place::network(), {"cmd-shift-k"}, Location::network(),
             "Went to Network with its Go shortcut"},
-        {"recents", std::string(), Place::recents(), {"cmd-shift-f"}, Place::recents(),
+        {"recents", std::string(), Place::recents(), {"cmd-shift-f"}, Location::recents(),
             "Went to Recents with its Go shortcut"},
-        {"computer", std::string(), Place::computer(), {"cmd-shift-c"}, Place::computer(),
+        {"computer", std::string(), Place::computer(), {"cmd-shift-c"}, Location::computer(),
             "Went to Alex\u2019s iMac with its Go shortcut"},
         {"AirDrop", std::string(), Place::airDrop(), {}, std::string(), "Open/Save dialogs have no AirDrop"},
-        {"already there", Place::network(), Place::network(), {}, Place::network(),
+        {"already there", Location::network(), Place::network(), {}, Location::network(),
             "Dialog already shows that place; not navigating"},
     };
     for (const auto& c : cases) {
@@ -241,8 +242,8 @@ TEST_F(DialogNavigationTest, ServersAndTagsAreSelectedInTheSidebarButNeverAHeade
         {"Favorites", {{"Documents", home + "/Documents"}}},
         // A header whose text is the name picked comes first.
         {"Office", {}},
-        {"Locations", {{"Office", Place::server("Office")}}},
-        {"Tags", {{"Red", Place::tag("Red")}}},
+        {"Locations", {{"Office", Location::server("Office")}}},
+        {"Tags", {{"Red", Location::tag("Red")}}},
     });
     struct Case {
         Place picked;
@@ -250,8 +251,8 @@ TEST_F(DialogNavigationTest, ServersAndTagsAreSelectedInTheSidebarButNeverAHeade
         const char* line;
     };
     const Case cases[] = {
-        {Place::server("Office"), Place::server("Office"), "Went to Office through the sidebar"},
-        {Place::tag("Red"), Place::tag("Red"), "Went to Red through the sidebar"},
+        {Place::server("Office"), Location::server("Office"), "Went to Office through the sidebar"},
+        {Place::tag("Red"), Location::tag("Red"), "Went to Red through the sidebar"},
         {Place::tag("Blue"), std::string(), "Blue isn't in this window's sidebar"},
         {Place::server("office"), std::string(), "office isn't in this window's sidebar"},
     };
@@ -287,9 +288,9 @@ TEST_F(DialogNavigationTest, FinderWindowsSelectThroughTheOutlineAndDialogsThrou
     refuse("d", "AXOutline", "AXSelectedRows", AXError::attributeUnsupported);
 
     goTo(Place::tag("Red"), windowTarget(ClickContext::finderWindow, "w"));
-    EXPECT_EQ(finder.target("w"), sim::FinderTarget(Place::tag("Red")));
+    EXPECT_EQ(finder.target("w"), sim::FinderTarget(Location::tag("Red")));
     goTo(Place::tag("Red"), dialog);
-    EXPECT_EQ(editor.target("d"), FolderOrPlace(Place::tag("Red")));
+    EXPECT_EQ(editor.target("d"), FolderOrPlace(Location::tag("Red")));
     EXPECT_EQ(
         lines(), (std::vector<std::string>{"Went to Red through the sidebar", "Went to Red through the sidebar"}));
 

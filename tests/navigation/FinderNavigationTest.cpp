@@ -11,6 +11,7 @@ namespace quarrow::test {
 namespace {
 
 using sim::FinderTarget;
+using sim::Location;
 
 TEST(FinderReference, PathsBecomeReferencesOnTheStartupDiskOrAVolume)
 {
@@ -195,12 +196,13 @@ TEST_F(FinderNavigationTest, APlaceFromTheDesktopWaitsForTheNewWindowThenGoesThe
     struct Case {
         const char* name;
         Place place;
+        Location shown;
         const char* line;
     };
     const Case cases[] = {
-        {"Go shortcut", Place::network(), "Went to Network with its Go shortcut"},
-        {"AirDrop in Finder", Place::airDrop(), "Went to AirDrop with its Go shortcut"},
-        {"sidebar", Place::tag("Red"), "Went to Red through the sidebar"},
+        {"Go shortcut", Place::network(), Location::network(), "Went to Network with its Go shortcut"},
+        {"AirDrop in Finder", Place::airDrop(), Location::airDrop(), "Went to AirDrop with its Go shortcut"},
+        {"sidebar", Place::tag("Red"), Location::tag("Red"), "Went to Red through the sidebar"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,7 +211,7 @@ TEST_F(FinderNavigationTest, APlaceFromTheDesktopWaitsForTheNewWindowThenGoesThe
         auto before = finder.windowCount();
         goTo(c.place, desktopTarget());
         ASSERT_EQ(finder.windowCount(), before + 1);
-        EXPECT_EQ(finder.target(finder.windowIds().front()), FinderTarget(c.place));
+        EXPECT_EQ(finder.target(finder.windowIds().front()), FinderTarget(c.shown));
         EXPECT_EQ(world.frontmostPid(), world.finderPid());
         EXPECT_EQ(lines(), std::vector<std::string>{c.line});
     }
@@ -223,7 +225,7 @@ TEST_F(FinderNavigationTest, AWindowThatNeverShowsEndsThePlaceAfterTwoSeconds)
     EXPECT_GE(took, seconds(2));
     EXPECT_LT(took, seconds(2.1));
     EXPECT_EQ(lines(), std::vector<std::string>{"New Finder window didn't appear; can't go to Network"});
-    EXPECT_EQ(finder.target(finder.windowIds().front()), FinderTarget(Place::recents())) << "no Go shortcut posted";
+    EXPECT_EQ(finder.target(finder.windowIds().front()), FinderTarget(Location::recents())) << "no Go shortcut posted";
 }
 
 TEST_F(FinderNavigationTest, WithoutFinderAPlaceFromTheDesktopDoesNothing)

@@ -267,10 +267,10 @@ TEST_F(DialogsTest, GoShortcutsTakeTheDialogToPlacesAndHomeFolders)
         const char* where;
     };
     const Case cases[] = {
-        {"k", Place::network(), "Network"},
-        {"f", Place::recents(), "Recents"},
-        {"s", Place::shared(), "Shared"},
-        {"c", Place::computer(), "Alex\u2019s iMac"},
+        {"k", Location::network(), "Network"},
+        {"f", Location::recents(), "Recents"},
+        {"s", Location::shared(), "Shared"},
+        {"c", Location::computer(), "Alex\u2019s iMac"},
         {"o", home + "/Documents", "Documents"},
         {"h", home, "alex"},
     };
@@ -295,7 +295,7 @@ TEST_F(DialogsTest, SelectingASidebarRowMovesTheDialogButAHeaderCannotBeSelected
 {
     world.finderSidebar().setItems(FinderList::favoriteItems, {"file:///Users/alex/Documents/", std::nullopt});
     auto dialogSetup = setup("d", DialogSetup::Style::window, DialogSetup::Kind::open, DialogSetup::Focus::list);
-    dialogSetup.target = Place::server("nas");
+    dialogSetup.target = Location::server("nas");
     auto& dialog = editor.openDialog(dialogSetup);
     EXPECT_EQ(editor.whereText("d"), "nas");
     auto sidebar = findBy(dialog.handle(), "AXDescription", "sidebar");
@@ -316,11 +316,11 @@ TEST_F(DialogsTest, SelectingASidebarRowMovesTheDialogButAHeaderCannotBeSelected
 
     ASSERT_EQ(ax().setAttribute(*rowTitled("Network"), "AXSelected", true), AXError::success);
     world.advance(Editor::navigationDelay);
-    EXPECT_EQ(editor.target("d"), FolderOrPlace(Place::network()));
+    EXPECT_EQ(editor.target("d"), FolderOrPlace(Location::network()));
 
     EXPECT_NE(ax().setAttribute(*rowTitled("Favorites"), "AXSelected", true), AXError::success);
     world.advance(seconds(1));
-    EXPECT_EQ(editor.target("d"), FolderOrPlace(Place::network()));
+    EXPECT_EQ(editor.target("d"), FolderOrPlace(Location::network()));
 }
 
 class MayaDialogTest : public DialogsTest {

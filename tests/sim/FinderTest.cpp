@@ -201,8 +201,8 @@ TEST_F(FinderTest, PlacesAndHiddenDocumentsLeaveNoDocumentAndTitleTheWindow)
 {
     world.volumes().addMount({"/Volumes/Media", "//alex@nas.lan/Media", false, "smbfs"});
     finder.refresh();
-    open("net", Place::network());
-    open("srv", Place::server("nas"));
+    open("net", Location::network());
+    open("srv", Location::server("nas"));
     finder.addWindow({"plain", windowFrame, home + "/Projects", FinderView::list, false});
 
     EXPECT_EQ(text(handle("net"), "AXTitle"), "Network");
@@ -381,7 +381,7 @@ TEST_F(FinderTest, MakeNewWindowOpensInFrontAndActivateBringsFinderForward)
     EXPECT_TRUE(scripting.run(finderScript("make new Finder window")).succeeded());
     ASSERT_EQ(finder.windowCount(), 2u);
     auto ids = finder.windowIds();
-    EXPECT_EQ(finder.target(ids[0]), FinderTarget(Place::recents()));
+    EXPECT_EQ(finder.target(ids[0]), FinderTarget(Location::recents()));
     EXPECT_EQ(text(handle(ids[0]), "AXTitle"), "Recents");
     EXPECT_EQ(finder.target(ids[1]), FinderTarget(home + "/Projects"));
     EXPECT_EQ(world.frontmostPid(), editor);
@@ -471,11 +471,11 @@ TEST_F(FinderTest, GoShortcutsTakeTheFrontWindowToPlacesOrOpenOne)
     };
     const EventFlags commandShift = eventFlag::command | eventFlag::shift;
     const Case cases[] = {
-        {keyCode::k, commandShift, Place::network()},
-        {keyCode::f, commandShift, Place::recents()},
-        {keyCode::s, commandShift, Place::shared()},
-        {keyCode::r, commandShift, Place::airDrop()},
-        {keyCode::c, commandShift, Place::computer()},
+        {keyCode::k, commandShift, Location::network()},
+        {keyCode::f, commandShift, Location::recents()},
+        {keyCode::s, commandShift, Location::shared()},
+        {keyCode::r, commandShift, Location::airDrop()},
+        {keyCode::c, commandShift, Location::computer()},
         {keyCode::d, commandShift, home + "/Desktop"},
     };
     // Without a window the shortcut opens one there.
@@ -484,7 +484,7 @@ TEST_F(FinderTest, GoShortcutsTakeTheFrontWindowToPlacesOrOpenOne)
     world.runUntilIdle();
     ASSERT_EQ(finder.windowCount(), 1u);
     auto id = finder.windowIds().front();
-    EXPECT_EQ(finder.target(id), FinderTarget(Place::network()));
+    EXPECT_EQ(finder.target(id), FinderTarget(Location::network()));
 
     open("w", home + "/Documents");
     for (const auto& c : cases) {
@@ -497,7 +497,7 @@ TEST_F(FinderTest, GoShortcutsTakeTheFrontWindowToPlacesOrOpenOne)
     world.keyDown(keyCode::k, commandShift | eventFlag::option);
     world.runUntilIdle();
     EXPECT_EQ(finder.target("w"), FinderTarget(home + "/Desktop"));
-    EXPECT_EQ(finder.target(id), FinderTarget(Place::network()));
+    EXPECT_EQ(finder.target(id), FinderTarget(Location::network()));
 }
 
 TEST_F(FinderTest, SelectingASidebarRowMovesTheWindowButAHeaderIsNotARow)
@@ -512,7 +512,7 @@ TEST_F(FinderTest, SelectingASidebarRowMovesTheWindowButAHeaderIsNotARow)
     EXPECT_EQ(text(window, "AXTitle"), "Documents");
 
     EXPECT_EQ(ax.setAttribute(sidebarRow(window, "Red"), "AXSelected", true), AXError::success);
-    EXPECT_EQ(finder.target("w"), FinderTarget(Place::tag("Red")));
+    EXPECT_EQ(finder.target("w"), FinderTarget(Location::tag("Red")));
     EXPECT_EQ(text(window, "AXDocument"), std::nullopt);
     auto lines = sidebarLines(window);
     EXPECT_NE(std::find(lines.begin(), lines.end(), SidebarLine{"Red", false, true}), lines.end());

@@ -1,4 +1,4 @@
-#include "sim/SimContextMenus.h"
+#include "sim/program/SimContextMenus.h"
 
 #include "platform/Runtime.h"
 #include "sim/ElementNode.h"

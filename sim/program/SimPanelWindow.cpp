@@ -1,4 +1,4 @@
-#include "sim/SimPanelWindow.h"
+#include "sim/program/SimPanelWindow.h"
 
 #include "panel/HeadlessPanel.h"
 #include "platform/Runtime.h"

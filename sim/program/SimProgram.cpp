@@ -1,4 +1,4 @@
-#include "sim/SimProgram.h"
+#include "sim/program/SimProgram.h"
 
 #include "app/AppDelegate.h"
 #include "app/MacStrategy.h"
@@ -6,14 +6,14 @@
 #include "host/HostFiles.h"
 #include "panel/HeadlessPanel.h"
 #include "runtime/NotificationHub.h"
-#include "sim/SimContextMenus.h"
 #include "sim/SimDefaults.h"
 #include "sim/SimKnownFolders.h"
-#include "sim/SimPanelWindow.h"
 #include "sim/SimScripting.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimUuidGenerator.h"
 #include "sim/World.h"
+#include "sim/program/SimContextMenus.h"
+#include "sim/program/SimPanelWindow.h"
 
 namespace quarrow::sim {
 
