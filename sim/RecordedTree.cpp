@@ -122,7 +122,9 @@ AXValue attributeValue(const json& value, const Place& place)
         return scalar(value, place);
     if (value.size() != 1)
         place.fail("must hold one of \"url\", \"point\", \"size\" or \"rect\"");
-    auto& [key, inner] = *value.items().begin();
+    auto first = value.begin();
+    const std::string& key = first.key();
+    const json& inner = first.value();
     Place innerPlace(&place, key);
     if (key == "url") {
         if (!inner.is_string())
