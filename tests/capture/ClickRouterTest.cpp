@@ -79,7 +79,7 @@ protected:
     std::vector<std::string> received(std::string_view window)
     {
         std::vector<std::string> names;
-        for (const auto& delivery : world.takeDeliveries(window))
+        for (const auto& delivery : world.events().takeDeliveries(window))
             names.push_back(delivery.name);
         return names;
     }
@@ -88,21 +88,21 @@ protected:
     std::vector<std::pair<std::string, bool>> receivedMarked(std::string_view window)
     {
         std::vector<std::pair<std::string, bool>> events;
-        for (const auto& delivery : world.takeDeliveries(window))
+        for (const auto& delivery : world.events().takeDeliveries(window))
             events.emplace_back(delivery.name, delivery.event.sourceUserData == ownEventMarker);
         return events;
     }
 
     void middleClick(Point p)
     {
-        world.mouseDown(mouseButton::middle, p);
-        world.mouseUp(mouseButton::middle, p);
+        world.events().mouseDown(mouseButton::middle, p);
+        world.events().mouseUp(mouseButton::middle, p);
     }
 
     void click(std::int64_t button, Point p, EventFlags flags = 0)
     {
-        world.mouseDown(button, p, flags);
-        world.mouseUp(button, p, flags);
+        world.events().mouseDown(button, p, flags);
+        world.events().mouseUp(button, p, flags);
     }
 
     void doubleClick(Point p)
@@ -164,7 +164,8 @@ TEST_F(ClickRouterTest, AMiddleClickInFinderOpensThePanelAtThePointerAndFinderGe
     EXPECT_EQ(router.target()->context, ClickContext::finderWindow);
     EXPECT_TRUE(logged("Middle-click → Finder window | folder: " + home + "/Projects | com.apple.finder"));
     EXPECT_TRUE(tap.watchingKeys());
-    EXPECT_EQ(world.windowSetup(sim::SimPanelWindow::rootId)->frame, panel.frame()) << "the panel is on screen";
+    EXPECT_EQ(world.windows().windowSetup(sim::SimPanelWindow::rootId)->frame, panel.frame())
+        << "the panel is on screen";
 
     // A middle-click elsewhere while it is open closes it first and starts a new decision.
     middleClick(browserSpot);
@@ -217,7 +218,7 @@ TEST_F(ClickRouterTest, WithMiddleClickOffThePressPassesUntouched)
 
 TEST_F(ClickRouterTest, ASlowDecisionIsReplayedAtHalfASecondAndIgnoredWhenItComes)
 {
-    world.setAXLatency(seconds(0.2));
+    world.accessibility().setAXLatency(seconds(0.2));
     middleClick(finderEmpty);
     world.advance(seconds(0.49));
     EXPECT_TRUE(received("projects").empty()) << "held while deciding";
@@ -236,15 +237,15 @@ TEST_F(ClickRouterTest, TheReleasesOfAClickThatOpenedThePanelAreSwallowed)
 {
     const Point beside{finderEmpty.x - 50, finderEmpty.y};
     // A long press: the panel opens while the button is down; drags and the release never reach Finder.
-    world.mouseDown(mouseButton::middle, finderEmpty);
+    world.events().mouseDown(mouseButton::middle, finderEmpty);
     world.runUntilIdle();
     ASSERT_TRUE(panel.isShowingAny());
-    world.mouseDrag(mouseButton::middle, {finderEmpty.x + 3, finderEmpty.y});
-    world.mouseUp(mouseButton::middle, {finderEmpty.x + 3, finderEmpty.y});
+    world.events().mouseDrag(mouseButton::middle, {finderEmpty.x + 3, finderEmpty.y});
+    world.events().mouseUp(mouseButton::middle, {finderEmpty.x + 3, finderEmpty.y});
     world.runUntilIdle();
     EXPECT_TRUE(received("projects").empty());
     // Only that one release was owed: the next one passes (beside the panel, whose corner is at the click).
-    world.mouseUp(mouseButton::middle, beside);
+    world.events().mouseUp(mouseButton::middle, beside);
     world.runUntilIdle();
     EXPECT_EQ(received("projects"), std::vector<std::string>{"middle-up"});
 
@@ -255,7 +256,7 @@ TEST_F(ClickRouterTest, TheReleasesOfAClickThatOpenedThePanelAreSwallowed)
     world.runUntilIdle();
     EXPECT_TRUE(panel.isShowingAny());
     EXPECT_TRUE(received("projects").empty());
-    world.mouseUp(mouseButton::middle, beside);
+    world.events().mouseUp(mouseButton::middle, beside);
     world.runUntilIdle();
     EXPECT_EQ(received("projects"), std::vector<std::string>{"middle-up"});
 
@@ -287,12 +288,12 @@ TEST_F(ClickRouterTest, TheOwnDoubleClickCheckCatchesWhatThePlatformCallsSingle)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         logSink->clear();
-        world.mouseDown(mouseButton::left, finderEmpty, 0, 1);
-        world.mouseUp(mouseButton::left, finderEmpty, 0, 1);
+        world.events().mouseDown(mouseButton::left, finderEmpty, 0, 1);
+        world.events().mouseUp(mouseButton::left, finderEmpty, 0, 1);
         world.advance(seconds(c.gap));
         const Point second{finderEmpty.x + c.dx, finderEmpty.y};
-        world.mouseDown(mouseButton::left, second, 0, 1);
-        world.mouseUp(mouseButton::left, second, 0, 1);
+        world.events().mouseDown(mouseButton::left, second, 0, 1);
+        world.events().mouseUp(mouseButton::left, second, 0, 1);
         world.runUntilIdle();
         EXPECT_EQ(panel.isShowingAny(), c.opens);
         if (c.line)
@@ -359,9 +360,9 @@ TEST_F(ClickRouterTest, AModifierClickNeedsExactlyTheChosenModifier)
 
 TEST_F(ClickRouterTest, AnEmptySpaceClickWhileAMiddleClickIsDecidedIsDroppedAsBusy)
 {
-    world.setAXLatency(seconds(0.01));
+    world.accessibility().setAXLatency(seconds(0.01));
     doubleClick(finderEmpty);
-    world.mouseDown(mouseButton::middle, browserSpot);
+    world.events().mouseDown(mouseButton::middle, browserSpot);
     world.advance(seconds(2));
     EXPECT_TRUE(logged("Empty-space click dropped: busy (deciding true, panel up false)"))
         << testing::PrintToString(logSink->messages("Router"));
@@ -387,13 +388,13 @@ TEST_F(ClickRouterTest, ADoubleClickThatTurnsIntoADragClosesThePanelItOpened)
         SCOPED_TRACE(c.name);
         logSink->clear();
         click(mouseButton::left, finderEmpty);
-        world.mouseDown(mouseButton::left, finderEmpty);
+        world.events().mouseDown(mouseButton::left, finderEmpty);
         world.runUntilIdle();
         ASSERT_TRUE(panel.isShowingAny());
         const Point end{finderEmpty.x + c.moveBy, finderEmpty.y};
-        world.mouseDrag(mouseButton::left, end);
+        world.events().mouseDrag(mouseButton::left, end);
         world.advance(seconds(c.holdFor));
-        world.mouseUp(mouseButton::left, end);
+        world.events().mouseUp(mouseButton::left, end);
         world.advance(seconds(0.1));
         EXPECT_EQ(panel.isShowingAny(), c.staysOpen);
         EXPECT_EQ(logged("Empty-space click turned into a drag; closed"), !c.staysOpen);
@@ -475,7 +476,7 @@ TEST_F(ClickRouterTest, ClicksOnThePanelReachItWithoutModifiersAndPickTheRow)
     ASSERT_NE(documents, nullptr);
     click(mouseButton::left, centre(documents->frame), eventFlag::command | eventFlag::capsLock);
     world.runUntilIdle();
-    const auto got = world.takeDeliveries(sim::SimPanelWindow::rootId);
+    const auto got = world.events().takeDeliveries(sim::SimPanelWindow::rootId);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].event.flags, eventFlag::capsLock) << "command cleared, caps lock kept";
     EXPECT_EQ(got[1].event.flags, eventFlag::capsLock);
@@ -492,20 +493,20 @@ TEST_F(ClickRouterTest, EscapeClearsTheFilterThenClosesAndPassesDuringARename)
 {
     openPanel();
     panel.typeFilter("proj");
-    world.pressKey("escape");
+    world.events().pressKey("escape");
     world.runUntilIdle();
     EXPECT_TRUE(panel.isShowingAny());
     EXPECT_EQ(panel.filterText(), "");
     EXPECT_EQ(panel.rootView().rows.size(), 5u);
 
     ASSERT_TRUE(panel.beginRename("f-docs", "Documents", "", nullptr));
-    world.pressKey("escape");
+    world.events().pressKey("escape");
     world.runUntilIdle();
     EXPECT_TRUE(panel.isShowingAny()) << "the rename field handles Escape itself";
     EXPECT_EQ(received("projects"), std::vector<std::string>{"key:escape"});
     panel.finishRename(std::nullopt);
 
-    world.pressKey("escape");
+    world.events().pressKey("escape");
     world.runUntilIdle();
     EXPECT_FALSE(panel.isShowingAny());
     EXPECT_FALSE(tap.watchingKeys());
@@ -524,7 +525,7 @@ TEST_F(ClickRouterTest, AClickOutsideAContextMenuClosesMenuAndPanelThenReachesIt
     // Choosing an item keeps the panel.
     router.showMenu(menu(), rightClick);
     ASSERT_TRUE(menus.isShowing());
-    const auto menuFrame = world.windowSetup(sim::SimContextMenus::windowId)->frame;
+    const auto menuFrame = world.windows().windowSetup(sim::SimContextMenus::windowId)->frame;
     click(mouseButton::left, centre(menuFrame));
     world.runUntilIdle();
     EXPECT_TRUE(chosen);
@@ -544,7 +545,7 @@ TEST_F(ClickRouterTest, AClickOutsideAContextMenuClosesMenuAndPanelThenReachesIt
     // Escape closes an open menu and leaves the panel.
     openPanel();
     router.showMenu(menu(), rightClick);
-    world.pressKey("escape");
+    world.events().pressKey("escape");
     world.runUntilIdle();
     EXPECT_FALSE(router.isMenuOpen());
     EXPECT_TRUE(panel.isShowingAny());
