@@ -24,12 +24,13 @@ namespace quarrow::sim {
     *Windows* belong to applications and are stacked front to back; a window of a higher layer is always in front of
     one of a lower layer. Each window is the root of an accessibility tree of `ElementNode`s that application models
     build and change. The desktop (id "desktop") is Finder's and lies behind every window; the menu bar (id
-    "menubar") lies in front of normal windows at the top of the main screen.
+    "menubar") lies in front of normal windows at the top of the main screen; each application's menu bar element
+    covers it and follows it when the screens change.
 
     *Focus*: every application connected to the server has a focused window (the desktop for Finder without
-    windows), and every window a focused element. Opening a window in front, raising it, clicking it and focusing an
-    element in it make it its application's focused window; closing it hands the focus to the application's next
-    window.
+    windows), and each window may have a focused element. Opening a window in front, raising it, clicking it and
+   focusing an element in it make it its application's focused window; closing it hands the focus to the application's
+   next window.
 
     Thread safety: every method may be called from any queue or from the driver. State is guarded by the world's
     lock, shared with the other rooms. Records handed out (`record`, `recordAt`...) are read under that lock and
