@@ -56,7 +56,7 @@ public:
         , scripting(world, finder)
         , program(world, scripting)
     {
-        world.setAccessibilityGranted(true);
+        world.accessibility().setAccessibilityGranted(true);
         finder.addWindow({.id = "docs", .frame = {100, 100, 800, 500}, .target = world.homeFolder() + "/Documents"});
         program.launch();
         world.runUntilIdle();

@@ -59,7 +59,7 @@ void detectAndResolveInADialog(benchmark::State& state)
     auto items = std::size_t(state.range(0));
     DialogWorld dialog(items);
     auto ports = dialog.ports();
-    dialog.world.resetAXStats();
+    dialog.world.accessibility().resetAXStats();
     std::uint64_t clicks = 0;
     for (auto _ : state) {
         auto result = ContextDetector::detect(ports, firstRow);
@@ -71,7 +71,7 @@ void detectAndResolveInADialog(benchmark::State& state)
         benchmark::DoNotOptimize(result);
         ++clicks;
     }
-    auto calls = dialog.world.axStats().calls / std::max<std::uint64_t>(clicks, 1);
+    auto calls = dialog.world.accessibility().axStats().calls / std::max<std::uint64_t>(clicks, 1);
     state.counters["axCalls"] = double(calls);
     state.counters["timePerClick"]
         = benchmark::Counter(double(clicks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -19,17 +19,17 @@ class BusyWorld {
 public:
     explicit BusyWorld(std::size_t items)
     {
-        auto editor = world.launchApp({"com.example.editor", "Editor", std::nullopt});
+        auto editor = world.apps().launchApp({"com.example.editor", "Editor", std::nullopt});
         for (int i = 0; i < 19; ++i) {
-            auto& window = world.addWindow({.id = "doc" + std::to_string(i),
+            auto& window = world.windows().addWindow({.id = "doc" + std::to_string(i),
                 .pid = editor,
                 .frame = {20.0 * i, 30.0 + 10 * i, 500, 400},
                 .title = "Document " + std::to_string(i)});
             for (int j = 0; j < 10; ++j)
                 window.addChild("AXButton", {20.0 * i + 10, 40.0 + 10 * i + 30 * j, 80, 24});
         }
-        auto& files = world.addWindow(
-            {.id = "files", .pid = world.finderPid(), .frame = {600, 100, 800, 600}, .title = "Documents"});
+        auto& files = world.windows().addWindow(
+            {.id = "files", .pid = world.apps().finderPid(), .frame = {600, 100, 800, 600}, .title = "Documents"});
         auto& scroll = files.addChild("AXScrollArea", {780, 152, 620, 548});
         auto& list = scroll.addChild("AXOutline", {780, 152 - 20.0 * double(items / 2), 620, 20.0 * double(items)});
         RowSource rows;

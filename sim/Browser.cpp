@@ -15,10 +15,10 @@ Browser::Browser(World& world)
 ElementNode& Browser::openWindow(BrowserWindowSetup setup)
 {
     auto guard = world.lock();
-    auto pid = world.launchApp({std::string(bundleId), std::string(appName), std::nullopt});
+    auto pid = world.apps().launchApp({std::string(bundleId), std::string(appName), std::nullopt});
     auto frame = setup.frame;
     double x = frame.minX(), y = frame.minY(), w = frame.size.width, h = frame.size.height;
-    auto& window = world.addWindow({.id = setup.id, .pid = pid, .frame = frame, .title = setup.title});
+    auto& window = world.windows().addWindow({.id = setup.id, .pid = pid, .frame = frame, .title = setup.title});
     auto& toolbar = window.addChild("AXToolbar", {x, y + 28, w, 38});
     auto& address = toolbar.addChild("AXTextField", {x + w / 4, y + 34, w / 2, 26});
     address.setDescription("smart search field");

@@ -192,9 +192,9 @@ void restoreFocus(State& state, Dialog& dialog)
 {
     auto before = dialog.focusBeforeGoTo.lock();
     if (before && before->isAttached())
-        state.world.focus(*before);
+        state.world.windows().focus(*before);
     else if (auto root = dialog.windowRoot.lock(); root && root->isAttached())
-        state.world.focus(*root);
+        state.world.windows().focus(*root);
 }
 
 void closeGoTo(State& state, Dialog& dialog)
@@ -216,8 +216,9 @@ void openGoTo(const std::shared_ptr<State>& state, const std::shared_ptr<Dialog>
     if (!element || dialog->goToSheet)
         return;
     auto& world = state->world;
-    dialog->focusBeforeGoTo = world.focusedElement(dialog->pid) ? world.focusedElement(dialog->pid)->weak_from_this()
-                                                                : std::weak_ptr<ElementNode>();
+    dialog->focusBeforeGoTo = world.windows().focusedElement(dialog->pid)
+        ? world.windows().focusedElement(dialog->pid)->weak_from_this()
+        : std::weak_ptr<ElementNode>();
     auto frame = element->frame();
     double width = std::min(460.0, std::max(0.0, frame.size.width - 20));
     Rect sheetFrame{frame.minX() + (frame.size.width - width) / 2, frame.minY(), width, 130};
@@ -250,7 +251,7 @@ void openGoTo(const std::shared_ptr<State>& state, const std::shared_ptr<Dialog>
     dialog->goToErrorNode.reset();
     dialog->goToSheet = sheet;
     element->addChild(sheet);
-    world.focus(field);
+    world.windows().focus(field);
 }
 
 /// Return in the Go-to field: after `navigationDelay`, the dialog goes to the folder and the sheet closes, or the
@@ -387,13 +388,13 @@ bool closeDialog(State& state, Dialog& dialog)
     closeGoTo(state, dialog);
     dialog.isOpen = false;
     if (dialog.setup.style != DialogSetup::Style::sheet)
-        return state.world.closeWindow(dialog.setup.id);
+        return state.world.windows().closeWindow(dialog.setup.id);
     auto element = dialog.element.lock();
     auto root = dialog.windowRoot.lock();
     if (element && root) {
         root->removeChild(*element);
         root->onKey = nullptr;
-        state.world.focus(*root);
+        state.world.windows().focus(*root);
     }
     return true;
 }
@@ -538,12 +539,12 @@ ElementNode& Editor::openDialog(DialogSetup setup)
 {
     auto& world = state->world;
     auto guard = world.lock();
-    if (world.window(setup.id) || state->dialogs.count(setup.id))
+    if (world.windows().window(setup.id) || state->dialogs.count(setup.id))
         throw std::invalid_argument("window id in use: " + setup.id);
     if (auto path = std::get_if<std::string>(&setup.target))
         if (auto absolute = FolderListing::absolutePath(world, *path, "/"))
             setup.target = *absolute;
-    auto pid = world.launchApp(
+    auto pid = world.apps().launchApp(
         {setup.bundleId, setup.appName.empty() ? nameFromBundleId(setup.bundleId) : setup.appName, std::nullopt});
 
     auto dialog = std::make_shared<Dialog>();
@@ -556,12 +557,12 @@ ElementNode& Editor::openDialog(DialogSetup setup)
     ElementNode* root = nullptr;
     if (setup.style == DialogSetup::Style::sheet) {
         Rect docFrame{frame.minX() - 40, frame.minY() - 28, frame.size.width + 80, frame.size.height + 108};
-        root = &world.addWindow({.id = setup.id, .pid = pid, .frame = docFrame, .title = "Untitled"});
+        root = &world.windows().addWindow({.id = setup.id, .pid = pid, .frame = docFrame, .title = "Untitled"});
         root->addChild("AXTextArea", {docFrame.minX(), frame.minY(), docFrame.size.width, docFrame.size.height - 28})
             .setValue(std::string());
         element = &root->addChild("AXSheet", frame);
     } else {
-        root = &world.addWindow({.id = setup.id,
+        root = &world.windows().addWindow({.id = setup.id,
             .pid = pid,
             .frame = frame,
             .title = setup.kind == DialogSetup::Kind::save ? "Save" : "Open",
@@ -582,14 +583,14 @@ ElementNode& Editor::openDialog(DialogSetup setup)
         return state && dialog && handleKey(state, dialog, focused, event);
     };
 
-    world.activate(pid);
-    world.raiseWindow(setup.id);
+    world.apps().activate(pid);
+    world.windows().raiseWindow(setup.id);
     ElementNode* focus = root;
     if (setup.focus == DialogSetup::Focus::list)
         focus = dialog->browser.lock().get();
     else if (setup.focus == DialogSetup::Focus::text)
         focus = setup.kind == DialogSetup::Kind::save ? dialog->fileName.lock().get() : dialog->search.lock().get();
-    world.focus(focus ? *focus : *root);
+    world.windows().focus(focus ? *focus : *root);
     return *element;
 }
 

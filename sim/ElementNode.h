@@ -165,12 +165,17 @@ public:
     /// Per-element messaging time-out (set through the accessibility port); absent for the process default.
     std::optional<Duration> messagingTimeout;
 
-private:
-    friend class World;
+    // Roots, for the window server, the application registry and the accessibility port; models never call these.
 
-    /// Sets owner and attachment on this subtree.
+    /// Makes the node the root of a window, an application or the system-wide element.
+    void setKind(Kind kind) { nodeKind = kind; }
+    /** Hangs the node below `parent` without making it one of its children (a window below its application's
+        element; null to cut it loose), and gives this subtree `pid` and attachment. */
     void adopt(ElementNode* parent, std::int32_t pid, bool isAttached);
+    /// Sets owner and attachment on this subtree.
     void setOwner(std::int32_t pid, bool isAttached);
+
+private:
     ElementNode* findBelow(const std::function<bool(const ElementNode&)>& matches, int depth);
     Rect rowFrame(std::size_t index) const;
     ElementNode* makeRow(std::size_t index);

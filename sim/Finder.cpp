@@ -125,7 +125,7 @@ Finder::~Finder()
 {
     auto guard = world.lock();
     alive.reset();
-    if (auto app = world.appElement(world.finderPid()))
+    if (auto app = world.apps().appElement(world.apps().finderPid()))
         app->onKey = nullptr;
 }
 
@@ -143,9 +143,10 @@ ElementNode& Finder::addWindow(FinderWindowSetup setup)
             throw std::invalid_argument("\"" + *path + "\" is not a folder");
         target = *folder;
     }
-    if (setup.id.empty() || world.window(setup.id))
+    if (setup.id.empty() || world.windows().window(setup.id))
         throw std::invalid_argument("window id \"" + setup.id + "\" is empty or in use");
-    auto& root = world.addWindow({.id = setup.id, .pid = world.finderPid(), .frame = setup.frame, .title = {}});
+    auto& root = world.windows().addWindow(
+        {.id = setup.id, .pid = world.apps().finderPid(), .frame = setup.frame, .title = {}});
     auto window = std::make_shared<Window>();
     window->id = setup.id;
     window->target = target;
@@ -164,7 +165,7 @@ std::string Finder::openWindow(FinderTarget target)
     std::string id;
     do
         id = "finder-" + std::to_string(nextWindowNumber++);
-    while (world.window(id));
+    while (world.windows().window(id));
     auto step = cascadeStep * double(windows.size() % 8);
     addWindow({id, firstNewWindowFrame.offsetBy(step, step), std::move(target), FinderView::list, true});
     return id;
@@ -177,7 +178,7 @@ bool Finder::closeWindow(std::string_view id)
     if (!window)
         return false;
     windows.erase(window->id);
-    return world.closeWindow(id);
+    return world.windows().closeWindow(id);
 }
 
 std::size_t Finder::windowCount() const
@@ -192,7 +193,7 @@ std::vector<std::string> Finder::windowIds() const
     auto guard = world.lock();
     prune();
     std::vector<std::string> ids;
-    for (auto& id : world.windowIds(world.finderPid()))
+    for (auto& id : world.windows().windowIds(world.apps().finderPid()))
         if (windows.count(id))
             ids.push_back(id);
     return ids;
@@ -234,7 +235,7 @@ bool Finder::setTarget(std::string_view id, const FinderTarget& target)
 
 void Finder::activate()
 {
-    world.activate(world.finderPid());
+    world.apps().activate(world.apps().finderPid());
 }
 
 FinderTarget Finder::newWindowTarget() const
@@ -285,7 +286,7 @@ void Finder::prune() const
 {
     for (auto it = windows.begin(); it != windows.end();) {
         auto root = it->second->root.lock();
-        if (!root || !root->isAttached() || world.window(it->first) != root.get())
+        if (!root || !root->isAttached() || world.windows().window(it->first) != root.get())
             it = windows.erase(it);
         else
             ++it;
@@ -494,12 +495,12 @@ void Finder::buildContent(Window& window)
 
 void Finder::buildDesktop()
 {
-    auto& desk = world.desktop();
+    auto& desk = world.windows().desktop();
     if (desk.children().empty())
         desk.addChild("AXGroup", desk.frame());
     auto& group = *desk.children().front();
     group.removeAllChildren();
-    auto screens = world.screens();
+    auto screens = world.windows().screens();
     if (screens.empty())
         return;
     auto visible = screens.front().visibleFrame;
@@ -517,7 +518,7 @@ void Finder::buildDesktop()
 
 void Finder::installKeys()
 {
-    auto app = world.appElement(world.finderPid());
+    auto app = world.apps().appElement(world.apps().finderPid());
     if (!app)
         return;
     std::weak_ptr<bool> token = alive;
@@ -575,7 +576,7 @@ void Finder::installKeys()
 
 bool Finder::goTo(const FinderTarget& target)
 {
-    auto focused = world.focusedWindow(world.finderPid());
+    auto focused = world.windows().focusedWindow(world.apps().finderPid());
     for (auto& [id, window] : windows)
         if (focused && window->root.lock().get() == focused)
             return setTarget(id, target);

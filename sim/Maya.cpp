@@ -141,17 +141,17 @@ ElementNode& Maya::openDialog(MayaDialogSetup setup)
 {
     auto& world = state->world;
     auto guard = world.lock();
-    if (world.window(setup.id) || state->dialogs.count(setup.id))
+    if (world.windows().window(setup.id) || state->dialogs.count(setup.id))
         throw std::invalid_argument("window id in use: " + setup.id);
-    auto pid = world.launchApp({std::string(bundleId), std::string(appName), std::nullopt});
+    auto pid = world.apps().launchApp({std::string(bundleId), std::string(appName), std::nullopt});
     auto dialog = std::make_shared<Dialog>();
     dialog->setup = setup;
     dialog->shown = FolderListing::absolutePath(world, setup.path, "/").value_or(setup.path);
 
     auto frame = setup.frame;
     double x = frame.minX(), y = frame.minY(), w = frame.size.width, h = frame.size.height;
-    auto& window
-        = world.addWindow({.id = setup.id, .pid = pid, .frame = frame, .title = "Open", .subrole = "AXDialog"});
+    auto& window = world.windows().addWindow(
+        {.id = setup.id, .pid = pid, .frame = frame, .title = "Open", .subrole = "AXDialog"});
     dialog->window = window.weak_from_this();
 
     window.addChild("AXStaticText", {x + 10, y + 14, 60, 18}).setValue(std::string("Look in:"));
@@ -195,17 +195,17 @@ ElementNode& Maya::openDialog(MayaDialogSetup setup)
 
     show(*state, *dialog, dialog->shown);
     state->dialogs[setup.id] = dialog;
-    world.activate(pid);
-    world.raiseWindow(setup.id);
+    world.apps().activate(pid);
+    world.windows().raiseWindow(setup.id);
     auto focus = dialog->fileName.lock();
-    world.focus(focus ? *focus : list);
+    world.windows().focus(focus ? *focus : list);
     return window;
 }
 
 bool Maya::close(std::string_view id)
 {
     auto guard = state->world.lock();
-    return dialogOf(*state, id) && state->world.closeWindow(id);
+    return dialogOf(*state, id) && state->world.windows().closeWindow(id);
 }
 
 bool Maya::owns(std::string_view id) const

@@ -122,7 +122,9 @@ AXValue attributeValue(const json& value, const Place& place)
         return scalar(value, place);
     if (value.size() != 1)
         place.fail("must hold one of \"url\", \"point\", \"size\" or \"rect\"");
-    auto& [key, inner] = *value.items().begin();
+    auto first = value.begin();
+    const std::string& key = first.key();
+    const json& inner = first.value();
     Place innerPlace(&place, key);
     if (key == "url") {
         if (!inner.is_string())
@@ -278,11 +280,11 @@ private:
 };
 
 /// What a WINDOW says of the window itself.
-World::WindowSetup windowSetup(const json& window, const Place& place, std::int32_t pid, std::size_t index)
+WindowServer::WindowSetup windowSetup(const json& window, const Place& place, std::int32_t pid, std::size_t index)
 {
     if (!window.is_object())
         place.fail("must be an object");
-    World::WindowSetup setup;
+    WindowServer::WindowSetup setup;
     setup.pid = pid;
     setup.id = "window-" + std::to_string(index + 1);
     if (auto it = window.find("id"); it != window.end()) {
@@ -305,9 +307,9 @@ World::WindowSetup windowSetup(const json& window, const Place& place, std::int3
 
 /// One application of a recording, checked and built but not yet in the world.
 struct PendingApp {
-    World::NewApp setup;
+    AppRegistry::NewApp setup;
     bool isFrontmost = false;
-    std::vector<std::pair<World::WindowSetup, std::shared_ptr<ElementNode>>> windows;
+    std::vector<std::pair<WindowServer::WindowSetup, std::shared_ptr<ElementNode>>> windows;
     std::shared_ptr<ElementNode> desktop;
 };
 
@@ -404,7 +406,7 @@ std::optional<std::string> RecordedTree::load(World& world, const json& recordin
             for (std::size_t w = 0; w < windows.size(); ++w) {
                 auto windowPlace = at(windowsPlace, w);
                 auto setup = windowSetup(windows[w], windowPlace, 0, w);
-                if (world.window(setup.id))
+                if (world.windows().window(setup.id))
                     Place(&windowPlace, "id").fail("window \"" + setup.id + "\" already exists");
                 for (const auto& [other, node] : made.windows)
                     if (other.id == setup.id)
@@ -428,7 +430,7 @@ std::optional<std::string> RecordedTree::load(World& world, const json& recordin
     auto guard = world.lock();
     std::optional<std::int32_t> frontmost;
     for (auto& app : pending) {
-        auto pid = world.launchApp(app.setup);
+        auto pid = world.apps().launchApp(app.setup);
         if (app.isFrontmost && !frontmost)
             frontmost = pid;
         // Listed front to back: each window goes behind the ones before it.
@@ -439,14 +441,14 @@ std::optional<std::string> RecordedTree::load(World& world, const json& recordin
             setup.subrole = built->text("AXSubrole").value_or("");
             setup.title = built->text("AXTitle").value_or("");
             setup.frame = built->frame();
-            auto& root = world.addWindow(setup);
+            auto& root = world.windows().addWindow(setup);
             transplant(*built, root);
             for (auto& node : focused)
                 if (node == built)
                     node = root.shared_from_this();
         }
         if (app.desktop) {
-            auto& desk = world.desktop();
+            auto& desk = world.windows().desktop();
             desk.removeAllChildren();
             transplant(*app.desktop, desk);
             for (auto& node : focused)
@@ -456,9 +458,9 @@ std::optional<std::string> RecordedTree::load(World& world, const json& recordin
     }
     for (auto& node : focused)
         if (node->isAttached())
-            world.focus(*node);
+            world.windows().focus(*node);
     if (frontmost)
-        world.activate(*frontmost);
+        world.apps().activate(*frontmost);
     return std::nullopt;
 }
 
@@ -489,16 +491,16 @@ json RecordedTree::dump(World& world)
 {
     auto guard = world.lock();
     json apps = json::array();
-    auto frontmost = world.frontmostPid();
-    for (const auto& app : world.runningApps()) {
+    auto frontmost = world.apps().frontmostPid();
+    for (const auto& app : world.apps().runningApps()) {
         json entry = {{"bundleIdentifier", app.bundleIdentifier.value_or("")}, {"name", app.name}, {"pid", app.pid}};
         if (app.pid == frontmost)
             entry["frontmost"] = true;
         json windows = json::array();
-        for (const auto& id : world.windowIds(app.pid)) {
-            auto root = world.window(id);
+        for (const auto& id : world.windows().windowIds(app.pid)) {
+            auto root = world.windows().window(id);
             auto window = dumpNode(world, *root);
-            auto setup = world.windowSetup(id);
+            auto setup = world.windows().windowSetup(id);
             window["id"] = id;
             if (setup->layer != windowLevel::normal)
                 window["layer"] = setup->layer;
@@ -510,8 +512,8 @@ json RecordedTree::dump(World& world)
         }
         if (!windows.empty())
             entry["windows"] = std::move(windows);
-        if (app.pid == world.finderPid())
-            entry["desktop"] = dumpNode(world, world.desktop());
+        if (app.pid == world.apps().finderPid())
+            entry["desktop"] = dumpNode(world, world.windows().desktop());
         apps.push_back(std::move(entry));
     }
     return {{"applications", std::move(apps)}};
@@ -544,7 +546,7 @@ json RecordedTree::dumpNode(World& world, ElementNode& node)
     if (!node.frame().isEmpty() || node.frame().origin != Point{})
         out["frame"] = frameJson(node.frame());
     bool isRoot = !node.parent() || node.parent()->kind() == ElementNode::Kind::application;
-    if (!isRoot && node.isAttached() && world.focusedElement(node.pid()) == &node)
+    if (!isRoot && node.isAttached() && world.windows().focusedElement(node.pid()) == &node)
         out["focused"] = true;
     if (!node.settableAttributes().empty())
         out["settable"]

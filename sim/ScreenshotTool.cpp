@@ -16,14 +16,14 @@ void ScreenshotTool::setOn(bool on)
     if (on == isOn())
         return;
     if (!on) {
-        world.closeWindow(windowId);
+        world.windows().closeWindow(windowId);
         return;
     }
-    auto pid = world.launchApp({std::string(bundleId), std::string(appName), std::nullopt});
-    auto screens = world.screens();
+    auto pid = world.apps().launchApp({std::string(bundleId), std::string(appName), std::nullopt});
+    auto screens = world.windows().screens();
     Rect screen = screens.empty() ? Rect{0, 0, 1440, 900} : screens.front().visibleFrame;
     Rect frame{screen.minX() + (screen.size.width - 560) / 2, screen.maxY() - 90, 560, 56};
-    auto& window = world.addWindow({.id = std::string(windowId),
+    auto& window = world.windows().addWindow({.id = std::string(windowId),
         .pid = pid,
         .frame = frame,
         .title = "Screenshot",
@@ -36,7 +36,7 @@ void ScreenshotTool::setOn(bool on)
 bool ScreenshotTool::isOn() const
 {
     auto guard = world.lock();
-    return world.windowSetup(windowId).has_value();
+    return world.windows().windowSetup(windowId).has_value();
 }
 
 } // namespace quarrow::sim

@@ -1,8 +1,9 @@
 #include "sim/SimAccessibility.h"
 
-#include "platform/Runtime.h"
+#include "sim/AppRegistry.h"
 #include "sim/ElementNode.h"
-#include "sim/World.h"
+#include "sim/SimPermissions.h"
+#include "sim/WindowServer.h"
 
 #include <algorithm>
 #include <mutex>
@@ -56,22 +57,31 @@ void selectRows(ElementNode& list, const AXElementList& rows)
 
 } // namespace
 
-SimAccessibility::SimAccessibility(World& world)
-    : world(world)
+SimAccessibility::SimAccessibility(
+    std::recursive_mutex& mutex, Clock& clock, WindowServer& windows, AppRegistry& apps, SimPermissions& permissions)
+    : mutex(mutex)
+    , clock(clock)
+    , windows(windows)
+    , apps(apps)
+    , permissions(permissions)
+    , systemWideNode(ElementNode::make("AXSystemWide"))
+    , grantSource([&permissions] { return permissions.isAccessibilityGranted(); })
 {
+    systemWideNode->setKind(ElementNode::Kind::systemWide);
+    systemWideNode->setOwner(0, true);
 }
 
 AXElement SimAccessibility::systemWide()
 {
-    std::lock_guard guard(world.mutex);
-    return world.systemWideNode->handle();
+    std::lock_guard guard(mutex);
+    return systemWideNode->handle();
 }
 
 AXElement SimAccessibility::application(std::int32_t pid)
 {
-    std::lock_guard guard(world.mutex);
-    if (auto app = world.appWithPid(pid))
-        return app->element->handle();
+    std::lock_guard guard(mutex);
+    if (auto element = apps.appElement(pid))
+        return element->handle();
     return AXElement(
         std::make_shared<SimElementRef>(std::weak_ptr<ElementNode>(), absentAppIds | static_cast<std::uint32_t>(pid)));
 }
@@ -81,7 +91,7 @@ SimAccessibility::Target SimAccessibility::resolve(const AXElement& element) con
     if (element.isNull() || !dynamic_cast<const SimElementRef*>(element.ref()))
         return {nullptr, 0, AXError::illegalArgument};
     auto node = ElementNode::from(element);
-    std::lock_guard guard(world.mutex);
+    std::lock_guard guard(mutex);
     if (!node || !node->isAttached())
         return {nullptr, 0, AXError::invalidUIElement};
     return {node, node->pid(), AXError::success};
@@ -94,12 +104,12 @@ AXError SimAccessibility::setMessagingTimeout(const AXElement& element, double s
         return target.error;
     if (seconds < 0)
         return AXError::illegalArgument;
-    std::lock_guard guard(world.mutex);
-    auto timeout = seconds > 0 ? std::optional<Duration>(quarrow::seconds(seconds)) : std::nullopt;
+    std::lock_guard guard(mutex);
+    auto requested = seconds > 0 ? std::optional<Duration>(quarrow::seconds(seconds)) : std::nullopt;
     if (target.node->kind() == ElementNode::Kind::systemWide)
-        world.timeout = timeout.value_or(quarrow::seconds(6));
+        timeout = requested.value_or(quarrow::seconds(6));
     else
-        target.node->messagingTimeout = timeout;
+        target.node->messagingTimeout = requested;
     return AXError::success;
 }
 
@@ -115,19 +125,18 @@ AXResult<std::int32_t> SimAccessibility::pid(const AXElement& element)
 
 AXError SimAccessibility::spend(std::int32_t pid, const std::shared_ptr<ElementNode>& node)
 {
-    World::CallCost cost;
+    CallCost cost;
     Duration limit;
     {
-        std::lock_guard guard(world.mutex);
-        cost = world.callCost(pid);
-        limit = node->messagingTimeout.value_or(world.timeout);
-        ++world.stats.calls;
+        std::lock_guard guard(mutex);
+        cost = callCost(pid);
+        limit = node->messagingTimeout.value_or(timeout);
+        ++stats.calls;
     }
-    auto& clock = world.runtime().clock();
     if (cost.latency > limit) {
         clock.sleepFor(limit);
-        std::lock_guard guard(world.mutex);
-        ++world.stats.timeouts;
+        std::lock_guard guard(mutex);
+        ++stats.timeouts;
         return AXError::cannotComplete;
     }
     if (cost.latency > Duration::zero())
@@ -137,17 +146,17 @@ AXError SimAccessibility::spend(std::int32_t pid, const std::shared_ptr<ElementN
 
 AXError SimAccessibility::message(const AXElement& element, const std::function<AXError(ElementNode& node)>& answer)
 {
-    if (!world.isAccessibilityGranted())
+    if (!isAccessibilityGranted())
         return AXError::apiDisabled;
     auto target = resolve(element);
     if (target.error != AXError::success)
         return target.error;
     auto pid = target.pid;
     if (target.node->kind() == ElementNode::Kind::systemWide)
-        pid = world.frontmostPid();
+        pid = apps.frontmostPid();
     if (auto error = spend(pid, target.node); error != AXError::success)
         return error;
-    std::lock_guard guard(world.mutex);
+    std::lock_guard guard(mutex);
     if (!target.node->isAttached())
         return AXError::invalidUIElement;
     return answer(*target.node);
@@ -155,7 +164,7 @@ AXError SimAccessibility::message(const AXElement& element, const std::function<
 
 AXResult<AXElement> SimAccessibility::elementAtPosition(const AXElement& root, float x, float y)
 {
-    if (!world.isAccessibilityGranted())
+    if (!isAccessibilityGranted())
         return AXResult<AXElement>::failed(AXError::apiDisabled);
     auto target = resolve(root);
     if (target.error != AXError::success)
@@ -166,36 +175,36 @@ AXResult<AXElement> SimAccessibility::elementAtPosition(const AXElement& root, f
     Point p{x, y};
 
     // The window decides which application answers; find it again once the answer has been paid for.
-    auto windowAt = [&]() -> std::shared_ptr<World::WindowRecord> {
-        auto found = world.recordAt(p);
+    auto windowAt = [&]() -> std::shared_ptr<const WindowServer::WindowRecord> {
+        auto found = windows.recordAt(p);
         if (found && kind == ElementNode::Kind::application && found->pid != target.pid)
             return nullptr;
         return found;
     };
     std::int32_t answering = 0;
     {
-        std::lock_guard guard(world.mutex);
+        std::lock_guard guard(mutex);
         auto window = windowAt();
         if (!window)
             return AXResult<AXElement>::failed(AXError::noValue);
-        answering = window->kind == World::WindowKind::menuBar ? world.frontmost : window->pid;
+        answering = window->kind == WindowServer::WindowKind::menuBar ? apps.frontmostPid() : window->pid;
     }
     if (auto error = spend(answering, target.node); error != AXError::success)
         return AXResult<AXElement>::failed(error);
 
-    std::lock_guard guard(world.mutex);
+    std::lock_guard guard(mutex);
     auto window = windowAt();
     if (!window)
         return AXResult<AXElement>::failed(AXError::noValue);
-    if (window->kind == World::WindowKind::menuBar) {
-        auto app = world.appWithPid(world.frontmost);
-        if (!app)
+    if (window->kind == WindowServer::WindowKind::menuBar) {
+        auto menuBar = windows.menuBarOf(apps.frontmostPid());
+        if (!menuBar)
             return AXResult<AXElement>::failed(AXError::noValue);
-        return AXResult<AXElement>::of(world.menuBarOf(*app).handle());
+        return AXResult<AXElement>::of(menuBar->handle());
     }
     std::uint64_t visited = 0;
     auto& hit = window->root->deepestAt(p, visited);
-    world.stats.nodesVisited += visited;
+    stats.nodesVisited += visited;
     return AXResult<AXElement>::of(hit.handle());
 }
 
@@ -256,17 +265,17 @@ AXError SimAccessibility::performAction(const AXElement& element, const std::str
 bool SimAccessibility::isProcessTrusted(bool prompt)
 {
     bool trusted = false;
-    std::function<void()> onPrompt;
+    std::function<void()> prompted;
     {
-        std::lock_guard guard(world.mutex);
-        trusted = world.isTrustedLocked();
+        std::lock_guard guard(mutex);
+        trusted = isTrustedLocked();
         if (prompt && !trusted) {
-            ++world.prompts;
-            onPrompt = world.onPrompt;
+            ++prompts;
+            prompted = onPrompt;
         }
     }
-    if (onPrompt)
-        onPrompt();
+    if (prompted)
+        prompted();
     return trusted;
 }
 
@@ -288,41 +297,39 @@ std::optional<AXValue> SimAccessibility::read(ElementNode& node, const std::stri
 
     switch (node.kind()) {
     case ElementNode::Kind::systemWide:
-        if (name == "AXFocusedApplication") {
-            auto app = world.appWithPid(world.frontmost);
-            return element(app ? app->element.get() : nullptr);
-        }
-        if (name == "AXFocusedUIElement") {
-            auto app = world.appWithPid(world.frontmost);
-            return element(app && !app->focusedWindow.expired() ? world.focusedElement(app->pid) : nullptr);
-        }
+        if (name == "AXFocusedApplication")
+            return element(apps.appElement(apps.frontmostPid()));
+        if (name == "AXFocusedUIElement")
+            return element(windows.focusedElement(apps.frontmostPid()));
         break;
     case ElementNode::Kind::application: {
-        auto app = world.appWithPid(node.pid());
+        auto pid = node.pid();
+        auto app = apps.app(pid);
         if (!app)
             return unsupported();
-        auto focused = app->focusedWindow.lock();
-        auto focusedWindow = focused && focused->kind == World::WindowKind::window ? focused->root.get() : nullptr;
+        auto focused = windows.focusedRecord(pid);
+        auto focusedWindow
+            = focused && focused->kind == WindowServer::WindowKind::window ? focused->root.get() : nullptr;
         if (name == "AXWindows" || name == "AXChildren") {
-            std::vector<ElementNode*> windows;
-            for (const auto& window : world.zOrder)
-                if (window->pid == app->pid && window->kind == World::WindowKind::window)
-                    windows.push_back(window->root.get());
+            std::vector<ElementNode*> roots;
+            for (const auto& window : windows.stack())
+                if (window->pid == pid && window->kind == WindowServer::WindowKind::window)
+                    roots.push_back(window->root.get());
             if (name == "AXChildren") {
-                if (auto desk = world.record(World::desktopId); desk && desk->pid == app->pid)
-                    windows.push_back(desk->root.get());
-                windows.push_back(&world.menuBarOf(*app));
+                if (auto desk = windows.record(WindowServer::desktopId); desk && desk->pid == pid)
+                    roots.push_back(desk->root.get());
+                roots.push_back(windows.menuBarOf(pid));
             }
-            return AXValue(handles(windows));
+            return AXValue(handles(roots));
         }
         if (name == "AXFocusedWindow" || name == "AXMainWindow")
             return element(focusedWindow);
         if (name == "AXFocusedUIElement")
-            return element(focused ? world.focusedElement(app->pid) : nullptr);
+            return element(focused ? windows.focusedElement(pid) : nullptr);
         if (name == "AXFrontmost")
-            return AXValue(world.frontmost == app->pid);
+            return AXValue(apps.frontmostPid() == pid);
         if (name == "AXMenuBar")
-            return element(&world.menuBarOf(*app));
+            return element(windows.menuBarOf(pid));
         if (name == "AXTitle")
             return AXValue(app->name);
         if (name == "AXParent")
@@ -350,14 +357,13 @@ std::optional<AXValue> SimAccessibility::read(ElementNode& node, const std::stri
             return element(window == &node ? nullptr : window);
         }
         if (name == "AXFocused") {
-            auto focused = world.focusedElement(node.pid());
-            auto app = world.appWithPid(node.pid());
-            auto window = world.recordOf(node);
-            return AXValue(focused == &node && app && window && app->focusedWindow.lock() == window);
+            auto focused = windows.focusedElement(node.pid());
+            auto window = windows.recordOf(node);
+            return AXValue(focused == &node && window && windows.focusedRecord(node.pid()) == window);
         }
         if (name == "AXMain" && node.kind() == ElementNode::Kind::window) {
-            auto app = world.appWithPid(node.pid());
-            return AXValue(app && app->focusedWindow.lock() == world.recordOf(node));
+            auto isRunning = apps.appElement(node.pid()) != nullptr;
+            return AXValue(isRunning && windows.focusedRecord(node.pid()) == windows.recordOf(node));
         }
         break;
     }
@@ -415,7 +421,7 @@ AXError SimAccessibility::write(ElementNode& node, const std::string& name, cons
         if (!flag)
             return AXError::illegalArgument;
         if (*flag)
-            world.activateLocked(node.pid(), true);
+            apps.activate(node.pid());
         return AXError::success;
     }
     if (name == "AXMain") {
@@ -423,8 +429,8 @@ AXError SimAccessibility::write(ElementNode& node, const std::string& name, cons
             return AXError::attributeUnsupported;
         if (!flag)
             return AXError::illegalArgument;
-        if (*flag)
-            world.raiseLocked(world.recordOf(node));
+        if (auto id = windows.windowIdOf(node); *flag && id)
+            windows.raiseWindow(*id);
         return AXError::success;
     }
     if (name == "AXFocused") {
@@ -434,13 +440,12 @@ AXError SimAccessibility::write(ElementNode& node, const std::string& name, cons
             return AXError::attributeUnsupported;
         if (!flag)
             return AXError::illegalArgument;
-        auto window = world.recordOf(node);
-        if (!window)
+        if (!windows.recordOf(node))
             return AXError::attributeUnsupported;
         if (*flag)
-            world.focus(node);
-        else if (window->focused.lock().get() == &node)
-            window->focused.reset();
+            windows.focus(node);
+        else
+            windows.unfocus(node);
         return AXError::success;
     }
     if (name == "AXSelected") {
@@ -485,11 +490,121 @@ AXError SimAccessibility::act(ElementNode& node, const std::string& action)
         if (auto answer = node.onAction(node, action))
             return *answer;
     if (action == "AXRaise" && node.kind() == ElementNode::Kind::window) {
-        if (auto window = world.recordOf(node))
-            world.raiseLocked(window);
+        if (auto id = windows.windowIdOf(node))
+            windows.raiseWindow(*id);
         return AXError::success;
     }
     return node.hasAction(action) ? AXError::success : AXError::actionUnsupported;
+}
+
+// Controls.
+
+void SimAccessibility::setAccessibilityGranted(bool isGranted)
+{
+    std::lock_guard guard(mutex);
+    isTrusted = isGranted;
+    permissions.setAccessibilityGranted(isGranted);
+}
+
+void SimAccessibility::setAccessibilityGrantSource(std::function<bool()> source)
+{
+    std::lock_guard guard(mutex);
+    grantSource = std::move(source);
+}
+
+bool SimAccessibility::isAccessibilityGranted() const
+{
+    std::lock_guard guard(mutex);
+    return isTrustedLocked();
+}
+
+std::size_t SimAccessibility::accessibilityPromptCount() const
+{
+    std::lock_guard guard(mutex);
+    return prompts;
+}
+
+void SimAccessibility::setOnAccessibilityPrompt(std::function<void()> onPromptShown)
+{
+    std::lock_guard guard(mutex);
+    onPrompt = std::move(onPromptShown);
+}
+
+void SimAccessibility::setAXLatency(Duration latency, std::optional<std::int32_t> pid)
+{
+    std::lock_guard guard(mutex);
+    if (!pid)
+        globalLatency = latency;
+    else if (auto setting = settingOf(*pid, true))
+        setting->latency = latency;
+}
+
+void SimAccessibility::setAXFailure(AXError error, std::optional<std::int32_t> pid)
+{
+    std::lock_guard guard(mutex);
+    if (!pid)
+        globalFailure = error;
+    else if (auto setting = settingOf(*pid, true)) {
+        setting->hasOwnFailure = true;
+        setting->failure = error;
+    }
+}
+
+void SimAccessibility::setAXNormal(std::optional<std::int32_t> pid)
+{
+    std::lock_guard guard(mutex);
+    if (pid) {
+        if (auto setting = settingOf(*pid, true)) {
+            setting->latency = Duration::zero();
+            setting->hasOwnFailure = true;
+            setting->failure.reset();
+        }
+        return;
+    }
+    globalLatency = Duration::zero();
+    globalFailure.reset();
+    appSettings.clear();
+}
+
+Duration SimAccessibility::messagingTimeout() const
+{
+    std::lock_guard guard(mutex);
+    return timeout;
+}
+
+SimAccessibility::AXStats SimAccessibility::axStats() const
+{
+    std::lock_guard guard(mutex);
+    return stats;
+}
+
+void SimAccessibility::resetAXStats()
+{
+    std::lock_guard guard(mutex);
+    stats = {};
+}
+
+SimAccessibility::AppSetting* SimAccessibility::settingOf(std::int32_t pid, bool makes)
+{
+    auto element = apps.appElement(pid);
+    if (!element)
+        return nullptr;
+    if (makes)
+        return &appSettings[element->id()];
+    auto it = appSettings.find(element->id());
+    return it == appSettings.end() ? nullptr : &it->second;
+}
+
+SimAccessibility::CallCost SimAccessibility::callCost(std::int32_t pid)
+{
+    CallCost cost{globalLatency, globalFailure};
+    if (auto setting = settingOf(pid, false)) {
+        if (setting->latency)
+            cost.latency = *setting->latency;
+        if (setting->hasOwnFailure)
+            cost.failure = setting->failure;
+    }
+    return cost;
 }
 
 } // namespace quarrow::sim

@@ -1,28 +1,29 @@
 #include "sim/SimDisplays.h"
 
-#include "sim/World.h"
-
-#include <mutex>
+#include "sim/AppRegistry.h"
+#include "sim/WindowServer.h"
 
 namespace quarrow::sim {
 
-SimDisplays::SimDisplays(World& world)
-    : world(world)
+SimDisplays::SimDisplays(std::recursive_mutex& mutex, const WindowServer& windows, const AppRegistry& apps)
+    : mutex(mutex)
+    , windows(windows)
+    , apps(apps)
 {
 }
 
 std::vector<Screen> SimDisplays::screens() const
 {
-    return world.screens();
+    return windows.screens();
 }
 
 std::optional<std::vector<WindowInfo>> SimDisplays::onScreenWindows() const
 {
-    std::lock_guard guard(world.mutex);
-    if (world.windowListFails)
+    std::lock_guard guard(mutex);
+    if (windows.windowListFails())
         return std::nullopt;
     std::vector<WindowInfo> out;
-    for (const auto& window : world.zOrder) {
+    for (const auto& window : windows.stack()) {
         if (!window->isOnScreen)
             continue;
         WindowInfo info;
@@ -30,14 +31,14 @@ std::optional<std::vector<WindowInfo>> SimDisplays::onScreenWindows() const
         info.ownerPid = window->pid;
         info.layer = window->layer;
         info.alpha = window->alpha;
-        if (window->kind == World::WindowKind::menuBar) {
+        if (window->kind == WindowServer::WindowKind::menuBar) {
             info.ownerName = "Window Server";
             info.name = "Menubar";
-            info.bounds = world.menuBarFrame();
+            info.bounds = windows.menuBarFrame();
         } else {
-            if (auto app = world.appWithPid(window->pid))
+            if (auto app = apps.app(window->pid))
                 info.ownerName = app->name;
-            if (window->kind == World::WindowKind::window)
+            if (window->kind == WindowServer::WindowKind::window)
                 info.name = window->root->text("AXTitle");
             info.bounds = window->root->frame();
         }

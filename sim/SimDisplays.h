@@ -2,21 +2,26 @@
 
 #include "platform/Screens.h"
 
+#include <mutex>
+
 namespace quarrow::sim {
 
-class World;
+class AppRegistry;
+class WindowServer;
 
-/** The screens and the on-screen window list of a simulated world. The list holds every window on screen, front to
-    back, transparent ones included as on the platform, with the menu bar and Finder's desktop. */
+/** The screens and the on-screen window list of the simulated Mac's window server. The list holds every window on
+    screen, front to back, transparent ones included as on the platform, with the menu bar and Finder's desktop. */
 class SimDisplays final : public Screens, public WindowList {
 public:
-    explicit SimDisplays(World& world);
+    SimDisplays(std::recursive_mutex& mutex, const WindowServer& windows, const AppRegistry& apps);
 
     std::vector<Screen> screens() const override;
     std::optional<std::vector<WindowInfo>> onScreenWindows() const override;
 
 private:
-    World& world;
+    std::recursive_mutex& mutex;
+    const WindowServer& windows;
+    const AppRegistry& apps;
 };
 
 } // namespace quarrow::sim

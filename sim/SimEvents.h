@@ -1,26 +1,54 @@
 #pragma once
 
 #include "platform/Events.h"
+#include "sim/WindowServer.h"
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
+
+namespace quarrow {
+class Runtime;
+}
 
 namespace quarrow::sim {
 
-class World;
+class AppRegistry;
+class SimAccessibility;
 
-/** Event taps, event posting and the hardware's state in a simulated world.
+/** The input of the simulated Mac: the hardware's state, event taps, event posting, and delivery to windows.
+
+    *Input* from the control surface (`mouseDown`, `keyDown`...) changes the hardware state at once (pointer,
+    buttons) and enters the event stream as a task on the main queue; so do events the program posts. On its way
+    an event passes every enabled tap whose mask holds its type, in the taps' order, each of which may change or
+    swallow it; what is left reaches the window under its location (mouse; a window that took a press keeps the
+    drags and the release of that button, which go nowhere once it has closed) or the focused element of the frontmost
+    application (keys). A left or right press in a window activates its application and raises the window, unless the
+    window is non-activating. Every window records what it received. Run the runtime (`runUntilIdle`) to see
+    deliveries.
 
     Taps sit in one chain: by location (session, then annotated session), and within a location by placement (a
     head insert goes before the taps already there, a tail append after). Creating a tap fails without the
     accessibility permission and at the HID location. An event posted at a location passes the taps from that
     location on; posting at the HID location passes them all. Posted events change neither the pointer nor the
-    buttons held. Taps refer to the world: invalidate or drop them before the world goes. */
+    buttons held. Taps refer to the world: invalidate or drop them before the world goes.
+
+    A fresh input has the pointer in the middle of the main screen, no button held and a double-click interval of
+    0.5 s.
+
+    Thread safety: every method may be called from any queue or from the driver. State is guarded by the world's
+    lock, shared with the other rooms. Delivery runs the elements' mouse and key hooks under that lock; the lock is
+    never held while the program's tap callbacks run. */
 class SimEvents final : public EventTaps, public InputState {
 public:
-    explicit SimEvents(World& world);
+    SimEvents(std::recursive_mutex& mutex, Runtime& runtime, WindowServer& windows, AppRegistry& apps,
+        SimAccessibility& accessibility);
     ~SimEvents() override;
 
     std::shared_ptr<EventTap> createTap(EventTapLocation location, EventTapPlacement placement, EventTapOptions options,
@@ -42,21 +70,92 @@ public:
     /// The valid taps in chain order.
     std::vector<TapInfo> taps() const;
 
-private:
-    friend class World;
-    class Tap;
+    // The hardware.
 
-    /// Under the world's lock: the live, enabled taps that see `type` from `location` on, in order.
+    /// How far apart, in points, two presses may be and still count as one multiple click.
+    static constexpr double clickSlop = 4;
+
+    void setDoubleClickInterval(Duration interval);
+    /// Moves the pointer: a mouse-moved event, or a drag of the lowest button held.
+    void movePointer(Point p, EventFlags flags = 0);
+    /** Presses a button at `p` (the pointer moves there first). The click state is counted the platform's way:
+        a press of the same button within the double-click interval and `clickSlop` points of the previous one
+        counts one more; `clickState` forces a value. */
+    void mouseDown(std::int64_t button, Point p, EventFlags flags = 0, std::optional<std::int64_t> clickState = {});
+    /// Releases a button at `p`; the release carries its press's click state unless one is forced.
+    void mouseUp(std::int64_t button, Point p, EventFlags flags = 0, std::optional<std::int64_t> clickState = {});
+    /// Moves the pointer with the button held.
+    void mouseDrag(std::int64_t button, Point p, EventFlags flags = 0);
+    void keyDown(std::uint16_t keyCode, EventFlags flags = 0);
+    void keyUp(std::uint16_t keyCode, EventFlags flags = 0);
+    /// Down and up. False for a name `keyCodeNamed` does not know.
+    bool pressKey(std::string_view name, EventFlags flags = 0);
+    /// Presses the keys that type `text` on a US keyboard; false (typing nothing) when a character has no key.
+    bool typeText(std::string_view text);
+    /** The system switches off every enabled tap and tells each through its callback (`tapDisabledByTimeout` or
+        `tapDisabledByUserInput`), on the main queue. */
+    void disableTaps(EventType reason);
+
+    // What windows received.
+
+    struct Delivery {
+        InputEvent event;
+        /// "left-down", "left-up", "left-drag", "right-down", "right-up", "right-drag", "middle-down",
+        /// "middle-up", "middle-drag", "button3-down"..., "key:NAME".
+        std::string name;
+    };
+    /// The name a delivery is listed under; empty for events that are not listed (moves, key releases, flags).
+    static std::string deliveryName(const InputEvent& event);
+    /** What a target received, oldest first; a window's deliveries stay readable once it has closed. Targets are
+        window ids, and the bundle id of an application for keys it received without a window. */
+    std::vector<Delivery> deliveries(std::string_view target) const;
+    /// What a target received since the previous call for it.
+    std::vector<Delivery> takeDeliveries(std::string_view target);
+    /// How many events a tap swallowed since the world started.
+    std::uint64_t swallowedCount() const;
+
+private:
+    class Tap;
+    struct Press {
+        MonotonicTime time;
+        Point location;
+        std::int64_t button = 0;
+        std::int64_t clickState = 0;
+    };
+    /// Under the lock: the live, enabled taps that see `type` from `location` on, in order.
     std::vector<std::shared_ptr<Tap>> chainFor(EventType type, EventTapLocation location);
     /// Without the lock: passes `event` through one tap; nothing when it swallowed it.
     std::optional<InputEvent> runTap(Tap& tap, const InputEvent& event);
-    /// Under the world's lock: switches every enabled tap off and answers them.
-    std::vector<std::shared_ptr<Tap>> disableAll();
     /// Without the lock: tells a tap it was switched off, unless it was invalidated since.
     void notifyDisabled(Tap& tap, const InputEvent& notice);
 
-    World& world;
+    void sendHardware(InputEvent event);
+    void enterEvent(InputEvent event, EventTapLocation location);
+    /// On the main queue: the taps, then delivery.
+    void processEvent(InputEvent event, EventTapLocation location);
+    void deliver(const InputEvent& event);
+    void deliverMouse(const InputEvent& event);
+    void deliverKey(const InputEvent& event);
+    void noteDelivery(const std::string& target, const InputEvent& event);
+
+    std::recursive_mutex& mutex;
+    Runtime& runtime;
+    WindowServer& windows;
+    AppRegistry& apps;
+    SimAccessibility& accessibility;
+
     std::vector<std::weak_ptr<Tap>> chain;
+    Point pointer{720, 450};
+    std::uint32_t buttons = 0;
+    Duration doubleClick = seconds(0.5);
+    std::optional<Press> lastPress;
+    std::map<std::int64_t, std::int64_t> pressState;
+    /// The window that took the press of each button held.
+    std::map<std::int64_t, std::weak_ptr<const WindowServer::WindowRecord>> capture;
+
+    std::map<std::string, std::vector<Delivery>, std::less<>> delivered;
+    std::map<std::string, std::size_t, std::less<>> deliveryCursor;
+    std::uint64_t swallowed = 0;
 };
 
 } // namespace quarrow::sim

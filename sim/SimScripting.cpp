@@ -332,7 +332,7 @@ struct SimScripting::Run {
         if (!application) {
             auto guard = world.lock();
             if (command.kind == Command::Kind::activate) {
-                world.activate(world.ownPid());
+                world.apps().activate(world.apps().ownPid());
                 return std::nullopt;
             }
             if (command.kind == Command::Kind::set)
@@ -343,12 +343,12 @@ struct SimScripting::Run {
         if (lowered(*application) == lowered(finderName))
             return finderEvent(command);
         auto guard = world.lock();
-        for (const auto& app : world.runningApps()) {
+        for (const auto& app : world.apps().runningApps()) {
             if (lowered(app.name) != lowered(*application) && app.bundleIdentifier != *application)
                 continue;
             if (command.kind != Command::Kind::activate)
                 fail(-1708, "Can’t continue.", app.name);
-            world.activate(app.pid);
+            world.apps().activate(app.pid);
             return std::nullopt;
         }
         fail(scriptError::applicationNotRunning, "Application isn’t running.", *application);
@@ -359,8 +359,8 @@ struct SimScripting::Run {
         auto& world = owner.world;
         {
             auto guard = world.lock();
-            auto pid = world.finderPid();
-            if (pid == 0 || !world.app(pid))
+            auto pid = world.apps().finderPid();
+            if (pid == 0 || !world.apps().app(pid))
                 fail(scriptError::applicationNotRunning, "Application isn’t running.");
         }
         {

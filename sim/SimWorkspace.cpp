@@ -1,37 +1,37 @@
 #include "sim/SimWorkspace.h"
 
-#include "sim/World.h"
+#include "sim/AppRegistry.h"
 
 namespace quarrow::sim {
 
-SimWorkspace::SimWorkspace(World& world)
-    : world(world)
+SimWorkspace::SimWorkspace(AppRegistry& apps)
+    : apps(apps)
 {
 }
 
 std::vector<RunningApplication> SimWorkspace::runningApplications() const
 {
-    return world.runningApps();
+    return apps.runningApps();
 }
 
 std::optional<RunningApplication> SimWorkspace::application(std::int32_t pid) const
 {
-    return world.app(pid);
+    return apps.app(pid);
 }
 
 std::optional<RunningApplication> SimWorkspace::frontmostApplication() const
 {
-    return world.app(world.frontmostPid());
+    return apps.app(apps.frontmostPid());
 }
 
 bool SimWorkspace::activate(std::int32_t pid)
 {
-    return world.activate(pid);
+    return apps.activate(pid);
 }
 
 std::int32_t SimWorkspace::currentProcessId() const
 {
-    return world.ownPid();
+    return apps.ownPid();
 }
 
 } // namespace quarrow::sim

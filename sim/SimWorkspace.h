@@ -4,12 +4,12 @@
 
 namespace quarrow::sim {
 
-class World;
+class AppRegistry;
 
-/** The running applications of a simulated world. */
+/** The running applications of the simulated Mac, as its application registry knows them. */
 class SimWorkspace final : public Workspace {
 public:
-    explicit SimWorkspace(World& world);
+    explicit SimWorkspace(AppRegistry& apps);
 
     std::vector<RunningApplication> runningApplications() const override;
     std::optional<RunningApplication> application(std::int32_t pid) const override;
@@ -18,7 +18,7 @@ public:
     std::int32_t currentProcessId() const override;
 
 private:
-    World& world;
+    AppRegistry& apps;
 };
 
 } // namespace quarrow::sim

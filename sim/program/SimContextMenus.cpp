@@ -27,7 +27,7 @@ SimContextMenus::~SimContextMenus()
 {
     *alive = false;
     if (shown)
-        world.closeWindow(windowId);
+        world.windows().closeWindow(windowId);
 }
 
 void SimContextMenus::popUp(Menu menu, const InputEvent& event, std::function<void()> onClosed)
@@ -41,7 +41,7 @@ void SimContextMenus::popUp(Menu menu, const InputEvent& event, std::function<vo
     shown = Shown{std::move(menu), std::move(onClosed), origin};
     ++shownCount;
 
-    auto& window = world.addProgramWindow(
+    auto& window = world.windows().addProgramWindow(
         std::string(windowId), {origin.x, origin.y, width, height > 0 ? height : itemHeight}, "AXMenu", "");
     std::weak_ptr<bool> weak = alive;
     auto& queue = world.runtime().mainQueue();
@@ -115,7 +115,7 @@ void SimContextMenus::close(std::optional<std::size_t> chosen)
 {
     auto closing = std::move(*shown);
     shown.reset();
-    world.closeWindow(windowId);
+    world.windows().closeWindow(windowId);
     std::function<void()> action;
     if (chosen && *chosen < closing.menu.items.size())
         action = closing.menu.items[*chosen].action;

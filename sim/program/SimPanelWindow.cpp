@@ -27,8 +27,8 @@ SimPanelWindow::~SimPanelWindow()
     *alive = false;
     panel.onChange = nullptr;
     for (auto id : {rootId, submenuId})
-        if (world.windowSetup(id))
-            world.closeWindow(id);
+        if (world.windows().windowSetup(id))
+            world.windows().closeWindow(id);
 }
 
 void SimPanelWindow::sync()
@@ -38,17 +38,17 @@ void SimPanelWindow::sync()
     for (int i = 0; i < 2; ++i) {
         const auto& view = *views[i];
         const auto id = ids[i];
-        const bool exists = world.windowSetup(id).has_value();
+        const bool exists = world.windows().windowSetup(id).has_value();
         if (!view.isVisible) {
             if (exists)
-                world.closeWindow(id);
+                world.windows().closeWindow(id);
             continue;
         }
         if (exists) {
-            world.setWindowFrame(id, view.frame);
+            world.windows().setWindowFrame(id, view.frame);
             continue;
         }
-        auto& window = world.addProgramWindow(std::string(id), view.frame, "AXWindow", "AXFloatingWindow");
+        auto& window = world.windows().addProgramWindow(std::string(id), view.frame, "AXWindow", "AXFloatingWindow");
         // Hooks run under the world's lock: the panel acts in a task of its own.
         std::weak_ptr<bool> weak = alive;
         auto& queue = world.runtime().mainQueue();

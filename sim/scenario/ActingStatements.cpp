@@ -45,8 +45,8 @@ void addStatement(StatementTable& table, std::string name, std::function<Step(Ar
 /// Presses and releases a button at `p`.
 void click(World& world, std::int64_t button, Point p, EventFlags flags, std::optional<std::int64_t> state = {})
 {
-    world.mouseDown(button, p, flags, state);
-    world.mouseUp(button, p, flags, state);
+    world.events().mouseDown(button, p, flags, state);
+    world.events().mouseUp(button, p, flags, state);
 }
 
 } // namespace
@@ -56,7 +56,7 @@ void addActingStatements(StatementTable& table)
     addStatement(table, "move", [](Arguments& args) -> Step {
         auto p = args.point();
         return [p](Machine& machine) {
-            machine.world().movePointer(p);
+            machine.world().events().movePointer(p);
             return Outcome::done();
         };
     });
@@ -69,9 +69,9 @@ void addActingStatements(StatementTable& table)
             bool isPress = phase == "press";
             return [button, p, options, isPress](Machine& machine) {
                 if (isPress)
-                    machine.world().mouseDown(button, p, options.flags, options.state);
+                    machine.world().events().mouseDown(button, p, options.flags, options.state);
                 else
-                    machine.world().mouseUp(button, p, options.flags, options.state);
+                    machine.world().events().mouseUp(button, p, options.flags, options.state);
                 return Outcome::done();
             };
         });
@@ -81,7 +81,7 @@ void addActingStatements(StatementTable& table)
         auto button = buttonNamed(args.choice("a button", {"left", "middle"}));
         auto p = args.point();
         return [button, p](Machine& machine) {
-            machine.world().mouseDrag(button, p);
+            machine.world().events().mouseDrag(button, p);
             return Outcome::done();
         };
     });
@@ -142,7 +142,7 @@ void addActingStatements(StatementTable& table)
         if (args.accept("flags"))
             flags = args.flagList();
         return [name, flags](Machine& machine) {
-            machine.world().pressKey(name, flags);
+            machine.world().events().pressKey(name, flags);
             return Outcome::done();
         };
     });
@@ -153,7 +153,7 @@ void addActingStatements(StatementTable& table)
             if (c >= 0x80 || !keyStrokeFor(c))
                 args.fail("no key types \"" + std::string(1, char(c)) + "\" on a US keyboard");
         return [text](Machine& machine) {
-            if (!machine.world().typeText(text))
+            if (!machine.world().events().typeText(text))
                 cannot("the text cannot be typed");
             return Outcome::done();
         };

@@ -82,7 +82,7 @@ void addApplicationStatements(StatementTable& table)
             if (const auto* path = std::get_if<std::string>(&setup.target);
                 path && !machine.world().files().isDirectory(*path))
                 cannot("no folder " + *path + " to show");
-            if (machine.world().window(setup.id))
+            if (machine.world().windows().window(setup.id))
                 cannot("the window id \"" + setup.id + "\" is taken");
             carryOut([&] { machine.finder().addWindow(setup); });
             return Outcome::done();

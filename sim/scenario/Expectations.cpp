@@ -90,7 +90,7 @@ void addExpectations(StatementTable& table)
         }
         return [id, expected](Machine& machine) {
             std::vector<std::string> received;
-            for (const auto& delivery : machine.world().takeDeliveries(id))
+            for (const auto& delivery : machine.world().events().takeDeliveries(id))
                 received.push_back(delivery.name);
             return Outcome::check(
                 received == expected, received.empty() ? "received nothing" : "received " + joined(received));
@@ -153,7 +153,7 @@ void addExpectations(StatementTable& table)
         auto bundleId = args.text("a bundle id");
         return [bundleId](Machine& machine) {
             auto& world = machine.world();
-            auto app = world.app(world.frontmostPid());
+            auto app = world.apps().app(world.apps().frontmostPid());
             if (!app)
                 return Outcome::failed("no application is frontmost");
             auto frontmost = app->bundleIdentifier.value_or(app->name);

@@ -140,9 +140,9 @@ void Machine::addScreen(Rect frame, std::optional<Rect> visibleFrame)
     auto& machine = world();
     if (!hasOwnScreens) {
         hasOwnScreens = true;
-        machine.setScreens({});
+        machine.windows().setScreens({});
     }
-    machine.addScreen(frame, visibleFrame);
+    machine.windows().addScreen(frame, visibleFrame);
 }
 
 void Machine::clearLogLines()

@@ -92,8 +92,8 @@ void addProgramStatements(StatementTable& table)
                     cannot("the panel shows no row \"" + *title + "\"");
                 auto centre = Point{row->frame.midX(), row->frame.midY()};
                 auto& world = machine.world();
-                world.mouseDown(mouseButton::left, centre);
-                world.mouseUp(mouseButton::left, centre);
+                world.events().mouseDown(mouseButton::left, centre);
+                world.events().mouseUp(mouseButton::left, centre);
             }
             machine.runUntilIdle();
             return Outcome::done();

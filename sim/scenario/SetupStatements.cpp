@@ -51,7 +51,7 @@ std::string domainIfGiven(Arguments& args, std::size_t wordsWithDomain)
 
 std::int32_t runningPid(Machine& machine, const std::string& bundleId)
 {
-    auto pid = machine.world().pidOf(bundleId);
+    auto pid = machine.world().apps().pidOf(bundleId);
     if (!pid)
         cannot("no application runs with bundle id \"" + bundleId + "\"");
     return *pid;
@@ -204,7 +204,7 @@ void addSetupStatements(StatementTable& table)
         if (args.accept("name"))
             name = args.quoted("the application's name");
         return [bundleId, name](Machine& machine) {
-            machine.world().launchApp({bundleId, name, std::nullopt});
+            machine.world().apps().launchApp({bundleId, name, std::nullopt});
             return Outcome::done();
         };
     });
@@ -220,10 +220,10 @@ void addSetupStatements(StatementTable& table)
             title = args.quoted("the window's title");
         return [id, bundleId, frame, title](Machine& machine) {
             auto& world = machine.world();
-            if (world.window(id))
+            if (world.windows().window(id))
                 cannot("the window id \"" + id + "\" is taken");
-            auto pid = world.launchApp({bundleId, {}, std::nullopt});
-            world.addWindow({.id = id, .pid = pid, .frame = frame, .title = title});
+            auto pid = world.apps().launchApp({bundleId, {}, std::nullopt});
+            world.windows().addWindow({.id = id, .pid = pid, .frame = frame, .title = title});
             return Outcome::done();
         };
     });
@@ -332,7 +332,7 @@ void addSetupStatements(StatementTable& table)
         if (!args.atEnd())
             bundleId = args.text("a bundle id");
         return [latency, bundleId](Machine& machine) {
-            machine.world().setAXLatency(latency, pidOrAll(machine, bundleId));
+            machine.world().accessibility().setAXLatency(latency, pidOrAll(machine, bundleId));
             return Outcome::done();
         };
     });
@@ -342,7 +342,7 @@ void addSetupStatements(StatementTable& table)
         if (!args.atEnd())
             bundleId = args.text("a bundle id");
         return [bundleId](Machine& machine) {
-            machine.world().setAXFailure(AXError::cannotComplete, pidOrAll(machine, bundleId));
+            machine.world().accessibility().setAXFailure(AXError::cannotComplete, pidOrAll(machine, bundleId));
             return Outcome::done();
         };
     });
@@ -352,7 +352,7 @@ void addSetupStatements(StatementTable& table)
         if (!args.atEnd())
             bundleId = args.text("a bundle id");
         return [bundleId](Machine& machine) {
-            machine.world().setAXNormal(pidOrAll(machine, bundleId));
+            machine.world().accessibility().setAXNormal(pidOrAll(machine, bundleId));
             return Outcome::done();
         };
     });
@@ -360,7 +360,7 @@ void addSetupStatements(StatementTable& table)
     addStatement(table, "double-click-interval", [](Arguments& args) -> Step {
         auto interval = args.seconds("an interval");
         return [interval](Machine& machine) {
-            machine.world().setDoubleClickInterval(interval);
+            machine.world().events().setDoubleClickInterval(interval);
             return Outcome::done();
         };
     });

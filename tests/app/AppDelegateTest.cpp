@@ -63,7 +63,7 @@ TEST_F(AppDelegateTest, WithoutEitherGrantNoTapIsInstalled)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        world.setAccessibilityGranted(c.accessibility);
+        world.accessibility().setAccessibilityGranted(c.accessibility);
         world.permissions().setAutomationConsent("com.apple.finder", c.finder);
         SimProgram program(world, scripting);
         program.launch();

@@ -31,7 +31,7 @@ TEST_F(ClickDecisionTest, AMiddleClickInFinderOpensThePanelAtThePointerAndFinder
     EXPECT_EQ(session().target()->context, ClickContext::finderWindow);
     EXPECT_TRUE(logged("Middle-click → Finder window | folder: " + home + "/Projects | com.apple.finder"));
     EXPECT_TRUE(tap.watchingKeys());
-    EXPECT_EQ(world.windowSetup(sim::SimPanelWindow::rootId)->frame, panel.frame()) << "the panel is on screen";
+    EXPECT_EQ(world.windows().windowSetup(sim::SimPanelWindow::rootId)->frame, panel.frame()) << "the panel is on screen";
 
     // A middle-click elsewhere while it is open closes it first and starts a new decision.
     middleClick(browserSpot);
@@ -84,7 +84,7 @@ TEST_F(ClickDecisionTest, WithMiddleClickOffThePressPassesUntouched)
 
 TEST_F(ClickDecisionTest, ASlowDecisionIsReplayedAtHalfASecondAndIgnoredWhenItComes)
 {
-    world.setAXLatency(seconds(0.2));
+    world.accessibility().setAXLatency(seconds(0.2));
     middleClick(finderEmpty);
     world.advance(seconds(0.49));
     EXPECT_TRUE(received("projects").empty()) << "held while deciding";
@@ -103,15 +103,15 @@ TEST_F(ClickDecisionTest, TheReleasesOfAClickThatOpenedThePanelAreSwallowed)
 {
     const Point beside{finderEmpty.x - 50, finderEmpty.y};
     // A long press: the panel opens while the button is down; drags and the release never reach Finder.
-    world.mouseDown(mouseButton::middle, finderEmpty);
+    world.events().mouseDown(mouseButton::middle, finderEmpty);
     world.runUntilIdle();
     ASSERT_TRUE(panel.isShowingAny());
-    world.mouseDrag(mouseButton::middle, {finderEmpty.x + 3, finderEmpty.y});
-    world.mouseUp(mouseButton::middle, {finderEmpty.x + 3, finderEmpty.y});
+    world.events().mouseDrag(mouseButton::middle, {finderEmpty.x + 3, finderEmpty.y});
+    world.events().mouseUp(mouseButton::middle, {finderEmpty.x + 3, finderEmpty.y});
     world.runUntilIdle();
     EXPECT_TRUE(received("projects").empty());
     // Only that one release was owed: the next one passes (beside the panel, whose corner is at the click).
-    world.mouseUp(mouseButton::middle, beside);
+    world.events().mouseUp(mouseButton::middle, beside);
     world.runUntilIdle();
     EXPECT_EQ(received("projects"), std::vector<std::string>{"middle-up"});
 
@@ -122,7 +122,7 @@ TEST_F(ClickDecisionTest, TheReleasesOfAClickThatOpenedThePanelAreSwallowed)
     world.runUntilIdle();
     EXPECT_TRUE(panel.isShowingAny());
     EXPECT_TRUE(received("projects").empty());
-    world.mouseUp(mouseButton::middle, beside);
+    world.events().mouseUp(mouseButton::middle, beside);
     world.runUntilIdle();
     EXPECT_EQ(received("projects"), std::vector<std::string>{"middle-up"});
 
@@ -154,12 +154,12 @@ TEST_F(ClickDecisionTest, TheOwnDoubleClickCheckCatchesWhatThePlatformCallsSingl
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         logSink->clear();
-        world.mouseDown(mouseButton::left, finderEmpty, 0, 1);
-        world.mouseUp(mouseButton::left, finderEmpty, 0, 1);
+        world.events().mouseDown(mouseButton::left, finderEmpty, 0, 1);
+        world.events().mouseUp(mouseButton::left, finderEmpty, 0, 1);
         world.advance(seconds(c.gap));
         const Point second{finderEmpty.x + c.dx, finderEmpty.y};
-        world.mouseDown(mouseButton::left, second, 0, 1);
-        world.mouseUp(mouseButton::left, second, 0, 1);
+        world.events().mouseDown(mouseButton::left, second, 0, 1);
+        world.events().mouseUp(mouseButton::left, second, 0, 1);
         world.runUntilIdle();
         EXPECT_EQ(panel.isShowingAny(), c.opens);
         if (c.line)
@@ -226,9 +226,9 @@ TEST_F(ClickDecisionTest, AModifierClickNeedsExactlyTheChosenModifier)
 
 TEST_F(ClickDecisionTest, AnEmptySpaceClickWhileAMiddleClickIsDecidedIsDroppedAsBusy)
 {
-    world.setAXLatency(seconds(0.01));
+    world.accessibility().setAXLatency(seconds(0.01));
     doubleClick(finderEmpty);
-    world.mouseDown(mouseButton::middle, browserSpot);
+    world.events().mouseDown(mouseButton::middle, browserSpot);
     world.advance(seconds(2));
     EXPECT_TRUE(logged("Empty-space click dropped: busy (deciding true, panel up false)"))
         << testing::PrintToString(logSink->messages("Router"));
@@ -254,13 +254,13 @@ TEST_F(ClickDecisionTest, ADoubleClickThatTurnsIntoADragClosesThePanelItOpened)
         SCOPED_TRACE(c.name);
         logSink->clear();
         click(mouseButton::left, finderEmpty);
-        world.mouseDown(mouseButton::left, finderEmpty);
+        world.events().mouseDown(mouseButton::left, finderEmpty);
         world.runUntilIdle();
         ASSERT_TRUE(panel.isShowingAny());
         const Point end{finderEmpty.x + c.moveBy, finderEmpty.y};
-        world.mouseDrag(mouseButton::left, end);
+        world.events().mouseDrag(mouseButton::left, end);
         world.advance(seconds(c.holdFor));
-        world.mouseUp(mouseButton::left, end);
+        world.events().mouseUp(mouseButton::left, end);
         world.advance(seconds(0.1));
         EXPECT_EQ(panel.isShowingAny(), c.staysOpen);
         EXPECT_EQ(logged("Empty-space click turned into a drag; closed"), !c.staysOpen);
@@ -342,7 +342,7 @@ TEST_F(ClickDecisionTest, ClicksOnThePanelReachItWithoutModifiersAndPickTheRow)
     ASSERT_NE(documents, nullptr);
     click(mouseButton::left, centre(documents->frame), eventFlag::command | eventFlag::capsLock);
     world.runUntilIdle();
-    const auto got = world.takeDeliveries(sim::SimPanelWindow::rootId);
+    const auto got = world.events().takeDeliveries(sim::SimPanelWindow::rootId);
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].event.flags, eventFlag::capsLock) << "command cleared, caps lock kept";
     EXPECT_EQ(got[1].event.flags, eventFlag::capsLock);

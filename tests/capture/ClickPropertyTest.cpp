@@ -243,13 +243,13 @@ public:
         Script script(plan.text);
         std::size_t next = 0;
         for (std::size_t i = 0; i < script.size(); ++i) {
-            const auto swallowed = machine.world().swallowedCount();
+            const auto swallowed = machine.world().events().swallowedCount();
             if (isRepeatedSetting(script.statement(i)))
                 continue;
             script.run(i, machine);
             // Left clicks are never held back: the taps let each through as its statement runs.
             for (; next < plan.events.size() && plan.events[next].statement <= i; ++next)
-                if (plan.events[next].button == Button::left && machine.world().swallowedCount() != swallowed)
+                if (plan.events[next].button == Button::left && machine.world().events().swallowedCount() != swallowed)
                     return "the left " + describe(plan.events[next]) + " was swallowed";
         }
         return check(plan);
@@ -263,14 +263,14 @@ private:
             program->app().clickRouter().session().closePanel();
         // Windows the last seed opened (a pick on the desktop opens a Finder window) go, so every seed plays on the
         // same desk.
-        for (const auto& id : machine.world().windowIds())
+        for (const auto& id : machine.world().windows().windowIds())
             if (std::find(targets.begin(), targets.end(), id) == targets.end() && !machine.finder().closeWindow(id))
-                machine.world().closeWindow(id);
+                machine.world().windows().closeWindow(id);
         machine.runtime().advance(seconds(5));
         for (const auto& target : targets)
-            machine.world().takeDeliveries(target);
-        for (const auto& id : machine.world().windowIds())
-            machine.world().takeDeliveries(id);
+            machine.world().events().takeDeliveries(target);
+        for (const auto& id : machine.world().windows().windowIds())
+            machine.world().events().takeDeliveries(id);
         machine.clearLogLines();
     }
 
@@ -300,14 +300,14 @@ private:
         /// Events that reached one of the program's own windows.
         std::set<std::pair<double, double>> ownTargets;
         auto everyTarget = targets;
-        for (const auto& id : machine.world().windowIds())
+        for (const auto& id : machine.world().windows().windowIds())
             if (std::find(everyTarget.begin(), everyTarget.end(), id) == everyTarget.end())
                 everyTarget.push_back(id);
         for (const auto& target : everyTarget) {
             std::map<std::int64_t, bool> isDown;
             std::size_t lastIndex = 0;
             bool hasLast = false;
-            for (const auto& delivery : machine.world().takeDeliveries(target)) {
+            for (const auto& delivery : machine.world().events().takeDeliveries(target)) {
                 const auto& e = delivery.event;
                 const bool isMouse = e.type == EventType::otherMouseDown || e.type == EventType::otherMouseUp
                     || e.type == EventType::otherMouseDragged || e.type == EventType::leftMouseDown

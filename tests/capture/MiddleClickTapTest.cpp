@@ -20,16 +20,16 @@ class MiddleClickTapTest : public ::testing::Test {
 protected:
     MiddleClickTapTest()
     {
-        world.setAccessibilityGranted(true);
-        auto browser = world.launchApp({"com.example.browser", "Browser", std::nullopt});
-        world.addWindow({.id = "web", .pid = browser, .frame = {100, 100, 600, 400}, .title = "Web"});
+        world.accessibility().setAccessibilityGranted(true);
+        auto browser = world.apps().launchApp({"com.example.browser", "Browser", std::nullopt});
+        world.windows().addWindow({.id = "web", .pid = browser, .frame = {100, 100, 600, 400}, .title = "Web"});
         world.logs().addSink(logSink);
     }
 
     std::vector<std::string> received()
     {
         std::vector<std::string> names;
-        for (const auto& delivery : world.takeDeliveries("web"))
+        for (const auto& delivery : world.events().takeDeliveries("web"))
             names.push_back(delivery.name);
         return names;
     }
@@ -54,13 +54,13 @@ TEST_F(MiddleClickTapTest, OnlyMiddleButtonsAndLeftAndRightReachTheHandler)
     ASSERT_TRUE(tap.start());
     for (std::int64_t button :
         {mouseButton::left, mouseButton::right, mouseButton::middle, std::int64_t{3}, std::int64_t{4}}) {
-        world.mouseDown(button, {200, 200});
-        world.mouseUp(button, {200, 200});
+        world.events().mouseDown(button, {200, 200});
+        world.events().mouseUp(button, {200, 200});
     }
-    world.mouseDown(mouseButton::middle, {200, 200});
-    world.mouseDrag(mouseButton::middle, {210, 210});
-    world.mouseUp(mouseButton::middle, {210, 210});
-    world.movePointer({220, 220});
+    world.events().mouseDown(mouseButton::middle, {200, 200});
+    world.events().mouseDrag(mouseButton::middle, {210, 210});
+    world.events().mouseUp(mouseButton::middle, {210, 210});
+    world.events().movePointer({220, 220});
     world.runUntilIdle();
 
     std::vector<std::pair<EventType, std::int64_t>> got;
@@ -78,8 +78,8 @@ TEST_F(MiddleClickTapTest, ASwallowedEventNeverReachesTheWindowAndOwnEventsPassU
 {
     ASSERT_TRUE(tap.start());
     swallows = true;
-    world.mouseDown(mouseButton::middle, {200, 200});
-    world.mouseUp(mouseButton::middle, {200, 200});
+    world.events().mouseDown(mouseButton::middle, {200, 200});
+    world.events().mouseUp(mouseButton::middle, {200, 200});
     world.runUntilIdle();
     EXPECT_TRUE(received().empty());
     EXPECT_EQ(asked.size(), 2u);
@@ -103,12 +103,12 @@ TEST_F(MiddleClickTapTest, ASwallowedEventNeverReachesTheWindowAndOwnEventsPassU
 TEST_F(MiddleClickTapTest, KeyPressesReachTheHandlerOnlyWhileKeysAreWatched)
 {
     ASSERT_TRUE(tap.start());
-    world.pressKey("escape");
+    world.events().pressKey("escape");
     world.runUntilIdle();
     EXPECT_TRUE(asked.empty()) << "the keyboard tap starts disabled";
 
     tap.setWatchingKeys(true);
-    world.pressKey("escape");
+    world.events().pressKey("escape");
     world.runUntilIdle();
     ASSERT_EQ(asked.size(), 1u) << "key releases are never tapped";
     EXPECT_EQ(asked[0].type, EventType::keyDown);
@@ -147,7 +147,7 @@ TEST_F(MiddleClickTapTest, StartingInstallsOnePairAtTheHeadOfTheSessionTaps)
 
 TEST_F(MiddleClickTapTest, WithoutTheGrantNothingIsInstalled)
 {
-    world.setAccessibilityGranted(false);
+    world.accessibility().setAccessibilityGranted(false);
     EXPECT_FALSE(tap.start());
     EXPECT_FALSE(tap.hasMouseTap());
     EXPECT_FALSE(tap.hasKeyTap());
@@ -175,7 +175,7 @@ TEST_F(MiddleClickTapTest, ATapTheSystemSwitchesOffIsSwitchedOnAgainAtOnce)
         SCOPED_TRACE(c.name);
         logSink->clear();
         tap.setWatchingKeys(c.watchesKeys);
-        world.disableTaps(c.reason);
+        world.events().disableTaps(c.reason);
         world.runUntilIdle();
         auto taps = world.events().taps();
         ASSERT_EQ(taps.size(), 2u);
@@ -234,7 +234,7 @@ TEST_F(MiddleClickTapTest, DestructionRemovesTheTaps)
         EXPECT_EQ(world.events().taps().size(), 2u);
     }
     EXPECT_TRUE(world.events().taps().empty());
-    world.mouseDown(mouseButton::middle, {200, 200});
+    world.events().mouseDown(mouseButton::middle, {200, 200});
     world.runUntilIdle();
     EXPECT_EQ(received(), std::vector<std::string>{"middle-down"});
 }

@@ -22,20 +22,20 @@ TEST_F(PanelSessionTest, EscapeClearsTheFilterThenClosesAndPassesDuringARename)
 {
     openPanel();
     panel.typeFilter("proj");
-    world.pressKey("escape");
+    world.events().pressKey("escape");
     world.runUntilIdle();
     EXPECT_TRUE(panel.isShowingAny());
     EXPECT_EQ(panel.filterText(), "");
     EXPECT_EQ(panel.rootView().rows.size(), 5u);
 
     ASSERT_TRUE(panel.beginRename("f-docs", "Documents", "", nullptr));
-    world.pressKey("escape");
+    world.events().pressKey("escape");
     world.runUntilIdle();
     EXPECT_TRUE(panel.isShowingAny()) << "the rename field handles Escape itself";
     EXPECT_EQ(received("projects"), std::vector<std::string>{"key:escape"});
     panel.finishRename(std::nullopt);
 
-    world.pressKey("escape");
+    world.events().pressKey("escape");
     world.runUntilIdle();
     EXPECT_FALSE(panel.isShowingAny());
     EXPECT_FALSE(tap.watchingKeys());
@@ -54,7 +54,7 @@ TEST_F(PanelSessionTest, AClickOutsideAContextMenuClosesMenuAndPanelThenReachesI
     // Choosing an item keeps the panel.
     session().showMenu(menu(), rightClick);
     ASSERT_TRUE(menus.isShowing());
-    const auto menuFrame = world.windowSetup(sim::SimContextMenus::windowId)->frame;
+    const auto menuFrame = world.windows().windowSetup(sim::SimContextMenus::windowId)->frame;
     click(mouseButton::left, centre(menuFrame));
     world.runUntilIdle();
     EXPECT_TRUE(chosen);
@@ -74,7 +74,7 @@ TEST_F(PanelSessionTest, AClickOutsideAContextMenuClosesMenuAndPanelThenReachesI
     // Escape closes an open menu and leaves the panel.
     openPanel();
     session().showMenu(menu(), rightClick);
-    world.pressKey("escape");
+    world.events().pressKey("escape");
     world.runUntilIdle();
     EXPECT_FALSE(session().isMenuOpen());
     EXPECT_TRUE(panel.isShowingAny());

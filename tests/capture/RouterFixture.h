@@ -77,7 +77,7 @@ protected:
     std::vector<std::string> received(std::string_view window)
     {
         std::vector<std::string> names;
-        for (const auto& delivery : world.takeDeliveries(window))
+        for (const auto& delivery : world.events().takeDeliveries(window))
             names.push_back(delivery.name);
         return names;
     }
@@ -86,21 +86,21 @@ protected:
     std::vector<std::pair<std::string, bool>> receivedMarked(std::string_view window)
     {
         std::vector<std::pair<std::string, bool>> events;
-        for (const auto& delivery : world.takeDeliveries(window))
+        for (const auto& delivery : world.events().takeDeliveries(window))
             events.emplace_back(delivery.name, delivery.event.sourceUserData == ownEventMarker);
         return events;
     }
 
     void middleClick(Point p)
     {
-        world.mouseDown(mouseButton::middle, p);
-        world.mouseUp(mouseButton::middle, p);
+        world.events().mouseDown(mouseButton::middle, p);
+        world.events().mouseUp(mouseButton::middle, p);
     }
 
     void click(std::int64_t button, Point p, EventFlags flags = 0)
     {
-        world.mouseDown(button, p, flags);
-        world.mouseUp(button, p, flags);
+        world.events().mouseDown(button, p, flags);
+        world.events().mouseUp(button, p, flags);
     }
 
     void doubleClick(Point p)

@@ -69,7 +69,7 @@ protected:
     AXElement window(std::string_view id)
     {
         auto guard = world.lock();
-        auto* node = world.window(id);
+        auto* node = world.windows().window(id);
         EXPECT_NE(node, nullptr) << id;
         return node ? node->handle() : AXElement();
     }

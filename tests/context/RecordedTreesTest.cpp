@@ -160,12 +160,12 @@ TEST_F(RecordedTreesTest, TheWalkDecidesByTheFirstWindowOrSheetAboveTheHit)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        world.closeWindow("w");
+        world.windows().closeWindow("w");
         load(oneWindow(c.owner, c.window));
         auto result = detect({20, 120});
         EXPECT_EQ(result.context, c.context);
         EXPECT_EQ(result.details, c.details);
-        EXPECT_EQ(result.pid, *world.pidOf(c.owner));
+        EXPECT_EQ(result.pid, *world.apps().pidOf(c.owner));
         EXPECT_EQ(result.hitRole,
             c.window == windowNode(json::array({roleless})) ? std::nullopt : std::optional<std::string>("AXButton"));
         EXPECT_FALSE(result.folder);
@@ -212,7 +212,7 @@ TEST_F(RecordedTreesTest, TheDocumentOfAFinderWindowOrDialogIsItsFolderWhenItIsA
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        world.closeWindow("w");
+        world.windows().closeWindow("w");
         load(oneWindow(c.owner, c.window));
         EXPECT_EQ(detect({20, 120}).folder, c.folder);
     }
@@ -222,7 +222,7 @@ TEST_F(RecordedTreesTest, TheWalkGivesUpAfterFiftyElements)
 {
     for (int groups : {49, 50}) {
         SCOPED_TRACE(groups);
-        world.closeWindow("w");
+        world.windows().closeWindow("w");
         auto chain = nest(groups - 1, {{"role", "AXGroup"}, {"frame", {10, 110, 40, 20}}});
         load(oneWindow(finderId, windowNode(nodes(chain))));
         auto result = detect({20, 120});
@@ -260,7 +260,7 @@ TEST_F(RecordedTreesTest, FindersDesktopIsItsScrollAreaUnderItsApplication)
         EXPECT_EQ(result.context, c.context) << c.details;
         EXPECT_EQ(result.details, c.details);
         EXPECT_FALSE(result.window) << c.details;
-        EXPECT_EQ(result.pid, world.finderPid());
+        EXPECT_EQ(result.pid, world.apps().finderPid());
     }
 }
 
@@ -283,7 +283,7 @@ TEST_F(RecordedTreesTest, TheWherePopupIsSearchedFourLevelsDeepFortyChildrenWide
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        world.closeWindow("w");
+        world.windows().closeWindow("w");
         load(oneWindow(appId, windowNode(c.children, "AXDialog")));
         EXPECT_EQ(ContextDetector::wherePopupValue(ports(), window("w")), c.value);
     }
@@ -310,7 +310,7 @@ TEST_F(RecordedTreesTest, TheSidebarIsSearchedEightLevelsDeepFortyChildrenWideOu
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        world.closeWindow("w");
+        world.windows().closeWindow("w");
         load(oneWindow(appId, windowNode(c.children)));
         auto result = ContextDetector::findSidebar(ports(), window("w"));
         EXPECT_EQ(result.has_value(), c.isFound);
@@ -333,7 +333,7 @@ TEST_F(RecordedTreesTest, ASidebarRowShowsItsFirstStaticTextTwoLevelsDown)
     std::vector<AXElement> handles;
     {
         auto guard = world.lock();
-        for (auto& row : world.window("w")->children().at(0)->children())
+        for (auto& row : world.windows().window("w")->children().at(0)->children())
             handles.push_back(row->handle());
     }
 
@@ -371,7 +371,7 @@ TEST_F(RecordedTreesTest, APlaceComesFromAFixedTitleOrTheSidebarSectionOfTheMatc
     for (const auto& c : cases)
         EXPECT_EQ(ContextDetector::placeFromTitle(ports(), c.title, window("w")), c.place) << c.title;
 
-    world.closeWindow("w");
+    world.windows().closeWindow("w");
     load(oneWindow(appId, windowNode(json::array())));
     EXPECT_EQ(ContextDetector::placeFromTitle(ports(), "Red", window("w")), std::nullopt) << "no sidebar";
 }
@@ -410,7 +410,7 @@ TEST_F(RecordedTreesTest, ADialogsFolderIsTheParentOfAnItemWhoseFolderHasTheWher
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        world.closeWindow("w");
+        world.windows().closeWindow("w");
         load(oneWindow(appId, windowNode(c.children, "AXDialog")));
         auto location = ContextDetector::dialogLocation(ports(), window("w"));
         EXPECT_EQ(location.folder, c.folder);
@@ -446,7 +446,7 @@ TEST_F(RecordedTreesTest, TheItemSearchStopsAtDepthFourteenSixtyChildrenAndEight
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        world.closeWindow("w");
+        world.windows().closeWindow("w");
         load(oneWindow(appId, windowNode(c.children, "AXDialog")));
         int counter = 0;
         auto folder = ContextDetector::folderFromItemURLs(ports(), window("w"), 0, counter, "Documents");

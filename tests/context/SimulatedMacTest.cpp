@@ -64,7 +64,7 @@ TEST_F(SimulatedMacTest, AFinderWindowsDocumentIsItsFolderWithoutAScript)
     EXPECT_EQ(result.context, ClickContext::finderWindow);
     EXPECT_EQ(result.details, "com.apple.finder | AXOutline ← AXScrollArea ← AXSplitGroup ← AXWindow/AXStandardWindow");
     EXPECT_EQ(result.window, window("w"));
-    EXPECT_EQ(result.pid, world.finderPid());
+    EXPECT_EQ(result.pid, world.apps().finderPid());
     EXPECT_EQ(result.hitRole, "AXOutline");
     EXPECT_EQ(result.folder, "file:///Users/alex/Projects/");
     EXPECT_FALSE(result.place);
@@ -176,14 +176,14 @@ TEST_F(SimulatedMacTest, DialogsAreKnownByTheirIdentifierOrWherePopupExceptInSta
         EXPECT_EQ(result.context, c.context);
         EXPECT_EQ(result.details, list + c.details);
         EXPECT_EQ(result.window, dialog);
-        EXPECT_EQ(result.pid, *world.pidOf("com.apple.TextEdit"));
+        EXPECT_EQ(result.pid, *world.apps().pidOf("com.apple.TextEdit"));
         EXPECT_EQ(result.hitRole, "AXStaticText");
         EXPECT_EQ(result.folder,
             c.context == ClickContext::fileDialog ? std::optional<std::string>("file:///Users/alex/Documents/")
                                                   : std::nullopt);
         EXPECT_FALSE(result.place);
         editor.close(c.what);
-        world.closeWindow(c.what);
+        world.windows().closeWindow(c.what);
     }
 }
 
@@ -208,7 +208,7 @@ TEST_F(SimulatedMacTest, ADialogWithoutItemsOfItsFolderShowsThePlaceItsWherePopu
         EXPECT_FALSE(result.folder);
         EXPECT_EQ(result.place, c.place);
         editor.close(c.what);
-        world.closeWindow(c.what);
+        world.windows().closeWindow(c.what);
     }
 }
 
@@ -264,8 +264,9 @@ TEST_F(SimulatedMacTest, AFailedHitTestNamesItsErrorCode)
         const char* details;
     };
     const Case cases[] = {
-        {"no answer", [&] { world.setAXFailure(AXError::cannotComplete); }, "no element (AXError -25204)"},
-        {"not trusted", [&] { world.setAccessibilityGranted(false); }, "no element (AXError -25211)"},
+        {"no answer", [&] { world.accessibility().setAXFailure(AXError::cannotComplete); },
+            "no element (AXError -25204)"},
+        {"not trusted", [&] { world.accessibility().setAccessibilityGranted(false); }, "no element (AXError -25211)"},
     };
     for (const auto& c : cases) {
         c.breakIt();
@@ -275,15 +276,15 @@ TEST_F(SimulatedMacTest, AFailedHitTestNamesItsErrorCode)
         EXPECT_EQ(result.pid, 0) << c.what;
         EXPECT_FALSE(result.hitRole) << c.what;
         EXPECT_FALSE(result.window) << c.what;
-        world.setAXNormal();
-        world.setAccessibilityGranted(true);
+        world.accessibility().setAXNormal();
+        world.accessibility().setAccessibilityGranted(true);
     }
 }
 
 TEST_F(SimulatedMacTest, AnOwnerWithoutABundleIsNamedByItsProcessId)
 {
-    auto pid = world.launchApp({"", "tool", std::nullopt});
-    world.addWindow({.id = "t", .pid = pid, .frame = windowFrame, .title = "Tool"});
+    auto pid = world.apps().launchApp({"", "tool", std::nullopt});
+    world.windows().addWindow({.id = "t", .pid = pid, .frame = windowFrame, .title = "Tool"});
     auto result = detect(finderListSpace);
     EXPECT_EQ(result.details, "pid " + std::to_string(pid) + " | AXWindow/AXStandardWindow");
     EXPECT_EQ(result.context, ClickContext::other);
@@ -292,12 +293,12 @@ TEST_F(SimulatedMacTest, AnOwnerWithoutABundleIsNamedByItsProcessId)
 
 TEST_F(SimulatedMacTest, EveryCallGivesUpAfterAQuarterSecondFromTheFirstDetectionOn)
 {
-    EXPECT_EQ(world.messagingTimeout(), seconds(6));
-    world.setAXLatency(seconds(1), world.finderPid());
+    EXPECT_EQ(world.accessibility().messagingTimeout(), seconds(6));
+    world.accessibility().setAXLatency(seconds(1), world.apps().finderPid());
     ContextDetector::Result result;
     auto start = world.runtime().clock().now();
     onQueue([&] { result = detect({700, 500}); });
-    EXPECT_EQ(world.messagingTimeout(), seconds(0.25));
+    EXPECT_EQ(world.accessibility().messagingTimeout(), seconds(0.25));
     EXPECT_EQ(result.details, "no element (AXError -25204)");
     EXPECT_EQ(world.runtime().clock().now() - start, seconds(0.25));
 }

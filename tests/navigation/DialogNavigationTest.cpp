@@ -30,7 +30,7 @@ protected:
         auto& element = editor.openDialog(
             {.id = id, .frame = dialogFrame, .kind = kind, .style = style, .target = shown, .focus = focus});
         auto guard = world.lock();
-        return target(ClickContext::fileDialog, element.handle(), *world.pidOf("com.apple.TextEdit"));
+        return target(ClickContext::fileDialog, element.handle(), *world.apps().pidOf("com.apple.TextEdit"));
     }
 
     /// Makes every element of a window with `role` answer `error` to writes of `attribute`.
@@ -46,14 +46,14 @@ protected:
             for (std::size_t i = 0; i < node.childCount(); ++i)
                 visit(*node.childAt(i));
         };
-        visit(*world.window(id));
+        visit(*world.windows().window(id));
     }
 
     /// An application of its own, frontmost, without windows: nothing has focus.
     std::int32_t launchBareApp()
     {
-        auto pid = world.launchApp({"com.example.tool", "Tool", std::nullopt});
-        world.activate(pid);
+        auto pid = world.apps().launchApp({"com.example.tool", "Tool", std::nullopt});
+        world.apps().activate(pid);
         return pid;
     }
 
@@ -62,25 +62,27 @@ protected:
     void answerCommandShiftG(std::int32_t pid, bool echoes, std::shared_ptr<std::vector<std::string>> confirmed)
     {
         auto guard = world.lock();
-        world.appElement(pid)->onKey = [this, pid, echoes, confirmed](sim::ElementNode&, const InputEvent& event) {
-            if (event.type != EventType::keyDown || event.keyCode != keyCode::g)
-                return false;
-            auto& window = world.addWindow({.id = "go", .pid = pid, .frame = {300, 300, 300, 80}, .title = "Go"});
-            auto& field = window.addChild("AXTextField", {310, 320, 280, 24});
-            field.setValue(std::string("~"));
-            if (!echoes)
-                field.onSetAttribute
-                    = [](sim::ElementNode&, const std::string& name, const AXValue&) -> std::optional<AXError> {
-                    return name == "AXValue" ? std::optional(AXError::success) : std::nullopt;
-                };
-            field.onKey = [confirmed](sim::ElementNode& node, const InputEvent& key) {
-                if (key.type == EventType::keyDown && key.keyCode == keyCode::returnKey)
-                    confirmed->push_back(node.text("AXValue").value_or("?"));
-                return key.keyCode == keyCode::returnKey;
-            };
-            world.focus(field);
-            return true;
-        };
+        world.apps().appElement(pid)->onKey
+            = [this, pid, echoes, confirmed](sim::ElementNode&, const InputEvent& event) {
+                  if (event.type != EventType::keyDown || event.keyCode != keyCode::g)
+                      return false;
+                  auto& window = world.windows().addWindow(
+                      {.id = "go", .pid = pid, .frame = {300, 300, 300, 80}, .title = "Go"});
+                  auto& field = window.addChild("AXTextField", {310, 320, 280, 24});
+                  field.setValue(std::string("~"));
+                  if (!echoes)
+                      field.onSetAttribute
+                          = [](sim::ElementNode&, const std::string& name, const AXValue&) -> std::optional<AXError> {
+                          return name == "AXValue" ? std::optional(AXError::success) : std::nullopt;
+                      };
+                  field.onKey = [confirmed](sim::ElementNode& node, const InputEvent& key) {
+                      if (key.type == EventType::keyDown && key.keyCode == keyCode::returnKey)
+                          confirmed->push_back(node.text("AXValue").value_or("?"));
+                      return key.keyCode == keyCode::returnKey;
+                  };
+                  world.windows().focus(field);
+                  return true;
+              };
     }
 };
 
@@ -109,7 +111,7 @@ TEST_F(DialogNavigationTest, TheGoToFieldOpensWithSlashFromAFileListElseCommandS
         log->clear();
         auto dialog = openDialog(c.name, c.style, c.kind, c.focus);
         // Another application is in front when the pick happens.
-        world.activate(world.finderPid());
+        world.apps().activate(world.apps().finderPid());
 
         auto took = goTo(home + "/Documents/Projects", dialog);
         EXPECT_EQ(editor.target(c.name), FolderOrPlace(home + "/Documents/Projects"));
@@ -151,24 +153,24 @@ TEST_F(DialogNavigationTest, WithNothingFocusedAnyTextInputIsTheFieldAndAFieldTh
             EXPECT_GE(took, seconds(0.5));
         }
         EXPECT_TRUE(all.back().starts_with("Dialog → " + home + "/Documents in ")) << all.back();
-        world.quitApp(pid);
+        world.apps().quitApp(pid);
     }
 }
 
 TEST_F(DialogNavigationTest, AFieldThatNeverAppearsEndsWithTheDiagnosisAfterOneAndAHalfSeconds)
 {
     // A window whose button has focus and which ignores every key.
-    auto pid = world.launchApp({"com.example.tool", "Tool", std::nullopt});
+    auto pid = world.apps().launchApp({"com.example.tool", "Tool", std::nullopt});
     {
         auto guard = world.lock();
-        auto& window = world.addWindow({.id = "plain", .pid = pid, .frame = dialogFrame, .title = "Plain"});
+        auto& window = world.windows().addWindow({.id = "plain", .pid = pid, .frame = dialogFrame, .title = "Plain"});
         auto& button = window.addChild("AXButton", {220, 170, 80, 24});
         button.setIdentifier("ok");
         button.setDescription("OK");
         button.setSettable("AXFocused");
-        world.focus(button);
+        world.windows().focus(button);
     }
-    world.activate(world.finderPid());
+    world.apps().activate(world.apps().finderPid());
     auto took = goTo(home + "/Documents", windowTarget(ClickContext::fileDialog, "plain"));
     EXPECT_GE(took, seconds(1.5));
     EXPECT_LT(took, seconds(1.6));
@@ -182,10 +184,10 @@ TEST_F(DialogNavigationTest, AFieldThatNeverAppearsEndsWithTheDiagnosisAfterOneA
 TEST_F(DialogNavigationTest, AnApplicationThatStaysBehindIsLoggedAndTheKeysArePostedAnyway)
 {
     auto dialog = openDialog("d", DialogSetup::Style::window, DialogSetup::Kind::open, DialogSetup::Focus::list);
-    world.activate(world.finderPid());
+    world.apps().activate(world.apps().finderPid());
     {
         auto guard = world.lock();
-        world.appElement(dialog.pid)->onSetAttribute
+        world.apps().appElement(dialog.pid)->onSetAttribute
             = [](sim::ElementNode&, const std::string& name, const AXValue&) -> std::optional<AXError> {
             return name == "AXFrontmost" ? std::optional(AXError::cannotComplete) : std::nullopt;
         };
@@ -224,7 +226,7 @@ TEST_F(DialogNavigationTest, PlacesWithoutANameUseTheGoShortcutOnlyWhereOneExist
         log->clear();
         auto dialog
             = openDialog(c.name, DialogSetup::Style::sheet, DialogSetup::Kind::open, DialogSetup::Focus::list, c.shown);
-        world.activate(world.finderPid());
+        world.apps().activate(world.apps().finderPid());
         goTo(c.picked, dialog);
         auto after = c.after;
         if (std::holds_alternative<std::string>(after) && std::get<std::string>(after).empty())

@@ -123,8 +123,8 @@ TEST_F(FinderNavigationTest, HostileFolderAndVolumeNamesReachFinderAsExactlyThat
         for (bool byFile : {false, true}) {
             finder.setTarget("w", home);
             finder.setTarget("front", std::string("/Applications"));
-            world.raiseWindow("front");
-            world.activate(world.finderPid());
+            world.windows().raiseWindow("front");
+            world.apps().activate(world.apps().finderPid());
             auto scriptsBefore = scripting.scriptCount();
             log->clear();
 
@@ -139,7 +139,7 @@ TEST_F(FinderNavigationTest, HostileFolderAndVolumeNamesReachFinderAsExactlyThat
             EXPECT_EQ(finder.target("front"), FinderTarget(std::string("/Applications")));
             EXPECT_EQ(finder.windowCount(), 2u);
             EXPECT_EQ(scripting.scriptCount(), scriptsBefore + 1) << "one script, no fallback";
-            EXPECT_EQ(world.frontmostPid(), world.finderPid());
+            EXPECT_EQ(world.apps().frontmostPid(), world.apps().finderPid());
         }
     }
 }
@@ -176,13 +176,13 @@ TEST_F(FinderNavigationTest, TheClickedWindowIsRaisedAndRetargetedEvenBehindAnot
 
 TEST_F(FinderNavigationTest, ADesktopClickOpensANewWindowAndActivatesFinder)
 {
-    auto editorPid = world.launchApp({"com.example.editor", "Editor", std::nullopt});
-    world.activate(editorPid);
+    auto editorPid = world.apps().launchApp({"com.example.editor", "Editor", std::nullopt});
+    world.apps().activate(editorPid);
     goTo(home + "/Projects", desktopTarget());
     ASSERT_EQ(finder.windowCount(), 3u);
     EXPECT_EQ(finder.target(finder.windowIds().front()), FinderTarget(home + "/Projects"));
     EXPECT_EQ(finder.target("w"), FinderTarget(home));
-    EXPECT_EQ(world.frontmostPid(), world.finderPid());
+    EXPECT_EQ(world.apps().frontmostPid(), world.apps().finderPid());
     EXPECT_EQ(lines(), std::vector<std::string>{"New Finder window → " + home + "/Projects"});
 }
 
@@ -191,7 +191,7 @@ TEST_F(FinderNavigationTest, APlaceFromTheDesktopWaitsForTheNewWindowThenGoesThe
     finder.closeWindow("w");
     finder.closeWindow("front");
     finder.setFavoriteTags({"Red"});
-    auto editorPid = world.launchApp({"com.example.editor", "Editor", std::nullopt});
+    auto editorPid = world.apps().launchApp({"com.example.editor", "Editor", std::nullopt});
 
     struct Case {
         const char* name;
@@ -206,13 +206,13 @@ TEST_F(FinderNavigationTest, APlaceFromTheDesktopWaitsForTheNewWindowThenGoesThe
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        world.activate(editorPid);
+        world.apps().activate(editorPid);
         log->clear();
         auto before = finder.windowCount();
         goTo(c.place, desktopTarget());
         ASSERT_EQ(finder.windowCount(), before + 1);
         EXPECT_EQ(finder.target(finder.windowIds().front()), FinderTarget(c.shown));
-        EXPECT_EQ(world.frontmostPid(), world.finderPid());
+        EXPECT_EQ(world.apps().frontmostPid(), world.apps().finderPid());
         EXPECT_EQ(lines(), std::vector<std::string>{c.line});
     }
 }
@@ -220,7 +220,7 @@ TEST_F(FinderNavigationTest, APlaceFromTheDesktopWaitsForTheNewWindowThenGoesThe
 TEST_F(FinderNavigationTest, AWindowThatNeverShowsEndsThePlaceAfterTwoSeconds)
 {
     // Finder opens the window but its window list cannot be read: the count never grows.
-    world.setAXFailure(AXError::cannotComplete, world.finderPid());
+    world.accessibility().setAXFailure(AXError::cannotComplete, world.apps().finderPid());
     auto took = goTo(Place::network(), desktopTarget());
     EXPECT_GE(took, seconds(2));
     EXPECT_LT(took, seconds(2.1));
@@ -230,7 +230,7 @@ TEST_F(FinderNavigationTest, AWindowThatNeverShowsEndsThePlaceAfterTwoSeconds)
 
 TEST_F(FinderNavigationTest, WithoutFinderAPlaceFromTheDesktopDoesNothing)
 {
-    world.quitApp(world.finderPid());
+    world.apps().quitApp(world.apps().finderPid());
     auto scriptsBefore = scripting.scriptCount();
     goTo(Place::network(), desktopTarget());
     EXPECT_EQ(scripting.scriptCount(), scriptsBefore);

@@ -38,10 +38,10 @@ protected:
         `arrivalShows(path)` and empties the File name field. */
     ContextDetector::Result openQtDialog(Shows lookInShows, Shows arrivalShows)
     {
-        auto pid = world.launchApp({"com.autodesk.Maya.2025", "Maya", std::nullopt});
+        auto pid = world.apps().launchApp({"com.autodesk.Maya.2025", "Maya", std::nullopt});
         auto guard = world.lock();
-        auto& window
-            = world.addWindow({.id = "qt", .pid = pid, .frame = dialogFrame, .title = "Open", .subrole = "AXDialog"});
+        auto& window = world.windows().addWindow(
+            {.id = "qt", .pid = pid, .frame = dialogFrame, .title = "Open", .subrole = "AXDialog"});
         auto& combo = window.addChild("AXComboBox", {280, 160, 300, 24});
         combo.setIdentifier("MayaWindow.QFileDialog.lookInCombo");
         auto& lookIn = combo.addChild("AXTextField", combo.frame());
@@ -72,31 +72,31 @@ protected:
             }
             return true;
         };
-        world.focus(fileName);
+        world.windows().focus(fileName);
         return target(ClickContext::mayaDialog, window.handle(), pid);
     }
 
     std::string lookInText()
     {
         auto guard = world.lock();
-        auto* combo = world.window("qt")->childAt(0);
+        auto* combo = world.windows().window("qt")->childAt(0);
         return combo->childAt(0)->text("AXValue").value_or("?");
     }
     std::string fileNameText()
     {
         auto guard = world.lock();
-        return world.window("qt")->childAt(1)->text("AXValue").value_or("?");
+        return world.windows().window("qt")->childAt(1)->text("AXValue").value_or("?");
     }
 };
 
 TEST_F(MayaNavigationTest, TheLookInFieldTakesTheDialogThere)
 {
     auto dialog = openDialog("m", true, true);
-    world.activate(world.finderPid());
+    world.apps().activate(world.apps().finderPid());
     goTo(home + "/Documents/Projects", dialog);
     EXPECT_EQ(maya.target("m"), home + "/Documents/Projects");
     EXPECT_EQ(maya.fileNameText("m"), "scene.ma");
-    EXPECT_EQ(world.frontmostPid(), dialog.pid);
+    EXPECT_EQ(world.apps().frontmostPid(), dialog.pid);
     EXPECT_EQ(lines("Maya"), std::vector<std::string>{"Maya dialog → folder via Look in"});
 }
 
@@ -139,7 +139,7 @@ TEST_F(MayaNavigationTest, ArrivalCountsOnlyForTheAbsolutePathTheLookInFieldShow
         EXPECT_EQ(lines("Maya"), c.lines);
         EXPECT_EQ(fileNameText(), c.fileName);
         EXPECT_LT(took, seconds(2.5));
-        world.quitApp(dialog.pid);
+        world.apps().quitApp(dialog.pid);
     }
 }
 
@@ -150,13 +150,14 @@ TEST_F(MayaNavigationTest, ALookInFieldThatShowsTheTypedPathOnlyUntilReturnIsNoA
     auto dialog = openQtDialog(same, same);
     {
         auto guard = world.lock();
-        world.window("qt")->childAt(0)->childAt(0)->onKey = [this](sim::ElementNode& node, const InputEvent& event) {
-            if (event.keyCode != keyCode::returnKey)
-                return false;
-            if (event.type == EventType::keyDown)
-                node.setValue(home);
-            return true;
-        };
+        world.windows().window("qt")->childAt(0)->childAt(0)->onKey
+            = [this](sim::ElementNode& node, const InputEvent& event) {
+                  if (event.keyCode != keyCode::returnKey)
+                      return false;
+                  if (event.type == EventType::keyDown)
+                      node.setValue(home);
+                  return true;
+              };
     }
     goTo(home + "/Documents/Projects", dialog);
     EXPECT_EQ(lines("Maya"), std::vector<std::string>{"Maya dialog → folder via File name"});
@@ -170,11 +171,12 @@ TEST_F(MayaNavigationTest, AFieldThatCannotBeSetEndsTheAttempt)
         [](const std::string& path) -> std::optional<std::string> { return path; });
     {
         auto guard = world.lock();
-        world.window("qt")->childAt(1)->onSetAttribute
+        world.windows().window("qt")->childAt(1)->onSetAttribute
             = [](sim::ElementNode&, const std::string& name, const AXValue&) -> std::optional<AXError> {
             return name == "AXValue" ? std::optional(AXError::attributeUnsupported) : std::nullopt;
         };
-        world.window("qt")->childAt(0)->childAt(0)->onSetAttribute = world.window("qt")->childAt(1)->onSetAttribute;
+        world.windows().window("qt")->childAt(0)->childAt(0)->onSetAttribute
+            = world.windows().window("qt")->childAt(1)->onSetAttribute;
     }
     goTo(home + "/Documents/Projects", dialog);
     EXPECT_EQ(lines("Maya"),

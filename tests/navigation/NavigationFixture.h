@@ -96,12 +96,16 @@ protected:
     ContextDetector::Result windowTarget(ClickContext context, std::string_view id)
     {
         auto guard = world.lock();
-        auto* node = world.window(id);
+        auto* node = world.windows().window(id);
         EXPECT_NE(node, nullptr) << id;
-        return target(context, node ? std::optional(node->handle()) : std::nullopt, world.windowSetup(id)->pid);
+        return target(
+            context, node ? std::optional(node->handle()) : std::nullopt, world.windows().windowSetup(id)->pid);
     }
 
-    ContextDetector::Result desktopTarget() { return target(ClickContext::desktop, std::nullopt, world.finderPid()); }
+    ContextDetector::Result desktopTarget()
+    {
+        return target(ClickContext::desktop, std::nullopt, world.apps().finderPid());
+    }
 
     void makeFolder(const std::string& path) { world.files().createDirectories(path); }
 
@@ -120,7 +124,7 @@ protected:
     std::vector<std::string> keysTo(std::string_view target)
     {
         std::vector<std::string> names;
-        for (const auto& delivery : world.takeDeliveries(target))
+        for (const auto& delivery : world.events().takeDeliveries(target))
             if (delivery.name.starts_with("key:"))
                 names.push_back((delivery.event.flags == (eventFlag::command | eventFlag::shift) ? "cmd-shift-"
                                         : delivery.event.flags                                   ? "flags-"

@@ -75,13 +75,13 @@ protected:
 
     void key(std::string_view name, EventFlags flags = 0)
     {
-        world.pressKey(name, flags);
+        world.events().pressKey(name, flags);
         world.runUntilIdle();
     }
 
     void type(std::string_view typed)
     {
-        world.typeText(typed);
+        world.events().typeText(typed);
         world.runUntilIdle();
     }
 
@@ -239,7 +239,8 @@ TEST_F(DialogsTest, ASheetAndADialogWindowShowTheirFolderAsTheProgramReadsIt)
         EXPECT_EQ(text(*sidebar, "AXRole"), "AXOutline");
         EXPECT_TRUE(findBy(*sidebar, "AXIdentifier", "xSidebarHeader"));
         EXPECT_TRUE(editor.close(c.name));
-        EXPECT_EQ(world.window(c.name) == nullptr, c.style != DialogSetup::Style::sheet) << "closes its own window";
+        EXPECT_EQ(world.windows().window(c.name) == nullptr, c.style != DialogSetup::Style::sheet)
+            << "closes its own window";
     }
 }
 
@@ -339,7 +340,7 @@ protected:
 TEST_F(MayaDialogTest, ReturnInLookInOrFileNameMovesToAFolderOnly)
 {
     auto& window = maya.openDialog({.id = "m", .frame = dialogFrame, .path = home, .fileName = "scene.ma"});
-    EXPECT_TRUE(world.app(world.frontmostPid())->bundleIdentifier->starts_with("com.autodesk.Maya"));
+    EXPECT_TRUE(world.apps().app(world.apps().frontmostPid())->bundleIdentifier->starts_with("com.autodesk.Maya"));
     auto combo = childEndingWith(window.handle(), "QFileDialog.lookInCombo");
     auto name = childEndingWith(window.handle(), "QFileDialog.fileNameEdit");
     ASSERT_TRUE(combo && name);
@@ -385,7 +386,7 @@ TEST_F(DialogsTest, TheScreenshotToolIsListedByItsOwnerWhileOn)
 {
     Browser browser(world);
     browser.openWindow({.id = "web", .frame = {100, 100, 800, 600}, .title = "News"});
-    world.activate(*world.pidOf(Browser::bundleId));
+    world.apps().activate(*world.apps().pidOf(Browser::bundleId));
     ScreenshotTool tool(world);
     auto owners = [&] {
         std::vector<std::string> names;
@@ -401,13 +402,13 @@ TEST_F(DialogsTest, TheScreenshotToolIsListedByItsOwnerWhileOn)
     EXPECT_FALSE(listsTool());
     tool.setOn(true);
     EXPECT_TRUE(listsTool());
-    EXPECT_EQ(world.app(world.frontmostPid())->bundleIdentifier, std::string(Browser::bundleId));
+    EXPECT_EQ(world.apps().app(world.apps().frontmostPid())->bundleIdentifier, std::string(Browser::bundleId));
 
     // Clicks away from its toolbar still reach the window under them.
-    world.mouseDown(mouseButton::left, {400, 300});
-    world.mouseUp(mouseButton::left, {400, 300});
+    world.events().mouseDown(mouseButton::left, {400, 300});
+    world.events().mouseUp(mouseButton::left, {400, 300});
     world.runUntilIdle();
-    EXPECT_EQ(world.takeDeliveries("web").size(), 2u);
+    EXPECT_EQ(world.events().takeDeliveries("web").size(), 2u);
 
     tool.setOn(false);
     EXPECT_FALSE(listsTool());

@@ -62,7 +62,7 @@ protected:
     AXElement handle(std::string_view id)
     {
         auto guard = world.lock();
-        return world.window(id)->handle();
+        return world.windows().window(id)->handle();
     }
 
     std::optional<std::string> text(const AXElement& element, const std::string& name)
@@ -257,7 +257,7 @@ TEST_F(FinderTest, ABigFolderMakesOnlyTheRowsLookedAt)
     ElementNode* list = nullptr;
     {
         auto guard = world.lock();
-        list = world.window("w")->find([](const ElementNode& n) { return n.rowSource() != nullptr; });
+        list = world.windows().window("w")->find([](const ElementNode& n) { return n.rowSource() != nullptr; });
         ASSERT_NE(list, nullptr);
         EXPECT_EQ(list->childCount(), 2000u);
         EXPECT_EQ(list->madeRowCount(), 0u);
@@ -269,7 +269,7 @@ TEST_F(FinderTest, ABigFolderMakesOnlyTheRowsLookedAt)
 
 TEST_F(FinderTest, TheDesktopListsTheDesktopFolderUnderFindersApplication)
 {
-    auto app = ax.application(world.finderPid());
+    auto app = ax.application(world.apps().finderPid());
     auto scroll = find(app, [&](const AXElement& e) { return text(e, "AXRole") == "AXScrollArea"; });
     ASSERT_TRUE(scroll);
     EXPECT_EQ(ax.copyAttribute(*scroll, "AXParent").value, AXValue(app));
@@ -297,7 +297,7 @@ TEST_F(FinderTest, TheNewestWindowIsFinderWindowOneUntilAnotherIsRaised)
     EXPECT_EQ(scripting.run(get).text, url(home + "/Documents"));
 
     EXPECT_TRUE(finder.closeWindow("a"));
-    world.closeWindow("b"); // closed behind Finder's back
+    world.windows().closeWindow("b"); // closed behind Finder's back
     EXPECT_EQ(finder.windowCount(), 0u);
 }
 
@@ -375,8 +375,8 @@ TEST_F(FinderTest, NamesMayBeBuiltFromTextsAndConstantsOrHoldRawLineBreaks)
 
 TEST_F(FinderTest, MakeNewWindowOpensInFrontAndActivateBringsFinderForward)
 {
-    auto editor = world.launchApp({"com.example.editor", "Editor", std::nullopt});
-    world.activate(editor);
+    auto editor = world.apps().launchApp({"com.example.editor", "Editor", std::nullopt});
+    world.apps().activate(editor);
     EXPECT_TRUE(scripting.run(finderScript(R"(make new Finder window to folder "Projects" of home)")).succeeded());
     EXPECT_TRUE(scripting.run(finderScript("make new Finder window")).succeeded());
     ASSERT_EQ(finder.windowCount(), 2u);
@@ -384,11 +384,11 @@ TEST_F(FinderTest, MakeNewWindowOpensInFrontAndActivateBringsFinderForward)
     EXPECT_EQ(finder.target(ids[0]), FinderTarget(Location::recents()));
     EXPECT_EQ(text(handle(ids[0]), "AXTitle"), "Recents");
     EXPECT_EQ(finder.target(ids[1]), FinderTarget(home + "/Projects"));
-    EXPECT_EQ(world.frontmostPid(), editor);
+    EXPECT_EQ(world.apps().frontmostPid(), editor);
 
     EXPECT_TRUE(scripting.run(finderScript("activate", 2)).succeeded());
-    EXPECT_EQ(world.frontmostPid(), world.finderPid());
-    auto focused = ax.copyAttribute(ax.application(world.finderPid()), "AXFocusedWindow");
+    EXPECT_EQ(world.apps().frontmostPid(), world.apps().finderPid());
+    auto focused = ax.copyAttribute(ax.application(world.apps().finderPid()), "AXFocusedWindow");
     EXPECT_EQ(focused.value, AXValue(handle(ids[0])));
 }
 
@@ -479,8 +479,8 @@ TEST_F(FinderTest, GoShortcutsTakeTheFrontWindowToPlacesOrOpenOne)
         {keyCode::d, commandShift, home + "/Desktop"},
     };
     // Without a window the shortcut opens one there.
-    world.activate(world.finderPid());
-    world.keyDown(keyCode::k, commandShift);
+    world.apps().activate(world.apps().finderPid());
+    world.events().keyDown(keyCode::k, commandShift);
     world.runUntilIdle();
     ASSERT_EQ(finder.windowCount(), 1u);
     auto id = finder.windowIds().front();
@@ -488,13 +488,13 @@ TEST_F(FinderTest, GoShortcutsTakeTheFrontWindowToPlacesOrOpenOne)
 
     open("w", home + "/Documents");
     for (const auto& c : cases) {
-        world.keyDown(c.key, c.flags);
-        world.keyUp(c.key, c.flags);
+        world.events().keyDown(c.key, c.flags);
+        world.events().keyUp(c.key, c.flags);
         world.runUntilIdle();
         EXPECT_EQ(finder.target("w"), c.shown) << keyName(c.key).value_or("?");
     }
     // Another modifier held is another command.
-    world.keyDown(keyCode::k, commandShift | eventFlag::option);
+    world.events().keyDown(keyCode::k, commandShift | eventFlag::option);
     world.runUntilIdle();
     EXPECT_EQ(finder.target("w"), FinderTarget(home + "/Desktop"));
     EXPECT_EQ(finder.target(id), FinderTarget(Location::network()));

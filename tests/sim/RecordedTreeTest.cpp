@@ -42,21 +42,21 @@ TEST(RecordedTreeTest, ALoadedRecordingAnswersTheAccessibilityPort)
     EXPECT_EQ(row->text("AXRole"), "AXRow");
     EXPECT_EQ(axURL(*row->attribute("AXURL")), "file:///Users/alex/Documents/Report%203.txt");
 
-    auto textEdit = world.pidOf("com.apple.TextEdit");
+    auto textEdit = world.apps().pidOf("com.apple.TextEdit");
     ASSERT_TRUE(textEdit);
-    EXPECT_EQ(world.frontmostPid(), *textEdit);
-    EXPECT_EQ(world.windowIds(), (std::vector<std::string>{"letter", "documents"}));
+    EXPECT_EQ(world.apps().frontmostPid(), *textEdit);
+    EXPECT_EQ(world.windows().windowIds(), (std::vector<std::string>{"letter", "documents"}));
     auto focused = ax.copyAttribute(ax.systemWide(), "AXFocusedUIElement");
     ASSERT_TRUE(focused);
     EXPECT_EQ(ElementNode::from(*axElement(*focused.value))->role(), "AXTextField");
-    EXPECT_EQ(world.focusedElement(world.finderPid())->role(), "AXOutline");
+    EXPECT_EQ(world.windows().focusedElement(world.apps().finderPid())->role(), "AXOutline");
 }
 
 TEST(RecordedTreeTest, ADumpLoadsBackIntoTheSameDump)
 {
     World original;
     ASSERT_EQ(RecordedTree::loadFile(original, fixture), std::nullopt);
-    auto& extra = original.window("letter")->addChild("AXGroup", {320, 640, 100, 40});
+    auto& extra = original.windows().window("letter")->addChild("AXGroup", {320, 640, 100, 40});
     extra.set("AXPosition", Point{1, 2}).set("AXHelp", std::string("help")).setURL("file:///tmp/");
     extra.set("AXEnabled", false).setSettable("AXValue").addAction("AXPress");
     auto dumped = RecordedTree::dump(original);
@@ -99,8 +99,8 @@ TEST(RecordedTreeTest, ABadRecordingChangesNothingAndSaysWhere)
         auto error = RecordedTree::load(world, c.recording);
         ASSERT_TRUE(error) << c.what;
         EXPECT_NE(error->find(c.error), std::string::npos) << c.what << ": " << *error;
-        EXPECT_FALSE(world.pidOf("com.example.app")) << c.what;
-        EXPECT_TRUE(world.windowIds().empty()) << c.what;
+        EXPECT_FALSE(world.apps().pidOf("com.example.app")) << c.what;
+        EXPECT_TRUE(world.windows().windowIds().empty()) << c.what;
     }
 }
 

@@ -318,10 +318,10 @@ TEST(ScenarioRunnerTest, SettleRunsPendingWorkButNotRepeatingTimersAndWaitMovesT
 TEST(ScenarioMachineTest, TheFirstScreenAScenarioAddsReplacesTheDefaultOne)
 {
     Machine machine;
-    EXPECT_EQ(machine.world().screens().size(), 1u);
+    EXPECT_EQ(machine.world().windows().screens().size(), 1u);
     machine.addScreen({0, 0, 1920, 1080}, std::nullopt);
     machine.addScreen({1920, 0, 1280, 800}, Rect{1920, 0, 1280, 780});
-    auto screens = machine.world().screens();
+    auto screens = machine.world().windows().screens();
     ASSERT_EQ(screens.size(), 2u);
     EXPECT_EQ(screens[0].frame, Rect(0, 0, 1920, 1080));
     EXPECT_EQ(screens[0].visibleFrame, Rect(0, 25, 1920, 1055));

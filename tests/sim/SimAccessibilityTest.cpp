@@ -15,9 +15,9 @@ protected:
     SimAccessibilityTest()
         : ax(world.accessibility())
     {
-        editor = world.launchApp({"com.example.editor", "Editor", std::nullopt});
-        auto& files = world.addWindow(
-            {.id = "files", .pid = world.finderPid(), .frame = {100, 100, 800, 500}, .title = "Documents"});
+        editor = world.apps().launchApp({"com.example.editor", "Editor", std::nullopt});
+        auto& files = world.windows().addWindow(
+            {.id = "files", .pid = world.apps().finderPid(), .frame = {100, 100, 800, 500}, .title = "Documents"});
         files.setDocument("file:///Users/alex/Documents/");
         sidebar = &files.addChild("AXOutline", {100, 130, 150, 470}).setDescription("sidebar");
         for (int i = 0; i < 3; ++i)
@@ -25,7 +25,7 @@ protected:
         auto& scroll = files.addChild("AXScrollArea", {250, 130, 650, 470});
         list = &scroll.addChild("AXList", {250, 130, 650, 470});
         setRowCount(100);
-        world.addWindow({.id = "doc", .pid = editor, .frame = {700, 400, 400, 300}, .title = "Doc"});
+        world.windows().addWindow({.id = "doc", .pid = editor, .frame = {700, 400, 400, 300}, .title = "Doc"});
     }
 
     /// Gives the list `count` rows, scrolled so that row `firstVisible` is at the top of the scroll area.
@@ -87,13 +87,13 @@ TEST_F(SimAccessibilityTest, HitTestFindsTheDeepestElementOfTheFrontWindowAtTheP
 
     auto row = hit({300, 145});
     EXPECT_EQ(text(row, "AXValue"), "Item 0");
-    EXPECT_EQ(ax.pid(row).value, world.finderPid());
+    EXPECT_EQ(ax.pid(row).value, world.apps().finderPid());
     EXPECT_EQ(ax.pid(hit({750, 450})).value, editor);
 }
 
 TEST_F(SimAccessibilityTest, LayersDecideBeforeOrder)
 {
-    world.addWindow({.id = "palette",
+    world.windows().addWindow({.id = "palette",
         .pid = editor,
         .frame = {280, 140, 100, 100},
         .title = "",
@@ -101,9 +101,10 @@ TEST_F(SimAccessibilityTest, LayersDecideBeforeOrder)
         .layer = windowLevel::floating,
         .isInFront = false});
     EXPECT_EQ(text(hit({300, 150}), "AXTitle"), "");
-    EXPECT_EQ(world.windowIdOf(*ElementNode::from(hit({300, 150}))), "palette");
-    world.setWindowAlpha("palette", 0);
-    EXPECT_EQ(world.windowIdOf(*ElementNode::from(hit({300, 150}))), "files") << "a transparent window is not hit";
+    EXPECT_EQ(world.windows().windowIdOf(*ElementNode::from(hit({300, 150}))), "palette");
+    world.windows().setWindowAlpha("palette", 0);
+    EXPECT_EQ(world.windows().windowIdOf(*ElementNode::from(hit({300, 150}))), "files")
+        << "a transparent window is not hit";
 }
 
 TEST_F(SimAccessibilityTest, ElementsCompareByIdentityWhicheverWayTheyWereRead)
@@ -120,11 +121,11 @@ TEST_F(SimAccessibilityTest, ElementsCompareByIdentityWhicheverWayTheyWereRead)
 
     auto window = element(text1, "AXWindow");
     ASSERT_TRUE(window);
-    EXPECT_EQ(element(*window, "AXParent"), ax.application(world.finderPid()));
-    auto windows = ax.copyAttribute(ax.application(world.finderPid()), "AXWindows");
+    EXPECT_EQ(element(*window, "AXParent"), ax.application(world.apps().finderPid()));
+    auto windows = ax.copyAttribute(ax.application(world.apps().finderPid()), "AXWindows");
     EXPECT_EQ(axElements(*windows.value), (AXElementList{*window}));
 
-    world.closeWindow("files");
+    world.windows().closeWindow("files");
     EXPECT_EQ(ax.copyAttribute(*window, "AXRole").error, AXError::invalidUIElement);
     EXPECT_EQ(ax.copyAttribute(ax.application(4242), "AXRole").error, AXError::invalidUIElement);
 }
@@ -133,11 +134,11 @@ TEST_F(SimAccessibilityTest, AHitTestInAHugeListCostsWhatOneInASmallListCosts)
 {
     auto visitsFor = [&](std::size_t rows) {
         setRowCount(rows, rows / 2);
-        world.resetAXStats();
+        world.accessibility().resetAXStats();
         auto found = hit({300, 145});
         EXPECT_EQ(text(found, "AXValue"), "Item " + std::to_string(rows / 2));
         EXPECT_EQ(list->madeRowCount(), 1u);
-        return world.axStats().nodesVisited;
+        return world.accessibility().axStats().nodesVisited;
     };
     auto small = visitsFor(100);
     auto huge = visitsFor(10'000);
@@ -150,7 +151,7 @@ TEST_F(SimAccessibilityTest, AHitTestInAHugeListCostsWhatOneInASmallListCosts)
 TEST_F(SimAccessibilityTest, ASlowApplicationTimesOutAtTheMessagingTimeOutInVirtualTime)
 {
     ASSERT_EQ(ax.setMessagingTimeout(ax.systemWide(), 0.25), AXError::success);
-    auto finderApp = ax.application(world.finderPid());
+    auto finderApp = ax.application(world.apps().finderPid());
     auto& clock = world.runtime().clock();
 
     struct Case {
@@ -159,19 +160,19 @@ TEST_F(SimAccessibilityTest, ASlowApplicationTimesOutAtTheMessagingTimeOutInVirt
         double elapsed;
     };
     for (auto c : {Case{0.1, AXError::success, 0.1}, Case{0.8, AXError::cannotComplete, 0.25}}) {
-        world.setAXLatency(seconds(c.latency), world.finderPid());
+        world.accessibility().setAXLatency(seconds(c.latency), world.apps().finderPid());
         auto start = clock.now();
         auto result = ax.copyAttribute(finderApp, "AXTitle");
         EXPECT_EQ(result.error, c.error) << c.latency;
         EXPECT_EQ(clock.now() - start, seconds(c.elapsed)) << c.latency;
     }
-    EXPECT_EQ(world.axStats().timeouts, 1u);
+    EXPECT_EQ(world.accessibility().axStats().timeouts, 1u);
 
     // Another application is not slowed, and its own time-out wins over the process's.
     auto start = clock.now();
     EXPECT_TRUE(ax.copyAttribute(ax.application(editor), "AXTitle"));
     EXPECT_EQ(clock.now(), start);
-    world.setAXLatency(seconds(0.4), editor);
+    world.accessibility().setAXLatency(seconds(0.4), editor);
     ASSERT_EQ(ax.setMessagingTimeout(ax.application(editor), 0.5), AXError::success);
     EXPECT_TRUE(ax.copyAttribute(ax.application(editor), "AXTitle"));
 }
@@ -179,7 +180,7 @@ TEST_F(SimAccessibilityTest, ASlowApplicationTimesOutAtTheMessagingTimeOutInVirt
 TEST_F(SimAccessibilityTest, AHitTestOnASlowApplicationTimesOutOnAQueueWithoutHoldingUpOthers)
 {
     ax.setMessagingTimeout(ax.systemWide(), 0.25);
-    world.setAXLatency(seconds(5));
+    world.accessibility().setAXLatency(seconds(5));
     auto queue = world.runtime().makeQueue("test.ax", QueuePriority::userInitiated);
     std::optional<AXError> error;
     bool mainRan = false;
@@ -194,39 +195,39 @@ TEST_F(SimAccessibilityTest, AHitTestOnASlowApplicationTimesOutOnAQueueWithoutHo
 
 TEST_F(SimAccessibilityTest, AFailingApplicationFailsUntilItIsBackToNormal)
 {
-    world.setAXFailure(AXError::cannotComplete, world.finderPid());
+    world.accessibility().setAXFailure(AXError::cannotComplete, world.apps().finderPid());
     EXPECT_EQ(ax.elementAtPosition(ax.systemWide(), 300, 145).error, AXError::cannotComplete);
-    EXPECT_EQ(ax.copyAttribute(ax.application(world.finderPid()), "AXWindows").error, AXError::cannotComplete);
+    EXPECT_EQ(ax.copyAttribute(ax.application(world.apps().finderPid()), "AXWindows").error, AXError::cannotComplete);
     EXPECT_TRUE(ax.copyAttribute(ax.application(editor), "AXWindows"));
 
-    world.setAXFailure(AXError::failure);
-    world.setAXNormal(world.finderPid());
+    world.accessibility().setAXFailure(AXError::failure);
+    world.accessibility().setAXNormal(world.apps().finderPid());
     EXPECT_TRUE(hit({300, 145})) << "one application back to normal while all others fail";
     EXPECT_EQ(ax.copyAttribute(ax.application(editor), "AXTitle").error, AXError::failure);
-    world.setAXNormal();
+    world.accessibility().setAXNormal();
     EXPECT_TRUE(ax.copyAttribute(ax.application(editor), "AXTitle"));
 }
 
 TEST_F(SimAccessibilityTest, WithoutTheGrantEveryCallIsRefusedAndThePromptIsCounted)
 {
     int shown = 0;
-    world.setOnAccessibilityPrompt([&] { ++shown; });
-    world.setAccessibilityGranted(false);
+    world.accessibility().setOnAccessibilityPrompt([&] { ++shown; });
+    world.accessibility().setAccessibilityGranted(false);
     EXPECT_EQ(ax.elementAtPosition(ax.systemWide(), 300, 145).error, AXError::apiDisabled);
     EXPECT_EQ(ax.copyAttribute(ax.application(editor), "AXTitle").error, AXError::apiDisabled);
     EXPECT_FALSE(ax.isProcessTrusted(false));
     EXPECT_FALSE(ax.isProcessTrusted(true));
-    EXPECT_EQ(world.accessibilityPromptCount(), 1u);
+    EXPECT_EQ(world.accessibility().accessibilityPromptCount(), 1u);
     EXPECT_EQ(shown, 1);
-    world.setAccessibilityGranted(true);
+    world.accessibility().setAccessibilityGranted(true);
     EXPECT_TRUE(ax.isProcessTrusted(true));
     EXPECT_EQ(shown, 1);
 }
 
 TEST_F(SimAccessibilityTest, WritesMoveFocusSelectionAndTheFrontmostApplication)
 {
-    auto app = ax.application(world.finderPid());
-    auto& field = world.window("doc")->addChild("AXTextField", {710, 410, 200, 22});
+    auto app = ax.application(world.apps().finderPid());
+    auto& field = world.windows().window("doc")->addChild("AXTextField", {710, 410, 200, 22});
 
     EXPECT_EQ(ax.setAttribute(field.handle(), "AXFocused", true), AXError::success);
     EXPECT_EQ(element(ax.application(editor), "AXFocusedUIElement"), field.handle());
@@ -235,7 +236,7 @@ TEST_F(SimAccessibilityTest, WritesMoveFocusSelectionAndTheFrontmostApplication)
     EXPECT_EQ(ax.setAttribute(field.handle(), "AXValue", true), AXError::illegalArgument);
 
     EXPECT_EQ(ax.setAttribute(ax.application(editor), "AXFrontmost", true), AXError::success);
-    EXPECT_EQ(world.frontmostPid(), editor);
+    EXPECT_EQ(world.apps().frontmostPid(), editor);
     EXPECT_EQ(element(ax.systemWide(), "AXFocusedUIElement"), field.handle());
 
     auto second = sidebar->childAt(1)->handle();
@@ -254,7 +255,7 @@ TEST_F(SimAccessibilityTest, WritesMoveFocusSelectionAndTheFrontmostApplication)
 
 TEST_F(SimAccessibilityTest, HooksTakeWritesAndActionsOver)
 {
-    auto& files = *world.window("files");
+    auto& files = *world.windows().window("files");
     std::vector<std::string> seen;
     files.onSetAttribute = [&](ElementNode&, const std::string& name, const AXValue&) -> std::optional<AXError> {
         seen.push_back(name);
@@ -273,15 +274,16 @@ TEST_F(SimAccessibilityTest, HooksTakeWritesAndActionsOver)
 
 TEST_F(SimAccessibilityTest, RaiseBringsAWindowToTheFrontOfItsApplication)
 {
-    world.addWindow({.id = "other", .pid = world.finderPid(), .frame = {0, 30, 300, 300}, .title = "Other"});
-    auto finderApp = ax.application(world.finderPid());
+    world.windows().addWindow(
+        {.id = "other", .pid = world.apps().finderPid(), .frame = {0, 30, 300, 300}, .title = "Other"});
+    auto finderApp = ax.application(world.apps().finderPid());
     auto windows = axElements(*ax.copyAttribute(finderApp, "AXWindows").value);
     ASSERT_EQ(windows->size(), 2u);
     EXPECT_EQ(text(windows->at(0), "AXTitle"), "Other");
 
     EXPECT_EQ(ax.performAction(windows->at(1), "AXRaise"), AXError::success);
     EXPECT_EQ(text(*element(finderApp, "AXFocusedWindow"), "AXTitle"), "Documents");
-    EXPECT_EQ(world.windowIds(world.finderPid()), (std::vector<std::string>{"files", "other"}));
+    EXPECT_EQ(world.windows().windowIds(world.apps().finderPid()), (std::vector<std::string>{"files", "other"}));
     EXPECT_EQ(*ax.attributeCount(finderApp, "AXWindows").value, 2u);
 }
 

@@ -23,16 +23,16 @@ class WorldEventsTest : public ::testing::Test {
 protected:
     WorldEventsTest()
     {
-        editor = world.launchApp({"com.example.editor", "Editor", std::nullopt});
-        browser = world.launchApp({"com.example.browser", "Browser", std::nullopt});
-        world.addWindow({.id = "web", .pid = browser, .frame = {100, 100, 600, 400}, .title = "Web"});
-        world.addWindow({.id = "doc", .pid = editor, .frame = {300, 200, 300, 200}, .title = "Doc"});
+        editor = world.apps().launchApp({"com.example.editor", "Editor", std::nullopt});
+        browser = world.apps().launchApp({"com.example.browser", "Browser", std::nullopt});
+        world.windows().addWindow({.id = "web", .pid = browser, .frame = {100, 100, 600, 400}, .title = "Web"});
+        world.windows().addWindow({.id = "doc", .pid = editor, .frame = {300, 200, 300, 200}, .title = "Doc"});
     }
 
     std::vector<std::string> received(std::string_view id)
     {
         std::vector<std::string> names;
-        for (const auto& delivery : world.takeDeliveries(id))
+        for (const auto& delivery : world.events().takeDeliveries(id))
             names.push_back(delivery.name);
         return names;
     }
@@ -49,8 +49,8 @@ protected:
 
     void click(std::int64_t button, Point p)
     {
-        world.mouseDown(button, p);
-        world.mouseUp(button, p);
+        world.events().mouseDown(button, p);
+        world.events().mouseUp(button, p);
         world.runUntilIdle();
     }
 
@@ -66,26 +66,26 @@ TEST_F(WorldEventsTest, ClicksReachTheFrontWindowUnderThePointerAndAPressKeepsIt
     EXPECT_EQ(received("doc"), (std::vector<std::string>{"left-down", "left-up"}));
     EXPECT_EQ(received("web"), (std::vector<std::string>{"middle-down", "middle-up"}));
 
-    world.mouseDown(mouseButton::right, {150, 150});
-    world.mouseDrag(mouseButton::right, {350, 250});
-    world.mouseUp(mouseButton::right, {350, 250});
+    world.events().mouseDown(mouseButton::right, {150, 150});
+    world.events().mouseDrag(mouseButton::right, {350, 250});
+    world.events().mouseUp(mouseButton::right, {350, 250});
     world.runUntilIdle();
     EXPECT_EQ(received("web"), (std::vector<std::string>{"right-down", "right-drag", "right-up"}));
     EXPECT_TRUE(received("doc").empty());
 
     // Clicking a window brings it and its application forward.
-    EXPECT_EQ(world.frontmostPid(), browser);
-    EXPECT_EQ(world.windowIds().front(), "web");
+    EXPECT_EQ(world.apps().frontmostPid(), browser);
+    EXPECT_EQ(world.windows().windowIds().front(), "web");
 }
 
 TEST_F(WorldEventsTest, NothingIsDeliveredBeforeTheMainQueueRuns)
 {
-    world.mouseDown(mouseButton::left, {350, 250});
-    EXPECT_TRUE(world.deliveries("doc").empty());
-    EXPECT_EQ(world.pressedButtons(), pressedButton::left);
-    EXPECT_EQ(world.pointer(), (Point{350, 250}));
+    world.events().mouseDown(mouseButton::left, {350, 250});
+    EXPECT_TRUE(world.events().deliveries("doc").empty());
+    EXPECT_EQ(world.events().pressedMouseButtons(), pressedButton::left);
+    EXPECT_EQ(world.events().pointerLocation(), (Point{350, 250}));
     world.runUntilIdle();
-    EXPECT_EQ(world.deliveries("doc").size(), 1u);
+    EXPECT_EQ(world.events().deliveries("doc").size(), 1u);
 }
 
 TEST_F(WorldEventsTest, ATapThatSwallowsStopsDelivery)
@@ -99,7 +99,7 @@ TEST_F(WorldEventsTest, ATapThatSwallowsStopsDelivery)
     click(mouseButton::middle, {350, 250});
     click(mouseButton::left, {350, 250});
     EXPECT_EQ(received("doc"), (std::vector<std::string>{"left-down", "left-up"}));
-    EXPECT_EQ(world.swallowedCount(), 2u);
+    EXPECT_EQ(world.events().swallowedCount(), 2u);
 }
 
 TEST_F(WorldEventsTest, TapsRunInChainOrderAndSeeEachOthersChanges)
@@ -117,10 +117,10 @@ TEST_F(WorldEventsTest, TapsRunInChainOrderAndSeeEachOthersChanges)
     auto last = tap(mouseMask, stamp("last", 0), EventTapPlacement::tailAppend);
     auto head = tap(mouseMask, stamp("head", eventFlag::command), EventTapPlacement::headInsert);
 
-    world.mouseDown(mouseButton::left, {350, 250});
+    world.events().mouseDown(mouseButton::left, {350, 250});
     world.runUntilIdle();
     EXPECT_EQ(order, (std::vector<std::string>{"head", "first+", "last+"}));
-    EXPECT_EQ(world.deliveries("doc").at(0).event.flags, eventFlag::command);
+    EXPECT_EQ(world.events().deliveries("doc").at(0).event.flags, eventFlag::command);
 }
 
 TEST_F(WorldEventsTest, DisabledInvalidatedAndListeningTapsDoNotChangeTheStream)
@@ -178,11 +178,11 @@ TEST_F(WorldEventsTest, PostedEventsPassTheTapsWithTheirMarkerAndReachTheWindow)
     world.runUntilIdle();
 
     EXPECT_EQ(markers, (std::vector<std::int64_t>{marker, marker}));
-    auto got = world.takeDeliveries("doc");
+    auto got = world.events().takeDeliveries("doc");
     ASSERT_EQ(got.size(), 2u);
     EXPECT_EQ(got[0].name, "middle-down");
     EXPECT_EQ(got[1].event.sourceUserData, marker);
-    EXPECT_EQ(world.pressedButtons(), 0u) << "posted events leave the hardware state alone";
+    EXPECT_EQ(world.events().pressedMouseButtons(), 0u) << "posted events leave the hardware state alone";
 }
 
 TEST_F(WorldEventsTest, TapsCannotBeMadeWithoutTheAccessibilityGrantNorAtTheHardwareLevel)
@@ -191,14 +191,14 @@ TEST_F(WorldEventsTest, TapsCannotBeMadeWithoutTheAccessibilityGrantNorAtTheHard
         return world.events().createTap(location, EventTapPlacement::headInsert, EventTapOptions::activeFilter,
             mouseMask, [](EventType, const InputEvent& event) { return std::optional<InputEvent>(event); });
     };
-    world.setAccessibilityGranted(false);
+    world.accessibility().setAccessibilityGranted(false);
     EXPECT_FALSE(make(EventTapLocation::session));
-    world.setAccessibilityGranted(true);
+    world.accessibility().setAccessibilityGranted(true);
     EXPECT_FALSE(make(EventTapLocation::hid));
     EXPECT_TRUE(make(EventTapLocation::session));
 
     bool isGrantedElsewhere = false;
-    world.setAccessibilityGrantSource([&] { return isGrantedElsewhere; });
+    world.accessibility().setAccessibilityGrantSource([&] { return isGrantedElsewhere; });
     EXPECT_FALSE(make(EventTapLocation::session));
     isGrantedElsewhere = true;
     EXPECT_TRUE(make(EventTapLocation::annotatedSession));
@@ -216,7 +216,7 @@ TEST_F(WorldEventsTest, ADisabledTapIsToldWhyAndMayTurnItselfBackOn)
         }
         return std::optional<InputEvent>(event);
     });
-    world.disableTaps(EventType::tapDisabledByTimeout);
+    world.events().disableTaps(EventType::tapDisabledByTimeout);
     EXPECT_FALSE(mouse->isEnabled());
     world.runUntilIdle();
     EXPECT_EQ(told, (std::vector<EventType>{EventType::tapDisabledByTimeout}));
@@ -238,10 +238,10 @@ TEST_P(ClickStateTest, SecondPressIsCountedThePlatformsWay)
     const auto& c = GetParam();
     click(mouseButton::left, {400, 300});
     world.advance(seconds(c.gap));
-    world.mouseDown(mouseButton::left, {400 + c.moved, 300}, 0, c.forced);
-    world.mouseUp(mouseButton::left, {400 + c.moved, 300});
+    world.events().mouseDown(mouseButton::left, {400 + c.moved, 300}, 0, c.forced);
+    world.events().mouseUp(mouseButton::left, {400 + c.moved, 300});
     world.runUntilIdle();
-    auto got = world.takeDeliveries("doc");
+    auto got = world.events().takeDeliveries("doc");
     ASSERT_EQ(got.size(), 4u);
     EXPECT_EQ(got[0].event.clickState, 1);
     EXPECT_EQ(got[2].event.clickState, c.expected);
@@ -256,19 +256,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, ClickStateTest,
 
 TEST_F(WorldEventsTest, ClickStateFollowsTheIntervalSetAndKeepsCounting)
 {
-    world.setDoubleClickInterval(seconds(1.0));
+    world.events().setDoubleClickInterval(seconds(1.0));
     for (int i = 0; i < 3; ++i) {
         click(mouseButton::left, {400, 300});
         world.advance(seconds(0.8));
     }
-    auto got = world.takeDeliveries("doc");
+    auto got = world.events().takeDeliveries("doc");
     ASSERT_EQ(got.size(), 6u);
     EXPECT_EQ(got[4].event.clickState, 3);
 }
 
 TEST_F(WorldEventsTest, KeysGoToTheFocusedElementOfTheFrontmostApplication)
 {
-    auto& doc = *world.window("doc");
+    auto& doc = *world.windows().window("doc");
     auto& field = doc.addChild("AXTextField", {310, 210, 200, 22});
     std::vector<std::string> shortcuts;
     doc.onKey = [&](ElementNode& focused, const InputEvent& event) {
@@ -278,12 +278,12 @@ TEST_F(WorldEventsTest, KeysGoToTheFocusedElementOfTheFrontmostApplication)
         shortcuts.push_back(focused.role());
         return true;
     };
-    world.focus(field);
-    world.activate(editor);
+    world.windows().focus(field);
+    world.apps().activate(editor);
 
-    world.typeText("Hi/");
-    world.pressKey("delete");
-    world.pressKey("g", eventFlag::command | eventFlag::shift);
+    world.events().typeText("Hi/");
+    world.events().pressKey("delete");
+    world.events().pressKey("g", eventFlag::command | eventFlag::shift);
     world.runUntilIdle();
 
     EXPECT_EQ(field.text("AXValue"), "Hi");
@@ -295,15 +295,15 @@ TEST_F(WorldEventsTest, KeysGoToTheFocusedElementOfTheFrontmostApplication)
 TEST_F(WorldEventsTest, KeysForAnApplicationWithoutWindowsReachItsApplicationElement)
 {
     std::vector<std::uint16_t> keys;
-    auto& app = *world.appElement(browser);
+    auto& app = *world.apps().appElement(browser);
     app.onKey = [&](ElementNode&, const InputEvent& event) {
         if (event.type == EventType::keyDown)
             keys.push_back(event.keyCode);
         return true;
     };
-    world.closeWindow("web");
-    world.activate(browser);
-    world.pressKey("k", eventFlag::command | eventFlag::shift);
+    world.windows().closeWindow("web");
+    world.apps().activate(browser);
+    world.events().pressKey("k", eventFlag::command | eventFlag::shift);
     world.runUntilIdle();
     EXPECT_EQ(keys, (std::vector<std::uint16_t>{keyCode::k}));
     EXPECT_EQ(received("com.example.browser"), (std::vector<std::string>{"key:k"}));

@@ -41,15 +41,15 @@ TEST(WorldServicesTest, ThePlatformBundleHandsOutTheWorldsOwnServices)
 TEST(WorldServicesTest, AProcessWithoutABundleIsAlwaysANewOneAndHasNoBundleId)
 {
     World world;
-    auto first = world.launchApp({"", "tool", std::nullopt});
-    auto second = world.launchApp({"", "tool", std::nullopt});
+    auto first = world.apps().launchApp({"", "tool", std::nullopt});
+    auto second = world.apps().launchApp({"", "tool", std::nullopt});
     EXPECT_NE(first, second);
-    EXPECT_EQ(world.pidOf(""), std::nullopt);
+    EXPECT_EQ(world.apps().pidOf(""), std::nullopt);
     auto described = world.workspace().application(first);
     ASSERT_TRUE(described);
     EXPECT_EQ(described->bundleIdentifier, std::nullopt);
     EXPECT_EQ(described->name, "tool");
-    EXPECT_EQ(world.app(world.finderPid())->bundleIdentifier, "com.apple.finder");
+    EXPECT_EQ(world.apps().app(world.apps().finderPid())->bundleIdentifier, "com.apple.finder");
 }
 
 TEST(WorldServicesTest, TheAccessibilityGrantFollowsThePrivacyDatabase)
@@ -61,7 +61,7 @@ TEST(WorldServicesTest, TheAccessibilityGrantFollowsThePrivacyDatabase)
             [](EventType, const InputEvent& event) { return std::optional<InputEvent>(event); });
     };
     world.permissions().setAccessibilityGranted(false);
-    EXPECT_FALSE(world.isAccessibilityGranted());
+    EXPECT_FALSE(world.accessibility().isAccessibilityGranted());
     EXPECT_FALSE(world.accessibility().isProcessTrusted(false));
     EXPECT_FALSE(makeTap());
 
@@ -72,9 +72,9 @@ TEST(WorldServicesTest, TheAccessibilityGrantFollowsThePrivacyDatabase)
         SimProcessRunner::tccutilPath, {"reset", "Accessibility", world.permissions().clientBundleIdentifier()});
     EXPECT_TRUE(result.didLaunch());
     EXPECT_EQ(result.exitStatus, 0);
-    EXPECT_FALSE(world.isAccessibilityGranted());
+    EXPECT_FALSE(world.accessibility().isAccessibilityGranted());
 
-    world.setAccessibilityGranted(true);
+    world.accessibility().setAccessibilityGranted(true);
     EXPECT_TRUE(world.permissions().isAccessibilityGranted());
 }
 

@@ -1,0 +1,163 @@
+#include "sim/AppRegistry.h"
+
+#include "platform/BuildSettings.h"
+#include "sim/ElementNode.h"
+#include "sim/WindowServer.h"
+
+#include <algorithm>
+
+namespace quarrow::sim {
+
+AppRegistry::AppRegistry(std::recursive_mutex& mutex, WindowServer& windows)
+    : mutex(mutex)
+    , windows(windows)
+{
+    finder = launchApp({"com.apple.finder", "Finder", std::nullopt});
+    self = launchApp({build::bundleIdentifier, build::productName, std::nullopt});
+    activate(finder);
+}
+
+AppRegistry::~AppRegistry()
+{
+    std::lock_guard guard(mutex);
+    for (auto& app : apps)
+        app.element->setOwner(0, false);
+    apps.clear();
+}
+
+std::int32_t AppRegistry::launchApp(NewApp setup)
+{
+    std::lock_guard guard(mutex);
+    if (auto running = pidOf(setup.bundleIdentifier))
+        return *running;
+    auto pid = setup.pid.value_or(0);
+    if (pid <= 0 || appWithPid(pid) || pid == WindowServer::windowServerPid) {
+        while (appWithPid(nextPid) || nextPid == WindowServer::windowServerPid)
+            ++nextPid;
+        pid = nextPid++;
+    }
+    App app;
+    app.pid = pid;
+    app.bundleIdentifier = setup.bundleIdentifier;
+    app.name = setup.name.empty() ? setup.bundleIdentifier : setup.name;
+    app.element = ElementNode::make("AXApplication");
+    app.element->setKind(ElementNode::Kind::application);
+    app.element->setTitle(app.name);
+    app.element->setOwner(pid, true);
+    windows.connect(pid, app.element);
+    apps.push_back(std::move(app));
+    return pid;
+}
+
+bool AppRegistry::quitApp(std::int32_t pid)
+{
+    std::lock_guard guard(mutex);
+    auto it = std::find_if(apps.begin(), apps.end(), [&](const App& app) { return app.pid == pid; });
+    if (it == apps.end())
+        return false;
+    windows.disconnect(pid);
+    it->element->setOwner(0, false);
+    apps.erase(it);
+    if (pid == finder)
+        finder = 0;
+    if (frontmost == pid)
+        frontmost = appWithPid(finder) ? finder : 0;
+    return true;
+}
+
+std::optional<std::int32_t> AppRegistry::pidOf(std::string_view bundleIdentifier) const
+{
+    std::lock_guard guard(mutex);
+    if (bundleIdentifier.empty())
+        return std::nullopt;
+    for (const auto& app : apps)
+        if (app.bundleIdentifier == bundleIdentifier)
+            return app.pid;
+    return std::nullopt;
+}
+
+RunningApplication AppRegistry::describe(const App& app) const
+{
+    std::optional<std::string> bundle;
+    if (!app.bundleIdentifier.empty())
+        bundle = app.bundleIdentifier;
+    return {app.pid, std::move(bundle), app.name, app.pid == frontmost};
+}
+
+std::vector<RunningApplication> AppRegistry::runningApps() const
+{
+    std::lock_guard guard(mutex);
+    std::vector<RunningApplication> out;
+    for (const auto& app : apps)
+        out.push_back(describe(app));
+    return out;
+}
+
+std::optional<RunningApplication> AppRegistry::app(std::int32_t pid) const
+{
+    std::lock_guard guard(mutex);
+    if (auto found = appWithPid(pid))
+        return describe(*found);
+    return std::nullopt;
+}
+
+ElementNode* AppRegistry::appElement(std::int32_t pid)
+{
+    std::lock_guard guard(mutex);
+    auto found = appWithPid(pid);
+    return found ? found->element.get() : nullptr;
+}
+
+bool AppRegistry::activate(std::int32_t pid)
+{
+    std::lock_guard guard(mutex);
+    if (!makeFrontmost(pid))
+        return false;
+    windows.bringForward(pid);
+    return true;
+}
+
+bool AppRegistry::makeFrontmost(std::int32_t pid)
+{
+    std::lock_guard guard(mutex);
+    if (!appWithPid(pid))
+        return false;
+    frontmost = pid;
+    return true;
+}
+
+std::int32_t AppRegistry::frontmostPid() const
+{
+    std::lock_guard guard(mutex);
+    return frontmost;
+}
+
+std::int32_t AppRegistry::finderPid() const
+{
+    std::lock_guard guard(mutex);
+    return finder;
+}
+
+std::int32_t AppRegistry::ownPid() const
+{
+    std::lock_guard guard(mutex);
+    return self;
+}
+
+AppRegistry::App* AppRegistry::appWithPid(std::int32_t pid)
+{
+    for (auto& app : apps)
+        if (app.pid == pid)
+            return &app;
+    return nullptr;
+}
+
+const AppRegistry::App* AppRegistry::appWithPid(std::int32_t pid) const
+{
+    for (const auto& app : apps)
+        if (app.pid == pid)
+            return &app;
+    return nullptr;
+}
+
+} // namespace quarrow::sim

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "platform/Workspace.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarrow::sim {
+
+class ElementNode;
+class WindowServer;
+
+/** The running applications of the simulated Mac: which run, which is frontmost, and the root of each one's
+    accessibility tree. Every application it launches is connected to the window server, which keeps its windows,
+    menu bar and focus.
+
+    A fresh registry runs Finder, frontmost, and this program's own process.
+
+    Thread safety: every method may be called from any queue or from the driver. State is guarded by the world's
+    lock, shared with the other rooms. */
+class AppRegistry final {
+public:
+    struct NewApp {
+        std::string bundleIdentifier;
+        std::string name;
+        /// Chosen by the registry when absent or taken.
+        std::optional<std::int32_t> pid;
+    };
+
+    AppRegistry(std::recursive_mutex& mutex, WindowServer& windows);
+    /// Every application element becomes invalid.
+    ~AppRegistry();
+    AppRegistry(const AppRegistry&) = delete;
+    AppRegistry& operator=(const AppRegistry&) = delete;
+
+    /** Starts an application and answers its pid; an application already running with that bundle id answers its.
+        An empty bundle id is a process without a bundle: always a new one, described without a bundle id. */
+    std::int32_t launchApp(NewApp setup);
+    /// Ends an application: its windows close and its elements become invalid. False when it does not run.
+    bool quitApp(std::int32_t pid);
+    std::optional<std::int32_t> pidOf(std::string_view bundleIdentifier) const;
+    std::vector<RunningApplication> runningApps() const;
+    std::optional<RunningApplication> app(std::int32_t pid) const;
+    /// The application's accessibility element; hooks set on it see the keys no element of the application took.
+    ElementNode* appElement(std::int32_t pid);
+    /// Makes the application frontmost and brings its windows in front, keeping their order. False when not running.
+    bool activate(std::int32_t pid);
+    /// Makes the application frontmost and leaves every window where it is. False when not running.
+    bool makeFrontmost(std::int32_t pid);
+    /// 0 when no application is frontmost.
+    std::int32_t frontmostPid() const;
+    std::int32_t finderPid() const;
+    /// This program's own process.
+    std::int32_t ownPid() const;
+
+private:
+    struct App {
+        std::int32_t pid = 0;
+        std::string bundleIdentifier;
+        std::string name;
+        std::shared_ptr<ElementNode> element;
+    };
+
+    // Under the lock.
+    App* appWithPid(std::int32_t pid);
+    const App* appWithPid(std::int32_t pid) const;
+    /// How the workspace describes an application.
+    RunningApplication describe(const App& app) const;
+
+    std::recursive_mutex& mutex;
+    WindowServer& windows;
+    std::vector<App> apps;
+    std::int32_t nextPid = 300;
+    std::int32_t frontmost = 0;
+    std::int32_t finder = 0;
+    std::int32_t self = 0;
+};
+
+} // namespace quarrow::sim
