@@ -10,6 +10,7 @@
 #include "sim/SimScripting.h"
 #include "sim/World.h"
 #include "sim/program/SimProgram.h"
+#include "support/SimulatedProgram.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,23 +50,14 @@ using namespace quarrow;
 using namespace quarrow::sim;
 
 /// The program running on a simulated Mac with a Finder window, its panel closed.
-class Desk {
+class Desk : public test::SimulatedProgram {
 public:
     Desk()
-        : finder(world)
-        , scripting(world, finder)
-        , program(world, scripting)
     {
         world.accessibility().setAccessibilityGranted(true);
         finder.addWindow({.id = "docs", .frame = {100, 100, 800, 500}, .target = world.homeFolder() + "/Documents"});
-        program.launch();
-        world.runUntilIdle();
+        launch();
     }
-
-    World world;
-    Finder finder;
-    SimScripting scripting;
-    SimProgram program;
 };
 
 Desk& desk()
@@ -121,7 +113,7 @@ BENCHMARK(emptyHandler)->DenseRange(0, std::size(passing) - 1);
 
 void clickRouter(benchmark::State& state)
 {
-    auto& router = desk().program.app().clickRouter();
+    auto& router = desk().program().app().clickRouter();
     runThrough(state, [&router](EventType type, InputEvent& event) { return router.handle(type, event); });
     if (router.session().isShowing())
         state.SkipWithError("the panel opened");

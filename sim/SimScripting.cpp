@@ -403,11 +403,13 @@ SimScripting::SimScripting(World& world, Finder& finder)
     , finder(finder)
     , alive(std::make_shared<bool>(true))
 {
+    world.setScripting(this);
 }
 
 SimScripting::~SimScripting()
 {
     auto guard = world.lock();
+    world.setScripting(nullptr);
     alive.reset();
 }
 

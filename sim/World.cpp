@@ -158,7 +158,15 @@ Platform World::platform()
     bundle.updates = simUpdates.get();
     bundle.finderSidebar = simFinderSidebar.get();
     bundle.knownFolders = simKnownFolders.get();
+    auto guard = lock();
+    bundle.scripting = scriptingSystem;
     return bundle;
+}
+
+void World::setScripting(Scripting* scripting)
+{
+    auto guard = lock();
+    scriptingSystem = scripting;
 }
 
 HostFiles& World::files()

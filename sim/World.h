@@ -111,6 +111,9 @@ public:
     SimUpdateService& updates();
     SimFinderSidebar& finderSidebar();
     SimKnownFolders& knownFolders();
+    /** The machine's scripting system, which `platform()` hands out: the scripting model registers itself when it
+        starts (it needs Finder running) and unregisters when it ends; null while there is none. */
+    void setScripting(Scripting* scripting);
 
     /// The host folder standing for "/".
     const std::filesystem::path& rootFolder() const { return root; }
@@ -135,6 +138,7 @@ private:
     std::filesystem::path root;
     bool ownsRoot = false;
     std::string user;
+    Scripting* scriptingSystem = nullptr;
     std::unique_ptr<SimRuntime> ownedRuntime;
     Runtime* rt = nullptr;
     LogHub logHub;

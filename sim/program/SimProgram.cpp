@@ -17,11 +17,10 @@
 
 namespace quarrow::sim {
 
-SimProgram::SimProgram(World& world, SimScripting& scripting)
+SimProgram::SimProgram(World& world)
     : world(world)
 {
-    auto platform = world.platform();
-    platform.scripting = &scripting;
+    const auto platform = world.platform();
     store = std::make_unique<ConfigStore>(
         ConfigStore::Ports{platform.files, platform.defaults, platform.notifications, platform.runtime.mainQueue(),
             platform.system, *platform.knownFolders, platform.uuids, platform.localizer, platform.logs});

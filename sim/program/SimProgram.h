@@ -13,16 +13,15 @@ namespace quarrow::sim {
 
 class SimContextMenus;
 class SimPanelWindow;
-class SimScripting;
 class World;
 
 /** The program running on a simulated Mac: its application object on the world's ports, with a headless panel shown
     as windows of the program's own process and the simulated context menus; it moves the simulated windows as it
-    would move real ones. Scripts go to the scripting model given. Main queue only; build it after the world and the
-   models and drop it before them. */
+    would move real ones. Scripts go to the world's scripting model, which must run before the program is built.
+    Main queue only; build it after the world and the models and drop it before them. */
 class SimProgram final {
 public:
-    SimProgram(World& world, SimScripting& scripting);
+    explicit SimProgram(World& world);
     ~SimProgram();
     SimProgram(const SimProgram&) = delete;
     SimProgram& operator=(const SimProgram&) = delete;

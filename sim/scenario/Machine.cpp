@@ -91,7 +91,8 @@ const ContextDetector::Ports& Machine::detectorPorts()
 
 void Machine::launch()
 {
-    programMade = std::make_unique<SimProgram>(world(), scripting());
+    scripting();
+    programMade = std::make_unique<SimProgram>(world());
     programMade->launch();
     runUntilIdle();
 }

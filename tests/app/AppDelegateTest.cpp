@@ -9,6 +9,7 @@
 #include "sim/SimScripting.h"
 #include "sim/World.h"
 #include "sim/program/SimProgram.h"
+#include "support/SimulatedProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -18,27 +19,18 @@
 namespace quarrow::sim {
 namespace {
 
-class AppDelegateTest : public ::testing::Test {
+class AppDelegateTest : public ::testing::Test, protected test::SimulatedProgram {
 protected:
-    AppDelegateTest() { world.logs().addSink(logSink); }
-
     std::size_t linesSaying(const std::string& text)
     {
-        auto lines = logSink->messages("App");
+        auto lines = log->messages("App");
         return std::size_t(std::count(lines.begin(), lines.end(), text));
     }
-
-    World world;
-    Finder finder{world};
-    SimScripting scripting{world, finder};
-    std::shared_ptr<CaptureLogSink> logSink = std::make_shared<CaptureLogSink>();
 };
 
 TEST_F(AppDelegateTest, LaunchRegistersToolTipDefaultsAndStartsTheTapsWithBothGrants)
 {
-    SimProgram program(world, scripting);
-    program.launch();
-    world.runUntilIdle();
+    auto& program = launch();
 
     auto& defaults = world.defaults().standard();
     EXPECT_EQ(defaults.object("NSInitialToolTipDelay"), PlistValue(400));
@@ -65,9 +57,7 @@ TEST_F(AppDelegateTest, WithoutEitherGrantNoTapIsInstalled)
         SCOPED_TRACE(c.name);
         world.accessibility().setAccessibilityGranted(c.accessibility);
         world.permissions().setAutomationConsent("com.apple.finder", c.finder);
-        SimProgram program(world, scripting);
-        program.launch();
-        world.runUntilIdle();
+        auto& program = launch();
         EXPECT_FALSE(program.app().isReady());
         EXPECT_FALSE(program.app().hasTap());
         EXPECT_TRUE(world.events().taps().empty());

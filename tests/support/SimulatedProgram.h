@@ -1,0 +1,47 @@
+#pragma once
+
+#include "sim/Finder.h"
+#include "sim/SimScripting.h"
+#include "sim/World.h"
+#include "sim/program/SimProgram.h"
+
+#include <memory>
+
+namespace quarrow::test {
+
+/** A simulated Mac running the program, assembled as the program is everywhere: a fresh world with Finder and its
+    scripting, and the program built on the world's platform (not launched; `launch` runs the launch sequence and
+    whatever it started). Log lines are captured with private values shown. Tests and benchmarks share it. */
+class SimulatedProgram {
+public:
+    SimulatedProgram()
+    {
+        world.logs().addSink(log);
+        world.logs().setShowsPrivate(true);
+    }
+    SimulatedProgram(const SimulatedProgram&) = delete;
+    SimulatedProgram& operator=(const SimulatedProgram&) = delete;
+
+    /// Builds the program on the world as it stands (grants, windows, defaults) and launches it.
+    sim::SimProgram& launch()
+    {
+        made = std::make_unique<sim::SimProgram>(world);
+        made->launch();
+        world.runUntilIdle();
+        return *made;
+    }
+    /// The program; valid after `launch`.
+    sim::SimProgram& program() { return *made; }
+    /// Quits the program: everything it made goes, the world stays.
+    void quit() { made.reset(); }
+
+    sim::World world;
+    sim::Finder finder{world};
+    sim::SimScripting scripting{world, finder};
+    std::shared_ptr<CaptureLogSink> log = std::make_shared<CaptureLogSink>();
+
+private:
+    std::unique_ptr<sim::SimProgram> made;
+};
+
+} // namespace quarrow::test
