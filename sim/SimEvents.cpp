@@ -376,20 +376,19 @@ void SimEvents::mouseDrag(std::int64_t button, Point p, EventFlags flags)
 
 void SimEvents::keyDown(std::uint16_t keyCode, EventFlags flags)
 {
-    std::lock_guard guard(mutex);
-    InputEvent event;
-    event.type = EventType::keyDown;
-    event.location = pointer;
-    event.keyCode = keyCode;
-    event.flags = flags;
-    sendHardware(event);
+    sendKey(EventType::keyDown, keyCode, flags);
 }
 
 void SimEvents::keyUp(std::uint16_t keyCode, EventFlags flags)
 {
+    sendKey(EventType::keyUp, keyCode, flags);
+}
+
+void SimEvents::sendKey(EventType type, std::uint16_t keyCode, EventFlags flags)
+{
     std::lock_guard guard(mutex);
     InputEvent event;
-    event.type = EventType::keyUp;
+    event.type = type;
     event.location = pointer;
     event.keyCode = keyCode;
     event.flags = flags;

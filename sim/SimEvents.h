@@ -130,6 +130,8 @@ private:
     void notifyDisabled(Tap& tap, const InputEvent& notice);
 
     void sendHardware(InputEvent event);
+    /// A key press or release at the pointer, as the keyboard sends it.
+    void sendKey(EventType type, std::uint16_t keyCode, EventFlags flags);
     void enterEvent(InputEvent event, EventTapLocation location);
     /// On the main queue: the taps, then delivery.
     void processEvent(InputEvent event, EventTapLocation location);
