@@ -19,8 +19,7 @@ public:
     Lifetime& operator=(const Lifetime&) = delete;
 
     /// A callable that runs `work` with the same arguments while the owner lives, and does nothing after.
-    template <class Work>
-    auto guard(Work work) const
+    template <class Work> auto guard(Work work) const
     {
         return [watched = std::weak_ptr<const bool>(token), work = std::move(work)](auto&&... arguments) mutable {
             if (watched.lock())

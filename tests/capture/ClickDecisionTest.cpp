@@ -31,7 +31,8 @@ TEST_F(ClickDecisionTest, AMiddleClickInFinderOpensThePanelAtThePointerAndFinder
     EXPECT_EQ(session().target()->context, ClickContext::finderWindow);
     EXPECT_TRUE(logged("Middle-click → Finder window | folder: " + home + "/Projects | com.apple.finder"));
     EXPECT_TRUE(tap.watchingKeys());
-    EXPECT_EQ(world.windows().windowSetup(sim::SimPanelWindow::rootId)->frame, panel.frame()) << "the panel is on screen";
+    EXPECT_EQ(world.windows().windowSetup(sim::SimPanelWindow::rootId)->frame, panel.frame())
+        << "the panel is on screen";
 
     // A middle-click elsewhere while it is open closes it first and starts a new decision.
     middleClick(browserSpot);
