@@ -29,7 +29,6 @@ public:
 
     /// A token that expires when the lifetime ends; for work that must check more than once.
     std::weak_ptr<const bool> watch() const { return token; }
-    bool isAlive() const { return token != nullptr; }
 
     /// Ends the lifetime early: nothing guarded runs from here on.
     void end() { token.reset(); }

@@ -32,8 +32,6 @@ public:
     }
     /// The program; valid after `launch`.
     sim::SimProgram& program() { return *made; }
-    /// Quits the program: everything it made goes, the world stays.
-    void quit() { made.reset(); }
 
     sim::World world;
     sim::Finder finder{world};
