@@ -2,6 +2,16 @@
 // right presses, buttons other than the middle one): nothing allocated, and within 5× of an empty handler behind the
 // same tap. Runs on a simulated Mac with the program launched and its panel closed.
 
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
 #include "app/AppDelegate.h"
 #include "capture/ClickRouter.h"
 #include "capture/MiddleClickTap.h"
@@ -11,16 +21,6 @@
 #include "sim/World.h"
 #include "sim/program/SimProgram.h"
 #include "support/SimulatedProgram.h"
-
-#include <benchmark/benchmark.h>
-
-#include <atomic>
-#include <cstdio>
-#include <cstdlib>
-#include <map>
-#include <new>
-#include <string>
-#include <vector>
 
 namespace {
 

@@ -5,6 +5,13 @@
 // And importFavorites of files of 1,000 to 10,000 entries, half of them folders the tree already has (Import),
 // with its fitted complexity. Files live in a fresh folder under the system's temporary folder.
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
 #include "favorites/ConfigCodec.h"
 #include "favorites/ConfigStore.h"
 #include "favorites/Favorites.h"
@@ -18,13 +25,6 @@
 #include "sim/SimSystemInfo.h"
 #include "sim/SimUuidGenerator.h"
 #include "support/StandIns.h"
-
-#include <benchmark/benchmark.h>
-#include <nlohmann/json.hpp>
-
-#include <cstdlib>
-#include <filesystem>
-#include <string>
 
 namespace quarrow {
 namespace {

@@ -1,14 +1,14 @@
 // What reading the defaults costs: a key from a domain already in memory, and decoding a large domain file.
 
+#include <string>
+
+#include <benchmark/benchmark.h>
+
 #include "platform/NotificationCenter.h"
 #include "sim/DefaultsStore.h"
 #include "sim/MemoryStorage.h"
 #include "sim/PlistCodec.h"
 #include "support/StandIns.h"
-
-#include <benchmark/benchmark.h>
-
-#include <string>
 
 namespace {
 

@@ -1,6 +1,14 @@
 // What detecting a click in an Open/Save dialog and resolving its folder costs when the dialog's file list holds 100
 // or 10,000 items: accessibility calls and time per click. The calls must not grow with the list.
 
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
 #include "context/ContextDetector.h"
 #include "folders/FolderInfoContext.h"
 #include "sim/Editor.h"
@@ -9,14 +17,6 @@
 #include "sim/SimVolumes.h"
 #include "sim/SimWorkspace.h"
 #include "sim/World.h"
-
-#include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <cstdint>
-#include <fstream>
-#include <optional>
-#include <string>
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Cost of the favorites operations that walk the whole tree, on trees of 1,000 to 10,000 entries with groups nested
 // 10 deep. Each reports its time per entry ("per_entry", in seconds) and its fitted complexity.
 
-#include "favorites/Favorites.h"
-#include "support/MemoryFavoritesStore.h"
+#include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
-#include <string>
-#include <vector>
+#include "favorites/Favorites.h"
+#include "support/MemoryFavoritesStore.h"
 
 namespace quarrow {
 namespace {

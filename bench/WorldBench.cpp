@@ -1,12 +1,12 @@
 // What the simulated accessibility interface costs in a busy world: 20 windows, one of them listing 100 or 10,000
 // items. Hit tests and reads must cost the same whatever the list's length.
 
-#include "sim/SimAccessibility.h"
-#include "sim/World.h"
+#include <string>
 
 #include <benchmark/benchmark.h>
 
-#include <string>
+#include "sim/SimAccessibility.h"
+#include "sim/World.h"
 
 namespace {
 

@@ -3,6 +3,16 @@
 // streaming file reader is checked against a plain reading of nlohmann-json's document tree under the same rules.
 // Links the core only, with small stand-ins for the ports.
 
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <set>
+#include <span>
+
+#include <nlohmann/json.hpp>
+
 #include "favorites/ConfigCodec.h"
 #include "favorites/ConfigStore.h"
 #include "favorites/Favorites.h"
@@ -16,15 +26,6 @@
 #include "platform/UserDefaults.h"
 #include "platform/Uuid.h"
 #include "support/StandIns.h"
-
-#include <algorithm>
-#include <cstddef>
-#include <cstdint>
-#include <limits>
-#include <map>
-#include <nlohmann/json.hpp>
-#include <set>
-#include <span>
 
 namespace {
 

@@ -1,10 +1,10 @@
 // Feeds arbitrary bytes to the property-list reader, then writes back whatever it accepts.
 
-#include "sim/PlistCodec.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <span>
+
+#include "sim/PlistCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "platform/Runtime.h"
-
 #include <QObject>
-
 #include <memory>
+
+#include "platform/Runtime.h"
 
 namespace quarrow::gui {
 

@@ -1,10 +1,10 @@
 #include "sim/AppRegistry.h"
 
+#include <algorithm>
+
 #include "platform/BuildSettings.h"
 #include "sim/ElementNode.h"
 #include "sim/WindowServer.h"
-
-#include <algorithm>
 
 namespace quarrow::sim {
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/Workspace.h"
-
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -9,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/Workspace.h"
 
 namespace quarrow::sim {
 

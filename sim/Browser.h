@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Geometry.h"
-
 #include <string>
 #include <string_view>
+
+#include "platform/Geometry.h"
 
 namespace quarrow::sim {
 

@@ -1,12 +1,12 @@
 #include "sim/DefaultsStore.h"
 
+#include <cstdio>
+#include <utility>
+
 #include "platform/BuildSettings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
 #include "sim/PlistCodec.h"
-
-#include <cstdio>
-#include <utility>
 
 namespace quarrow::sim {
 

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "platform/Log.h"
-#include "platform/PropertyList.h"
-#include "sim/DomainStorage.h"
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -13,6 +9,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/Log.h"
+#include "platform/PropertyList.h"
+#include "sim/DomainStorage.h"
 
 namespace quarrow {
 class NotificationCenter;

@@ -1,15 +1,15 @@
 #pragma once
 
-#include "platform/Duration.h"
-#include "platform/Geometry.h"
-#include "sim/Location.h"
-#include "sim/SidebarSections.h"
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/Duration.h"
+#include "platform/Geometry.h"
+#include "sim/Location.h"
+#include "sim/SidebarSections.h"
 
 namespace quarrow::sim {
 

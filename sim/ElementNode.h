@@ -1,9 +1,5 @@
 #pragma once
 
-#include "platform/Accessibility.h"
-#include "platform/Events.h"
-#include "platform/Geometry.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -15,6 +11,10 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
+#include "platform/Accessibility.h"
+#include "platform/Events.h"
+#include "platform/Geometry.h"
 
 namespace quarrow::sim {
 

@@ -1,5 +1,11 @@
 #include "sim/Finder.h"
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
 #include "platform/KeyCodes.h"
 #include "platform/PropertyList.h"
 #include "sim/DefaultsStore.h"
@@ -9,12 +15,6 @@
 #include "sim/SidebarSections.h"
 #include "sim/SimFinderSidebar.h"
 #include "sim/World.h"
-
-#include <algorithm>
-#include <cmath>
-#include <filesystem>
-#include <stdexcept>
-#include <system_error>
 
 namespace quarrow::sim {
 namespace {

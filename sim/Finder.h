@@ -1,9 +1,5 @@
 #pragma once
 
-#include "platform/Duration.h"
-#include "platform/Geometry.h"
-#include "sim/Location.h"
-
 #include <cstddef>
 #include <map>
 #include <memory>
@@ -11,6 +7,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/Duration.h"
+#include "platform/Geometry.h"
+#include "sim/Location.h"
 
 namespace quarrow::sim {
 

@@ -1,12 +1,12 @@
 #include "sim/FinderNames.h"
 
-#include "sim/SimSystemInfo.h"
-#include "sim/SimVolumes.h"
-#include "sim/World.h"
-
 #include <algorithm>
 #include <cctype>
 #include <optional>
+
+#include "sim/SimSystemInfo.h"
+#include "sim/SimVolumes.h"
+#include "sim/World.h"
 
 namespace quarrow::sim::FinderNames {
 namespace {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/Volumes.h"
-#include "sim/Location.h"
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/Volumes.h"
+#include "sim/Location.h"
 
 namespace quarrow::sim {
 

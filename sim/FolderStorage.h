@@ -1,10 +1,10 @@
 #pragma once
 
-#include "sim/DomainStorage.h"
-
 #include <filesystem>
 #include <functional>
 #include <system_error>
+
+#include "sim/DomainStorage.h"
 
 namespace quarrow::sim {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/Duration.h"
-#include "platform/Geometry.h"
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/Duration.h"
+#include "platform/Geometry.h"
 
 namespace quarrow::sim {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sim/DomainStorage.h"
-
 #include <map>
+
+#include "sim/DomainStorage.h"
 
 namespace quarrow::sim {
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/PropertyList.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -9,6 +7,8 @@
 #include <vector>
 
 #include <plist/plist.h>
+
+#include "platform/PropertyList.h"
 
 namespace quarrow::sim {
 

@@ -1,13 +1,13 @@
 #include "sim/RecordedTree.h"
 
-#include "sim/ElementNode.h"
-#include "sim/World.h"
-
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+#include "sim/ElementNode.h"
+#include "sim/World.h"
 
 namespace quarrow::sim {
 namespace {

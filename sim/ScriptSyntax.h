@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/Scripting.h"
-
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "platform/Scripting.h"
 
 /** The part of the platform's scripting language the simulated Mac understands, compiled into a small tree.
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "sim/Location.h"
-
 #include <string>
 #include <vector>
+
+#include "sim/Location.h"
 
 namespace quarrow::sim {
 

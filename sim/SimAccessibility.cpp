@@ -1,12 +1,12 @@
 #include "sim/SimAccessibility.h"
 
+#include <algorithm>
+#include <mutex>
+
 #include "sim/AppRegistry.h"
 #include "sim/ElementNode.h"
 #include "sim/SimPermissions.h"
 #include "sim/WindowServer.h"
-
-#include <algorithm>
-#include <mutex>
 
 namespace quarrow::sim {
 namespace {

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "platform/Accessibility.h"
-#include "platform/Duration.h"
-#include "platform/Runtime.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -11,6 +7,10 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+
+#include "platform/Accessibility.h"
+#include "platform/Duration.h"
+#include "platform/Runtime.h"
 
 namespace quarrow::sim {
 

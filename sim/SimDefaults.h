@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/UserDefaults.h"
-
 #include <memory>
 #include <string>
+
+#include "platform/UserDefaults.h"
 
 namespace quarrow::sim {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Screens.h"
-
 #include <mutex>
+
+#include "platform/Screens.h"
 
 namespace quarrow::sim {
 

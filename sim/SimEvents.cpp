@@ -1,15 +1,15 @@
 #include "sim/SimEvents.h"
 
+#include <algorithm>
+#include <mutex>
+
+#include <utf8proc.h>
+
 #include "platform/KeyCodes.h"
 #include "platform/Runtime.h"
 #include "sim/AppRegistry.h"
 #include "sim/ElementNode.h"
 #include "sim/SimAccessibility.h"
-
-#include <algorithm>
-#include <mutex>
-
-#include <utf8proc.h>
 
 namespace quarrow::sim {
 namespace {

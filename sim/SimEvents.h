@@ -1,8 +1,5 @@
 #pragma once
 
-#include "platform/Events.h"
-#include "sim/WindowServer.h"
-
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -12,6 +9,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/Events.h"
+#include "sim/WindowServer.h"
 
 namespace quarrow {
 class Runtime;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/FinderSidebar.h"
-
 #include <map>
 #include <mutex>
+
+#include "platform/FinderSidebar.h"
 
 namespace quarrow::sim {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/KnownFolders.h"
-
 #include <map>
 #include <mutex>
+
+#include "platform/KnownFolders.h"
 
 namespace quarrow::sim {
 

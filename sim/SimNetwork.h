@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/Duration.h"
-#include "platform/NameResolution.h"
-
 #include <map>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Duration.h"
+#include "platform/NameResolution.h"
 
 namespace quarrow {
 class Clock;

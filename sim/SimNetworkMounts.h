@@ -1,14 +1,14 @@
 #pragma once
 
-#include "platform/Duration.h"
-#include "platform/NetworkMounts.h"
-#include "platform/Volumes.h"
-
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Duration.h"
+#include "platform/NetworkMounts.h"
+#include "platform/Volumes.h"
 
 namespace quarrow {
 class NotificationCenter;

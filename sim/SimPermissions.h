@@ -1,14 +1,14 @@
 #pragma once
 
-#include "platform/BuildSettings.h"
-#include "platform/Duration.h"
-#include "platform/Permissions.h"
-
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+
+#include "platform/BuildSettings.h"
+#include "platform/Duration.h"
+#include "platform/Permissions.h"
 
 namespace quarrow {
 class Runtime;

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/Duration.h"
-#include "platform/ProcessRunner.h"
-
 #include <functional>
 #include <map>
 #include <mutex>
 #include <string>
 #include <vector>
+
+#include "platform/Duration.h"
+#include "platform/ProcessRunner.h"
 
 namespace quarrow {
 class Clock;

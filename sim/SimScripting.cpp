@@ -1,13 +1,5 @@
 #include "sim/SimScripting.h"
 
-#include "platform/Permissions.h"
-#include "platform/Runtime.h"
-#include "sim/Finder.h"
-#include "sim/ScriptSyntax.h"
-#include "sim/SimPermissions.h"
-#include "sim/SimVolumes.h"
-#include "sim/World.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -16,6 +8,14 @@
 #include <sstream>
 #include <variant>
 #include <vector>
+
+#include "platform/Permissions.h"
+#include "platform/Runtime.h"
+#include "sim/Finder.h"
+#include "sim/ScriptSyntax.h"
+#include "sim/SimPermissions.h"
+#include "sim/SimVolumes.h"
+#include "sim/World.h"
 
 namespace quarrow::sim {
 namespace {

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/Duration.h"
-#include "platform/Scripting.h"
-
 #include <cstddef>
 #include <memory>
 #include <string>
+
+#include "platform/Duration.h"
+#include "platform/Scripting.h"
 
 namespace quarrow::sim {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/Duration.h"
-#include "platform/UpdateService.h"
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "platform/Duration.h"
+#include "platform/UpdateService.h"
 
 namespace quarrow {
 class Runtime;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Uuid.h"
-
 #include <atomic>
 #include <cstdint>
+
+#include "platform/Uuid.h"
 
 namespace quarrow::sim {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/Duration.h"
-#include "platform/Volumes.h"
-
 #include <atomic>
 #include <map>
 #include <string_view>
+
+#include "platform/Duration.h"
+#include "platform/Volumes.h"
 
 namespace quarrow {
 class Clock;

@@ -1,9 +1,5 @@
 #pragma once
 
-#include "platform/Geometry.h"
-#include "platform/Screens.h"
-#include "sim/ElementNode.h"
-
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -12,6 +8,10 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/Geometry.h"
+#include "platform/Screens.h"
+#include "sim/ElementNode.h"
 
 namespace quarrow::sim {
 

@@ -1,5 +1,9 @@
 #include "sim/World.h"
 
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
 #include "runtime/SimRuntime.h"
 #include "sim/AppRegistry.h"
 #include "sim/DefaultsStore.h"
@@ -21,10 +25,6 @@
 #include "sim/SimVolumes.h"
 #include "sim/SimWorkspace.h"
 #include "sim/WindowServer.h"
-
-#include <cstdlib>
-#include <stdexcept>
-#include <system_error>
 
 namespace quarrow::sim {
 namespace {

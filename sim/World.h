@@ -1,5 +1,11 @@
 #pragma once
 
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
 #include "host/HostFiles.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
@@ -9,12 +15,6 @@
 #include "sim/SimAccessibility.h"
 #include "sim/SimEvents.h"
 #include "sim/WindowServer.h"
-
-#include <filesystem>
-#include <memory>
-#include <mutex>
-#include <optional>
-#include <string>
 
 namespace quarrow {
 class SimRuntime;

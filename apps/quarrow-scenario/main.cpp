@@ -1,10 +1,10 @@
 // quarrow-scenario: runs scenario files against the simulated Mac and reports each expectation.
 
-#include "sim/scenario/Runner.h"
-
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include "sim/scenario/Runner.h"
 
 int main(int argc, char** argv)
 {

@@ -1,11 +1,11 @@
 // Quarrow. Until the front end is assembled, the executable runs the bundled demo on a simulated Mac: the program's
 // main use end to end, each step printed with the log lines the program wrote. Another scenario file may be given.
 
-#include "platform/BuildSettings.h"
-#include "sim/scenario/Runner.h"
-
 #include <iostream>
 #include <string>
+
+#include "platform/BuildSettings.h"
+#include "sim/scenario/Runner.h"
 
 int main(int argc, char** argv)
 {

@@ -1,10 +1,10 @@
 #include "sim/program/SimContextMenus.h"
 
+#include <utility>
+
 #include "platform/Runtime.h"
 #include "sim/ElementNode.h"
 #include "sim/World.h"
-
-#include <utility>
 
 namespace quarrow::sim {
 

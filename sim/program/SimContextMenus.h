@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/Menus.h"
-
 #include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/Menus.h"
 
 namespace quarrow::sim {
 

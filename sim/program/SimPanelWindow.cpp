@@ -1,11 +1,11 @@
 #include "sim/program/SimPanelWindow.h"
 
+#include <string>
+
 #include "panel/HeadlessPanel.h"
 #include "platform/Runtime.h"
 #include "sim/ElementNode.h"
 #include "sim/World.h"
-
-#include <string>
 
 namespace quarrow::sim {
 

@@ -1,11 +1,11 @@
+#include <cstdint>
+#include <optional>
+#include <string>
+
 #include "platform/KeyCodes.h"
 #include "sim/World.h"
 #include "sim/scenario/Machine.h"
 #include "sim/scenario/StatementTable.h"
-
-#include <cstdint>
-#include <optional>
-#include <string>
 
 namespace quarrow::sim::scenario {
 namespace {

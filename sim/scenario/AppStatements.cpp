@@ -1,3 +1,7 @@
+#include <stdexcept>
+#include <string>
+#include <vector>
+
 #include "sim/Editor.h"
 #include "sim/Finder.h"
 #include "sim/Maya.h"
@@ -5,10 +9,6 @@
 #include "sim/World.h"
 #include "sim/scenario/Machine.h"
 #include "sim/scenario/StatementTable.h"
-
-#include <stdexcept>
-#include <string>
-#include <vector>
 
 namespace quarrow::sim::scenario {
 namespace {

@@ -1,12 +1,12 @@
 #include "sim/scenario/Arguments.h"
 
-#include "sim/scenario/PlistJson.h"
-#include "sim/scenario/ScenarioError.h"
-
 #include <charconv>
 #include <cmath>
 #include <regex>
 #include <vector>
+
+#include "sim/scenario/PlistJson.h"
+#include "sim/scenario/ScenarioError.h"
 
 namespace quarrow::sim::scenario {
 namespace {

@@ -1,5 +1,14 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include <nlohmann/json.hpp>
+
 #include "platform/Duration.h"
 #include "platform/Events.h"
 #include "platform/Geometry.h"
@@ -7,15 +16,6 @@
 #include "sim/Location.h"
 #include "sim/scenario/Parser.h"
 #include "values/Place.h"
-
-#include <nlohmann/json.hpp>
-
-#include <cstddef>
-#include <cstdint>
-#include <initializer_list>
-#include <string>
-#include <string_view>
-#include <variant>
 
 namespace quarrow::sim::scenario {
 

@@ -1,12 +1,12 @@
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "context/ContextDetector.h"
 #include "platform/Runtime.h"
 #include "sim/scenario/Machine.h"
 #include "sim/scenario/StatementTable.h"
 #include "values/FileURL.h"
-
-#include <memory>
-#include <optional>
-#include <string>
 
 namespace quarrow::sim::scenario {
 namespace {

@@ -1,3 +1,9 @@
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
 #include "platform/BuildSettings.h"
 #include "platform/KeyCodes.h"
 #include "sim/DefaultsStore.h"
@@ -5,12 +11,6 @@
 #include "sim/scenario/Machine.h"
 #include "sim/scenario/PlistJson.h"
 #include "sim/scenario/StatementTable.h"
-
-#include <nlohmann/json.hpp>
-
-#include <regex>
-#include <string>
-#include <vector>
 
 namespace quarrow::sim::scenario {
 namespace {

@@ -1,8 +1,8 @@
 #include "sim/scenario/Lexer.h"
 
-#include "sim/scenario/ScenarioError.h"
-
 #include <optional>
+
+#include "sim/scenario/ScenarioError.h"
 
 namespace quarrow::sim::scenario {
 namespace {

@@ -1,14 +1,14 @@
 #pragma once
 
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "context/ContextDetector.h"
 #include "platform/Geometry.h"
 #include "platform/Log.h"
 #include "sim/scenario/Arguments.h"
 #include "sim/scenario/TrackingRuntime.h"
-
-#include <memory>
-#include <optional>
-#include <string>
 
 namespace quarrow {
 class FolderInfoContext;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "sim/scenario/Lexer.h"
-
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "sim/scenario/Lexer.h"
 
 namespace quarrow::sim::scenario {
 

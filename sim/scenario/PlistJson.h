@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/PropertyList.h"
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
-#include <optional>
+#include "platform/PropertyList.h"
 
 namespace quarrow::sim::scenario {
 

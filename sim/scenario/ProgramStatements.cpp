@@ -1,13 +1,13 @@
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "app/AppDelegate.h"
 #include "panel/HeadlessPanel.h"
 #include "sim/World.h"
 #include "sim/program/SimProgram.h"
 #include "sim/scenario/Machine.h"
 #include "sim/scenario/StatementTable.h"
-
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace quarrow::sim::scenario {
 namespace {

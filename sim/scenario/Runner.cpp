@@ -1,11 +1,11 @@
 #include "sim/scenario/Runner.h"
 
-#include "sim/scenario/Machine.h"
-#include "sim/scenario/ScenarioError.h"
-
 #include <fstream>
 #include <sstream>
 #include <vector>
+
+#include "sim/scenario/Machine.h"
+#include "sim/scenario/ScenarioError.h"
 
 namespace quarrow::sim::scenario {
 Script::Script(std::string_view text, const StatementTable& table)

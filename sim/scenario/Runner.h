@@ -1,11 +1,11 @@
 #pragma once
 
-#include "sim/scenario/StatementTable.h"
-
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "sim/scenario/StatementTable.h"
 
 namespace quarrow::sim::scenario {
 

@@ -1,3 +1,6 @@
+#include <string>
+#include <vector>
+
 #include "platform/BuildSettings.h"
 #include "sim/DefaultsStore.h"
 #include "sim/SimNetwork.h"
@@ -8,9 +11,6 @@
 #include "sim/World.h"
 #include "sim/scenario/Machine.h"
 #include "sim/scenario/StatementTable.h"
-
-#include <string>
-#include <vector>
 
 namespace quarrow::sim::scenario {
 namespace {

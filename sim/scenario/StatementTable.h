@@ -1,11 +1,11 @@
 #pragma once
 
-#include "sim/scenario/Arguments.h"
-#include "sim/scenario/Parser.h"
-
 #include <functional>
 #include <map>
 #include <string>
+
+#include "sim/scenario/Arguments.h"
+#include "sim/scenario/Parser.h"
 
 namespace quarrow::sim::scenario {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Runtime.h"
-
 #include <array>
 #include <atomic>
 #include <memory>
+
+#include "platform/Runtime.h"
 
 namespace quarrow {
 class SimRuntime;

@@ -1,13 +1,13 @@
 #pragma once
 
+#include <memory>
+
 #include "capture/ClickRouter.h"
 #include "capture/MiddleClickTap.h"
 #include "context/ContextDetector.h"
 #include "platform/Lifetime.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
-
-#include <memory>
 
 namespace quarrow {
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include <memory>
+
 #include "app/PlatformStrategy.h"
 #include "folders/FolderInfoContext.h"
-
-#include <memory>
 
 namespace quarrow {
 

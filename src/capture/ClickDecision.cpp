@@ -1,5 +1,8 @@
 #include "capture/ClickDecision.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "capture/MiddleClickTap.h"
 #include "capture/PanelSession.h"
 #include "capture/URLText.h"
@@ -9,9 +12,6 @@
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "settings/AppSettings.h"
-
-#include <algorithm>
-#include <utility>
 
 namespace quarrow {
 

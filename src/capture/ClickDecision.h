@@ -1,17 +1,17 @@
 #pragma once
 
-#include "context/ContextDetector.h"
-#include "platform/Events.h"
-#include "platform/Lifetime.h"
-#include "platform/Log.h"
-#include "platform/Platform.h"
-
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
 #include <vector>
+
+#include "context/ContextDetector.h"
+#include "platform/Events.h"
+#include "platform/Lifetime.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
 
 namespace quarrow {
 

@@ -1,10 +1,10 @@
 #include "capture/ClickRouter.h"
 
-#include "platform/BuildSettings.h"
-#include "platform/Runtime.h"
-
 #include <string>
 #include <utility>
+
+#include "platform/BuildSettings.h"
+#include "platform/Runtime.h"
 
 namespace quarrow {
 

@@ -1,14 +1,14 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+
 #include "capture/ClickDecision.h"
 #include "capture/PanelSession.h"
 #include "context/ContextDetector.h"
 #include "platform/Events.h"
 #include "platform/Menus.h"
 #include "platform/Platform.h"
-
-#include <functional>
-#include <memory>
 
 namespace quarrow {
 

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "platform/Events.h"
-#include "platform/Lifetime.h"
-#include "platform/Log.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
+
+#include "platform/Events.h"
+#include "platform/Lifetime.h"
+#include "platform/Log.h"
 
 namespace quarrow {
 

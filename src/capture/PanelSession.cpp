@@ -1,5 +1,8 @@
 #include "capture/PanelSession.h"
 
+#include <utility>
+#include <vector>
+
 #include "capture/MiddleClickTap.h"
 #include "capture/URLText.h"
 #include "favorites/Favorites.h"
@@ -14,9 +17,6 @@
 #include "platform/UserDefaults.h"
 #include "settings/AppSettings.h"
 #include "values/Place.h"
-
-#include <utility>
-#include <vector>
 
 namespace quarrow {
 

@@ -1,5 +1,11 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
 #include "context/ContextDetector.h"
 #include "panel/PanelInterface.h"
 #include "platform/Events.h"
@@ -7,12 +13,6 @@
 #include "platform/Log.h"
 #include "platform/Menus.h"
 #include "platform/Platform.h"
-
-#include <cstdint>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <string>
 
 namespace quarrow {
 

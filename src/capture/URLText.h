@@ -1,9 +1,9 @@
 #pragma once
 
-#include "context/ContextDetector.h"
-
 #include <string>
 #include <string_view>
+
+#include "context/ContextDetector.h"
 
 namespace quarrow {
 

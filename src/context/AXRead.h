@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Accessibility.h"
-
 #include <cstddef>
 #include <optional>
 #include <string>
+
+#include "platform/Accessibility.h"
 
 /** Attribute reads that never fail: an error, a time-out or a value of the wrong type all read as absent. Every
     function makes exactly one call to the accessibility port. */

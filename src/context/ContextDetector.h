@@ -1,14 +1,14 @@
 #pragma once
 
-#include "platform/Accessibility.h"
-#include "platform/Geometry.h"
-#include "platform/Runtime.h"
-#include "values/Place.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/Accessibility.h"
+#include "platform/Geometry.h"
+#include "platform/Runtime.h"
+#include "values/Place.h"
 
 namespace quarrow {
 

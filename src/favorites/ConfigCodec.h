@@ -1,14 +1,14 @@
 #pragma once
 
-#include "favorites/FavoriteEntry.h"
-#include "platform/PropertyList.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "favorites/FavoriteEntry.h"
+#include "platform/PropertyList.h"
 
 namespace quarrow {
 class Localizer;

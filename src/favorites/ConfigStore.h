@@ -1,13 +1,5 @@
 #pragma once
 
-#include "favorites/ConfigCodec.h"
-#include "favorites/FavoritesStore.h"
-#include "platform/Duration.h"
-#include "platform/Lifetime.h"
-#include "platform/Log.h"
-#include "platform/PropertyList.h"
-#include "settings/AppSettings.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -15,6 +7,14 @@
 #include <span>
 #include <string>
 #include <vector>
+
+#include "favorites/ConfigCodec.h"
+#include "favorites/FavoritesStore.h"
+#include "platform/Duration.h"
+#include "platform/Lifetime.h"
+#include "platform/Log.h"
+#include "platform/PropertyList.h"
+#include "settings/AppSettings.h"
 
 namespace quarrow {
 

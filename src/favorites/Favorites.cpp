@@ -1,6 +1,7 @@
 #include "favorites/Favorites.h"
 
 #include <algorithm>
+
 #include <boost/url/parse.hpp>
 
 #include "favorites/FavoritesStore.h"

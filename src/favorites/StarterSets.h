@@ -1,13 +1,13 @@
 #pragma once
 
-#include "favorites/FavoriteEntry.h"
-#include "platform/Volumes.h"
-#include "values/BundleIdentifiers.h"
-
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "favorites/FavoriteEntry.h"
+#include "platform/Volumes.h"
+#include "values/BundleIdentifiers.h"
 
 namespace quarrow {
 class DefaultsSystem;

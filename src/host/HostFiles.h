@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Files.h"
-
 #include <functional>
 #include <mutex>
+
+#include "platform/Files.h"
 
 namespace quarrow {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/NameResolution.h"
-
 #include <memory>
+
+#include "platform/NameResolution.h"
 
 namespace quarrow {
 

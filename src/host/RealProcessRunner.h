@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/ProcessRunner.h"
-
 #include <memory>
+
+#include "platform/ProcessRunner.h"
 
 namespace quarrow {
 

@@ -2,10 +2,11 @@
 
 #include <array>
 #include <fstream>
-#include <pwd.h>
 #include <string>
-#include <unistd.h>
 #include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace quarrow {
 namespace {

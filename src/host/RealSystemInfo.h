@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/SystemInfo.h"
-
 #include <memory>
+
+#include "platform/SystemInfo.h"
 
 namespace quarrow {
 

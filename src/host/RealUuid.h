@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/Uuid.h"
-
 #include <memory>
+
+#include "platform/Uuid.h"
 
 namespace quarrow {
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Volumes.h"
-
 #include <memory>
 #include <string_view>
+
+#include "platform/Volumes.h"
 
 namespace quarrow {
 

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "navigation/NavigationPorts.h"
-#include "platform/Events.h"
-#include "values/Place.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "navigation/NavigationPorts.h"
+#include "platform/Events.h"
+#include "values/Place.h"
 
 /** Open/Save dialogs driven through accessibility and synthetic keystrokes, and special places reached by Finder's
     Go shortcuts or a window's sidebar. Every function blocks the calling queue for at most its waits (0.5 s for the

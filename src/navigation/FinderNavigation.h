@@ -1,10 +1,10 @@
 #pragma once
 
-#include "navigation/NavigationPorts.h"
-#include "values/Place.h"
-
 #include <string>
 #include <string_view>
+
+#include "navigation/NavigationPorts.h"
+#include "values/Place.h"
 
 /** Finder driven by scripts: retargeting its front window and opening new windows. Every function blocks the calling
     queue until Finder answers or the script's time-out passes; none touches a window other than Finder window 1 or

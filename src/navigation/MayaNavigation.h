@@ -1,10 +1,10 @@
 #pragma once
 
-#include "navigation/NavigationPorts.h"
-
 #include <cstdint>
 #include <optional>
 #include <string_view>
+
+#include "navigation/NavigationPorts.h"
 
 /** Maya's Qt file dialogs, moved by typing a path into their Look-in combo or, failing that, their File name field.
     Every function blocks the calling queue for at most its waits (0.3 s for a field's echo, 0.8 s for the dialog to

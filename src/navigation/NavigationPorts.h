@@ -1,9 +1,9 @@
 #pragma once
 
+#include <functional>
+
 #include "context/ContextDetector.h"
 #include "platform/Duration.h"
-
-#include <functional>
 
 namespace quarrow {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "context/ContextDetector.h"
-#include "values/Place.h"
-
 #include <string>
 #include <string_view>
+
+#include "context/ContextDetector.h"
+#include "values/Place.h"
 
 namespace quarrow {
 

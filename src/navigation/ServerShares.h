@@ -1,11 +1,5 @@
 #pragma once
 
-#include "navigation/NetworkShares.h"
-#include "platform/Lifetime.h"
-#include "platform/Log.h"
-#include "platform/Platform.h"
-#include "platform/Volumes.h"
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +7,12 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "navigation/NetworkShares.h"
+#include "platform/Lifetime.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "platform/Volumes.h"
 
 namespace quarrow {
 

@@ -1,8 +1,8 @@
 #include "panel/HeadlessPanel.h"
 
-#include "panel/PanelFilter.h"
-
 #include <utility>
+
+#include "panel/PanelFilter.h"
 
 namespace quarrow {
 

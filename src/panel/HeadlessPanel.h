@@ -1,12 +1,12 @@
 #pragma once
 
-#include "panel/PanelInterface.h"
-
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "panel/PanelInterface.h"
 
 namespace quarrow {
 

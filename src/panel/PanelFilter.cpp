@@ -1,10 +1,11 @@
 #include "panel/PanelFilter.h"
 
+#include <cstdlib>
+
+#include <utf8proc.h>
+
 #include "values/FileURL.h"
 #include "values/Place.h"
-
-#include <cstdlib>
-#include <utf8proc.h>
 
 namespace quarrow::PanelFilter {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "panel/PanelItem.h"
-
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "panel/PanelItem.h"
 
 /** Filtering the panel's rows by the text typed into its filter field. Pure functions; any queue. */
 namespace quarrow::PanelFilter {

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "panel/PanelItem.h"
-#include "platform/Events.h"
-#include "platform/Geometry.h"
-
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "panel/PanelItem.h"
+#include "platform/Events.h"
+#include "platform/Geometry.h"
 
 namespace quarrow {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "panel/IconStyle.h"
-
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "panel/IconStyle.h"
 
 namespace quarrow {
 

@@ -1,13 +1,13 @@
 #include "panel/PanelRows.h"
 
+#include <string_view>
+
 #include "folders/FolderInfo.h"
 #include "folders/FolderInfoContext.h"
 #include "platform/Localization.h"
 #include "settings/AppSettings.h"
 #include "values/FileURL.h"
 #include "values/Place.h"
-
-#include <string_view>
 
 namespace quarrow::PanelRows {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "context/ContextDetector.h"
-#include "favorites/FavoriteEntry.h"
-#include "panel/PanelInterface.h"
-
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "context/ContextDetector.h"
+#include "favorites/FavoriteEntry.h"
+#include "panel/PanelInterface.h"
 
 namespace quarrow {
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/Geometry.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -9,6 +7,8 @@
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "platform/Geometry.h"
 
 namespace quarrow {
 

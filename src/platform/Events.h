@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/Duration.h"
-#include "platform/Geometry.h"
-
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "platform/Duration.h"
+#include "platform/Geometry.h"
 
 namespace quarrow {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/Duration.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Duration.h"
 
 namespace quarrow {
 

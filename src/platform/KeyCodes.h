@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/Events.h"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/Events.h"
 
 namespace quarrow {
 

@@ -1,10 +1,10 @@
 #include "platform/Log.h"
 
-#include "platform/Runtime.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+
+#include "platform/Runtime.h"
 
 namespace quarrow {
 

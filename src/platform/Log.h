@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/Duration.h"
-
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -12,6 +10,8 @@
 #include <type_traits>
 #include <variant>
 #include <vector>
+
+#include "platform/Duration.h"
 
 namespace quarrow {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/Events.h"
-
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Events.h"
 
 namespace quarrow {
 

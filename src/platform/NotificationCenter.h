@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/PropertyList.h"
-
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "platform/PropertyList.h"
 
 namespace quarrow {
 

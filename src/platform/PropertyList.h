@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/Duration.h"
-
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
 #include <variant>
 #include <vector>
+
+#include "platform/Duration.h"
 
 namespace quarrow {
 

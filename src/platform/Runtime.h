@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Duration.h"
-
 #include <functional>
 #include <memory>
 #include <string>
+
+#include "platform/Duration.h"
 
 namespace quarrow {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/Geometry.h"
-
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/Geometry.h"
 
 namespace quarrow {
 

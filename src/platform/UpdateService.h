@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/NotificationCenter.h"
-
 #include <functional>
 #include <memory>
+
+#include "platform/NotificationCenter.h"
 
 namespace quarrow {
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/PropertyList.h"
-
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/PropertyList.h"
 
 namespace quarrow {
 

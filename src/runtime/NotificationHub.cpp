@@ -1,12 +1,12 @@
 #include "runtime/NotificationHub.h"
 
-#include "platform/Runtime.h"
-
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <utility>
 #include <vector>
+
+#include "platform/Runtime.h"
 
 namespace quarrow {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/NotificationCenter.h"
-
 #include <memory>
+
+#include "platform/NotificationCenter.h"
 
 namespace quarrow {
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/Runtime.h"
-
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <mutex>
+
+#include "platform/Runtime.h"
 
 // Pieces both runtimes share.
 namespace quarrow {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/Runtime.h"
-
 #include <functional>
 #include <memory>
+
+#include "platform/Runtime.h"
 
 namespace quarrow {
 

@@ -1,10 +1,5 @@
 #include "runtime/RealRuntime.h"
 
-#include "runtime/QueueSupport.h"
-
-#include "runtime/QueueTimer.h"
-#include "runtime/TaskHeap.h"
-
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -17,6 +12,10 @@
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "runtime/QueueSupport.h"
+#include "runtime/QueueTimer.h"
+#include "runtime/TaskHeap.h"
 
 #if defined(__linux__)
 #include <sys/resource.h>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Runtime.h"
-
 #include <exception>
 #include <functional>
 #include <memory>
+
+#include "platform/Runtime.h"
 
 namespace quarrow {
 

@@ -1,10 +1,5 @@
 #include "runtime/SimRuntime.h"
 
-#include "runtime/QueueSupport.h"
-
-#include "runtime/QueueTimer.h"
-#include "runtime/TaskHeap.h"
-
 #include <algorithm>
 #include <condition_variable>
 #include <cstdint>
@@ -18,6 +13,10 @@
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include "runtime/QueueSupport.h"
+#include "runtime/QueueTimer.h"
+#include "runtime/TaskHeap.h"
 
 namespace quarrow {
 namespace {

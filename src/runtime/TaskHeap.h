@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/Duration.h"
-
 #include <cstdint>
 #include <functional>
 #include <vector>
+
+#include "platform/Duration.h"
 
 namespace quarrow {
 

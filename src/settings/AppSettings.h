@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/PropertyList.h"
-
 #include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/PropertyList.h"
 
 namespace quarrow {
 class Localizer;

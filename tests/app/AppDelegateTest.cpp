@@ -1,5 +1,10 @@
 #include "app/AppDelegate.h"
 
+#include <algorithm>
+#include <memory>
+
+#include <gtest/gtest.h>
+
 #include "favorites/ConfigStore.h"
 #include "platform/UserDefaults.h"
 #include "sim/Finder.h"
@@ -10,11 +15,6 @@
 #include "sim/World.h"
 #include "sim/program/SimProgram.h"
 #include "support/SimulatedProgram.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <memory>
 
 namespace quarrow::sim {
 namespace {

@@ -1,14 +1,14 @@
 #include "capture/ClickDecision.h"
 
-#include "capture/RouterFixture.h"
-#include "settings/AppSettings.h"
-#include "sim/ScreenshotTool.h"
-
-#include <gtest/gtest.h>
-
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "capture/RouterFixture.h"
+#include "settings/AppSettings.h"
+#include "sim/ScreenshotTool.h"
 
 namespace quarrow {
 namespace {

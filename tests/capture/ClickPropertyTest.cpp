@@ -1,6 +1,21 @@
 // Random interleavings of middle and left presses, drags and releases over Finder, a file dialog, a browser and the
 // desktop, with random accessibility latency and settings: no click is ever lost, invented or torn in half.
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "app/AppDelegate.h"
 #include "capture/MiddleClickTap.h"
 #include "sim/Finder.h"
@@ -9,22 +24,6 @@
 #include "sim/scenario/Machine.h"
 #include "sim/scenario/Runner.h"
 #include "sim/scenario/ScenarioError.h"
-
-#include <gtest/gtest.h>
-
-#include <iostream>
-
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
-#include <cstdlib>
-#include <map>
-#include <optional>
-#include <random>
-#include <set>
-#include <sstream>
-#include <string>
-#include <vector>
 
 namespace quarrow::sim::scenario {
 namespace {

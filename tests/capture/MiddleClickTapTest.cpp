@@ -1,13 +1,13 @@
 #include "capture/MiddleClickTap.h"
 
-#include "platform/KeyCodes.h"
-#include "sim/SimEvents.h"
-#include "sim/World.h"
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include "platform/KeyCodes.h"
+#include "sim/SimEvents.h"
+#include "sim/World.h"
 
 namespace quarrow {
 namespace {

@@ -1,14 +1,14 @@
 #include "capture/PanelSession.h"
 
-#include "capture/RouterFixture.h"
-#include "platform/NotificationCenter.h"
-#include "settings/AppSettings.h"
-
-#include <gtest/gtest.h>
-
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "capture/RouterFixture.h"
+#include "platform/NotificationCenter.h"
+#include "settings/AppSettings.h"
 
 namespace quarrow {
 namespace {

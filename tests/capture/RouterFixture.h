@@ -1,7 +1,14 @@
 #pragma once
 
-#include "capture/ClickRouter.h"
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
+#include <gtest/gtest.h>
+
+#include "capture/ClickRouter.h"
 #include "capture/MiddleClickTap.h"
 #include "folders/FolderInfoContext.h"
 #include "panel/HeadlessPanel.h"
@@ -20,14 +27,6 @@
 #include "sim/program/SimPanelWindow.h"
 #include "support/MemoryFavoritesStore.h"
 #include "support/RecordingNavigator.h"
-
-#include <gtest/gtest.h>
-
-#include <optional>
-#include <string>
-#include <string_view>
-#include <utility>
-#include <vector>
 
 namespace quarrow {
 

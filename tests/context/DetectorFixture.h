@@ -1,5 +1,14 @@
 #pragma once
 
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
 #include "context/ContextDetector.h"
 #include "folders/FolderInfoContext.h"
 #include "platform/Log.h"
@@ -12,15 +21,6 @@
 #include "sim/SimVolumes.h"
 #include "sim/SimWorkspace.h"
 #include "sim/World.h"
-
-#include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-
-#include <functional>
-#include <memory>
-#include <optional>
-#include <string>
-#include <utility>
 
 namespace quarrow::test {
 

@@ -1,9 +1,9 @@
 // The detector's walk, searches and bounds against hand-written element trees.
 
-#include "context/DetectorFixture.h"
-
 #include <string>
 #include <vector>
+
+#include "context/DetectorFixture.h"
 
 namespace quarrow::test {
 namespace {

@@ -1,14 +1,14 @@
 // The detector against the simulated Mac's Finder, Open/Save dialogs, Maya and desktop.
 
+#include <string>
+#include <vector>
+
 #include "context/DetectorFixture.h"
 #include "sim/Editor.h"
 #include "sim/Finder.h"
 #include "sim/Maya.h"
 #include "sim/SimPermissions.h"
 #include "sim/SimScripting.h"
-
-#include <string>
-#include <vector>
 
 namespace quarrow::test {
 namespace {

@@ -1,14 +1,14 @@
 #include "favorites/ConfigCodec.h"
 
+#include <cmath>
+#include <limits>
+
+#include <gtest/gtest.h>
+
 #include "ConfigFixture.h"
 #include "FavoritesFixture.h"
 #include "settings/AppSettings.h"
 #include "sim/SimUuidGenerator.h"
-
-#include <gtest/gtest.h>
-
-#include <cmath>
-#include <limits>
 
 namespace quarrow {
 namespace {

@@ -1,5 +1,14 @@
 #pragma once
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+
 #include "favorites/ConfigStore.h"
 #include "host/HostFiles.h"
 #include "platform/Localization.h"
@@ -13,15 +22,6 @@
 #include "sim/SimKnownFolders.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimUuidGenerator.h"
-
-#include <chrono>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <memory>
-#include <ostream>
-#include <sstream>
-#include <string>
 
 namespace quarrow {
 

@@ -1,13 +1,13 @@
 #include "favorites/ConfigStore.h"
 
+#include <gtest/gtest.h>
+
 #include "ConfigFixture.h"
 #include "FavoritesFixture.h"
 #include "favorites/Favorites.h"
 #include "platform/BuildSettings.h"
 #include "settings/AppSettings.h"
 #include "support/TempDir.h"
-
-#include <gtest/gtest.h>
 
 namespace quarrow {
 namespace {

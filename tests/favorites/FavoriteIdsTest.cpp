@@ -1,10 +1,10 @@
-#include "host/RealUuid.h"
-#include "platform/Uuid.h"
+#include <regex>
+#include <set>
 
 #include <gtest/gtest.h>
 
-#include <regex>
-#include <set>
+#include "host/RealUuid.h"
+#include "platform/Uuid.h"
 
 namespace quarrow {
 namespace {

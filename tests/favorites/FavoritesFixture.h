@@ -1,5 +1,8 @@
 #pragma once
 
+#include <mutex>
+#include <string>
+
 #include "favorites/FavoriteEntry.h"
 #include "folders/FolderInfoContext.h"
 #include "platform/Localization.h"
@@ -7,9 +10,6 @@
 #include "runtime/QueueSupport.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimVolumes.h"
-
-#include <mutex>
-#include <string>
 
 namespace quarrow::test {
 

@@ -1,10 +1,9 @@
-#include "favorites/Favorites.h"
+#include <gtest/gtest.h>
 
 #include "FavoritesFixture.h"
+#include "favorites/Favorites.h"
 #include "sim/SimUuidGenerator.h"
 #include "support/MemoryFavoritesStore.h"
-
-#include <gtest/gtest.h>
 
 namespace quarrow {
 namespace {

@@ -1,9 +1,8 @@
-#include "favorites/Favorites.h"
+#include <gtest/gtest.h>
 
 #include "FavoritesFixture.h"
+#include "favorites/Favorites.h"
 #include "sim/SimUuidGenerator.h"
-
-#include <gtest/gtest.h>
 
 namespace quarrow {
 namespace {

@@ -1,5 +1,7 @@
 #include "favorites/StarterSets.h"
 
+#include <gtest/gtest.h>
+
 #include "ConfigFixture.h"
 #include "FavoritesFixture.h"
 #include "favorites/Favorites.h"
@@ -8,8 +10,6 @@
 #include "sim/SimFinderSidebar.h"
 #include "support/MemoryFavoritesStore.h"
 #include "support/TempDir.h"
-
-#include <gtest/gtest.h>
 
 namespace quarrow {
 namespace {

@@ -1,5 +1,9 @@
 #include "folders/FolderInfo.h"
 
+#include <mutex>
+
+#include <gtest/gtest.h>
+
 #include "folders/FolderInfoContext.h"
 #include "platform/Localization.h"
 #include "platform/Runtime.h"
@@ -7,10 +11,6 @@
 #include "runtime/SimRuntime.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimVolumes.h"
-
-#include <gtest/gtest.h>
-
-#include <mutex>
 
 namespace quarrow {
 namespace {

@@ -1,15 +1,14 @@
 #include "gui/QtMainQueue.h"
 
-#include "runtime/RealRuntime.h"
-
 #include <QCoreApplication>
 #include <QTest>
-
-#include <gtest/gtest.h>
-
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "runtime/RealRuntime.h"
 
 namespace quarrow::gui {
 namespace {

@@ -1,11 +1,11 @@
 #include "host/HostFiles.h"
 
-#include "support/TempDir.h"
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
+#include "support/TempDir.h"
 
 namespace quarrow {
 namespace {

@@ -1,9 +1,9 @@
 #include "host/RealNameResolution.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <set>
+
+#include <gtest/gtest.h>
 
 // Only "localhost" and numeric addresses: these tests must never reach the network.
 

@@ -1,7 +1,8 @@
 #include "host/RealVolumes.h"
-#include "host/RealSystemInfo.h"
 
 #include <gtest/gtest.h>
+
+#include "host/RealSystemInfo.h"
 
 namespace quarrow {
 namespace {

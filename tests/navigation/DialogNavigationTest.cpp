@@ -1,12 +1,12 @@
 #include "navigation/DialogNavigation.h"
 
-#include "NavigationFixture.h"
-
-#include <gtest/gtest.h>
-
 #include <regex>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "NavigationFixture.h"
 
 namespace quarrow::test {
 namespace {

@@ -1,11 +1,11 @@
 #include "navigation/FinderNavigation.h"
 
-#include "NavigationFixture.h"
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include "NavigationFixture.h"
 
 namespace quarrow::test {
 namespace {

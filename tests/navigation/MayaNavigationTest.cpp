@@ -1,13 +1,13 @@
 #include "navigation/MayaNavigation.h"
 
-#include "NavigationFixture.h"
-
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "NavigationFixture.h"
 
 namespace quarrow::test {
 namespace {

@@ -1,5 +1,15 @@
 #pragma once
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "context/ContextDetector.h"
 #include "folders/FolderInfoContext.h"
 #include "navigation/MacNavigator.h"
@@ -20,16 +30,6 @@
 #include "sim/SimWorkspace.h"
 #include "sim/World.h"
 #include "values/FileURL.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <functional>
-#include <memory>
-#include <optional>
-#include <string>
-#include <string_view>
-#include <vector>
 
 namespace quarrow::test {
 

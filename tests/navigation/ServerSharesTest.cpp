@@ -1,5 +1,13 @@
 #include "navigation/ServerShares.h"
 
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "platform/NetworkMounts.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Runtime.h"
@@ -10,14 +18,6 @@
 #include "sim/SimNetworkMounts.h"
 #include "sim/SimVolumes.h"
 #include "sim/World.h"
-
-#include <gtest/gtest.h>
-
-#include <functional>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace quarrow {
 namespace {

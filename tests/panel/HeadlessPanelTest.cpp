@@ -1,11 +1,11 @@
 #include "panel/HeadlessPanel.h"
 
-#include "panel/PanelFilter.h"
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include "panel/PanelFilter.h"
 
 namespace quarrow {
 namespace {

@@ -1,5 +1,10 @@
 #include "panel/PanelRows.h"
 
+#include <optional>
+#include <string>
+
+#include <gtest/gtest.h>
+
 #include "folders/FolderInfo.h"
 #include "folders/FolderInfoContext.h"
 #include "platform/Runtime.h"
@@ -9,11 +14,6 @@
 #include "sim/SimSystemInfo.h"
 #include "sim/SimVolumes.h"
 #include "sim/World.h"
-
-#include <gtest/gtest.h>
-
-#include <optional>
-#include <string>
 
 namespace quarrow {
 namespace {

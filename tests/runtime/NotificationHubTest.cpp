@@ -1,12 +1,12 @@
 #include "runtime/NotificationHub.h"
 
-#include "runtime/SimRuntime.h"
-
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "runtime/SimRuntime.h"
 
 namespace quarrow {
 namespace {

@@ -1,12 +1,5 @@
 // The behaviour both runtimes promise, checked on each through a small driver: the simulated runtime in virtual time
 // with the durations the program uses, the real one with short durations and generous timeouts.
-#include "TraceLog.h"
-#include "runtime/RealRuntime.h"
-#include "runtime/SimRuntime.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -14,6 +7,13 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "TraceLog.h"
+#include "runtime/RealRuntime.h"
+#include "runtime/SimRuntime.h"
 
 namespace quarrow {
 namespace {

@@ -1,10 +1,5 @@
 #include "runtime/SimRuntime.h"
 
-#include "runtime/RealRuntime.h"
-
-#include <gmock/gmock.h>
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <functional>
 #include <map>
@@ -14,6 +9,11 @@
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "runtime/RealRuntime.h"
 
 namespace quarrow {
 namespace {

@@ -1,10 +1,10 @@
 #include "settings/AppSettings.h"
 
+#include <gtest/gtest.h>
+
 #include "platform/Localization.h"
 #include "platform/UserDefaults.h"
 #include "support/StandIns.h"
-
-#include <gtest/gtest.h>
 
 namespace quarrow {
 namespace {

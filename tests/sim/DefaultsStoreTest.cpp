@@ -1,5 +1,11 @@
 #include "sim/DefaultsStore.h"
 
+#include <algorithm>
+#include <fstream>
+#include <functional>
+
+#include <gtest/gtest.h>
+
 #include "platform/BuildSettings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
@@ -8,12 +14,6 @@
 #include "sim/PlistCodec.h"
 #include "sim/SimDefaults.h"
 #include "support/TempDir.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <fstream>
-#include <functional>
 
 namespace quarrow::sim {
 namespace {

@@ -1,3 +1,11 @@
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "platform/KeyCodes.h"
 #include "sim/Browser.h"
 #include "sim/Editor.h"
@@ -8,14 +16,6 @@
 #include "sim/SimDisplays.h"
 #include "sim/SimFinderSidebar.h"
 #include "sim/World.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <string>
-#include <vector>
 
 namespace quarrow::sim {
 namespace {

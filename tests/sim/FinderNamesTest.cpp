@@ -1,13 +1,13 @@
 #include "sim/FinderNames.h"
 
-#include "sim/SimSystemInfo.h"
-#include "sim/SimVolumes.h"
-#include "sim/World.h"
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
+#include "sim/SimSystemInfo.h"
+#include "sim/SimVolumes.h"
+#include "sim/World.h"
 
 namespace quarrow::sim {
 namespace {

@@ -1,5 +1,15 @@
 #include "sim/Finder.h"
 
+#include <algorithm>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "platform/KeyCodes.h"
 #include "platform/Runtime.h"
 #include "runtime/SimRuntime.h"
@@ -9,16 +19,6 @@
 #include "sim/SimScripting.h"
 #include "sim/SimVolumes.h"
 #include "sim/World.h"
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
-#include <deque>
-#include <fstream>
-#include <functional>
-#include <string>
-#include <utility>
-#include <vector>
 
 namespace quarrow::sim {
 namespace {

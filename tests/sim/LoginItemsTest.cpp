@@ -1,6 +1,6 @@
-#include "sim/SimLoginItems.h"
-
 #include <gtest/gtest.h>
+
+#include "sim/SimLoginItems.h"
 
 namespace quarrow::sim {
 namespace {

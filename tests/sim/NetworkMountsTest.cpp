@@ -1,13 +1,12 @@
-#include "sim/SimNetworkMounts.h"
+#include <optional>
+
+#include <gtest/gtest.h>
 
 #include "runtime/NotificationHub.h"
 #include "runtime/SimRuntime.h"
 #include "sim/SimNetwork.h"
+#include "sim/SimNetworkMounts.h"
 #include "sim/SimVolumes.h"
-
-#include <gtest/gtest.h>
-
-#include <optional>
 
 namespace quarrow::sim {
 namespace {

@@ -1,11 +1,10 @@
-#include "sim/SimPermissions.h"
-
-#include "runtime/SimRuntime.h"
-#include "sim/SimProcessRunner.h"
+#include <optional>
 
 #include <gtest/gtest.h>
 
-#include <optional>
+#include "runtime/SimRuntime.h"
+#include "sim/SimPermissions.h"
+#include "sim/SimProcessRunner.h"
 
 namespace quarrow::sim {
 namespace {

@@ -1,10 +1,10 @@
 #include "sim/PlistCodec.h"
 
-#include <gtest/gtest.h>
-
 #include <limits>
 #include <string>
 #include <string_view>
+
+#include <gtest/gtest.h>
 
 namespace quarrow::sim {
 namespace {

@@ -1,11 +1,11 @@
 #include "sim/RecordedTree.h"
 
-#include "sim/SimAccessibility.h"
-#include "sim/World.h"
+#include <string>
 
 #include <gtest/gtest.h>
 
-#include <string>
+#include "sim/SimAccessibility.h"
+#include "sim/World.h"
 
 namespace quarrow::sim {
 namespace {

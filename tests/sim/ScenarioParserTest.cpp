@@ -1,3 +1,9 @@
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
 #include "platform/Log.h"
 #include "sim/World.h"
 #include "sim/scenario/Lexer.h"
@@ -5,12 +11,6 @@
 #include "sim/scenario/Parser.h"
 #include "sim/scenario/Runner.h"
 #include "sim/scenario/ScenarioError.h"
-
-#include <gtest/gtest.h>
-
-#include <sstream>
-#include <string>
-#include <vector>
 
 namespace quarrow::sim::scenario {
 namespace {

@@ -1,9 +1,9 @@
 #include "sim/SimAccessibility.h"
 
+#include <gtest/gtest.h>
+
 #include "platform/Runtime.h"
 #include "sim/World.h"
-
-#include <gtest/gtest.h>
 
 namespace quarrow::sim {
 namespace {

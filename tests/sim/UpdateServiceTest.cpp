@@ -1,4 +1,4 @@
-#include "sim/SimUpdateService.h"
+#include <gtest/gtest.h>
 
 #include "platform/Log.h"
 #include "runtime/NotificationHub.h"
@@ -6,8 +6,7 @@
 #include "sim/DefaultsStore.h"
 #include "sim/MemoryStorage.h"
 #include "sim/SimDefaults.h"
-
-#include <gtest/gtest.h>
+#include "sim/SimUpdateService.h"
 
 namespace quarrow::sim {
 namespace {

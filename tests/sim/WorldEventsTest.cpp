@@ -1,13 +1,12 @@
-#include "sim/World.h"
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/KeyCodes.h"
 #include "runtime/SimRuntime.h"
 #include "sim/SimEvents.h"
-
-#include <gtest/gtest.h>
-
-#include <string>
-#include <vector>
+#include "sim/World.h"
 
 namespace quarrow::sim {
 namespace {

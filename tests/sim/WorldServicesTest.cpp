@@ -1,5 +1,6 @@
-#include "sim/World.h"
+#include <gtest/gtest.h>
 
+#include "platform/KnownFolders.h"
 #include "sim/SimAccessibility.h"
 #include "sim/SimEvents.h"
 #include "sim/SimFinderSidebar.h"
@@ -11,10 +12,7 @@
 #include "sim/SimProcessRunner.h"
 #include "sim/SimUpdateService.h"
 #include "sim/SimWorkspace.h"
-
-#include "platform/KnownFolders.h"
-
-#include <gtest/gtest.h>
+#include "sim/World.h"
 
 namespace quarrow::sim {
 namespace {

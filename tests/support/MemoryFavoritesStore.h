@@ -1,8 +1,8 @@
 #pragma once
 
-#include "favorites/FavoritesStore.h"
-
 #include <cstddef>
+
+#include "favorites/FavoritesStore.h"
 
 namespace quarrow {
 

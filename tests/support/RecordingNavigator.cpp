@@ -1,10 +1,10 @@
 #include "support/RecordingNavigator.h"
 
+#include <mutex>
+
 #include "platform/BuildSettings.h"
 #include "platform/Runtime.h"
 #include "values/FileURL.h"
-
-#include <mutex>
 
 namespace quarrow {
 

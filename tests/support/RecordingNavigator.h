@@ -1,12 +1,12 @@
 #pragma once
 
-#include "navigation/Navigator.h"
-#include "platform/Log.h"
-
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "navigation/Navigator.h"
+#include "platform/Log.h"
 
 namespace quarrow {
 

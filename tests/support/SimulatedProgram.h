@@ -1,11 +1,11 @@
 #pragma once
 
+#include <memory>
+
 #include "sim/Finder.h"
 #include "sim/SimScripting.h"
 #include "sim/World.h"
 #include "sim/program/SimProgram.h"
-
-#include <memory>
 
 namespace quarrow::test {
 

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "platform/NotificationCenter.h"
-#include "platform/Runtime.h"
-#include "platform/UserDefaults.h"
-
 #include <memory>
 #include <optional>
 #include <string>
+
+#include "platform/NotificationCenter.h"
+#include "platform/Runtime.h"
+#include "platform/UserDefaults.h"
 
 // The smallest stand-ins for a few ports, for unit tests, benchmarks and fuzz targets that measure or probe one
 // component alone. Header-only, so targets that link only the core can use them.

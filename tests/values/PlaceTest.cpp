@@ -1,9 +1,9 @@
 #include "values/Place.h"
 
+#include <gtest/gtest.h>
+
 #include "platform/Localization.h"
 #include "sim/SimSystemInfo.h"
-
-#include <gtest/gtest.h>
 
 namespace quarrow {
 namespace {
