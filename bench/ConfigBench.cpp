@@ -120,7 +120,7 @@ void JsonReadParse(benchmark::State& state)
     prepareFile(files);
     for (auto _ : state) {
         const auto read = files.read(filePath);
-        benchmark::DoNotOptimize(nlohmann::json::parse(read.bytes->begin(), read.bytes->end()));
+        benchmark::DoNotOptimize(nlohmann::json::parse(read.value->begin(), read.value->end()));
     }
 }
 
@@ -132,7 +132,7 @@ void ConfigLoad(benchmark::State& state)
     BaseLocalizer localizer;
     for (auto _ : state) {
         const auto read = files.read(filePath);
-        benchmark::DoNotOptimize(Favorites::parseConfig(*read.bytes, uuids, localizer));
+        benchmark::DoNotOptimize(Favorites::parseConfig(*read.value, uuids, localizer));
     }
 }
 

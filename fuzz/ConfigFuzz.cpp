@@ -47,7 +47,7 @@ public:
     {
         FileRead result;
         if (const auto found = files.find(path); found != files.end())
-            result.bytes = found->second.bytes;
+            result.value = found->second.bytes;
         else
             result.error = "no such file";
         return result;
@@ -58,7 +58,7 @@ public:
         return FileResult::success();
     }
     FileResult createDirectories(const std::string&) override { return FileResult::success(); }
-    FileResult move(const std::string&, const std::string&) override { return FileResult::failure("refused"); }
+    FileResult move(const std::string&, const std::string&) override { return FileResult::failed("refused"); }
 
 private:
     struct File {
@@ -312,11 +312,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(bool(replaced) == importable.has_value());
     if (replaced) {
         const auto folders = Favorites::allFolders(world.store.tree());
-        check(folders.size() == replaced.added);
+        check(replaced.value == folders.size());
         std::set<std::string> paths;
         for (const auto& folder : folders)
             check(paths.insert(folder.path).second);
-        check(world.store.importFavorites(bytes, false).added == 0);
+        check(world.store.importFavorites(bytes, false).value == 0u);
     }
 
     // The same document as the tree kept in the user defaults: decoded, written in that form and decoded again.

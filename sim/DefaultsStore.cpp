@@ -55,8 +55,8 @@ DefaultsStore::Domain& DefaultsStore::loadLocked(const std::string& domain, Pend
         logs.push_back("Cannot read defaults domain " + printable(domain) + " (" + *stored.error
             + "); it reads as empty until the next write");
         loaded.values = PlistDict{};
-    } else if (stored.bytes) {
-        const auto value = readPlist(*stored.bytes);
+    } else if (stored.value) {
+        const auto value = readPlist(*stored.value);
         if (value && value->isDict()) {
             loaded.values = *value->asDict();
         } else {
@@ -240,7 +240,7 @@ std::optional<std::vector<std::uint8_t>> DefaultsStore::domainFile(const std::st
     if (!isValidDomainName(domain))
         return std::nullopt;
     const std::lock_guard lock(mutex);
-    return storage->load(domain).bytes;
+    return storage->load(domain).value;
 }
 
 void DefaultsStore::reload()

@@ -6,13 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/Result.h"
+
 namespace quarrow::sim {
 
 /// What a storage holds for one domain: its bytes, nothing (no bytes, no error), or why it could not be read.
-struct StoredDomain {
-    std::optional<std::vector<std::uint8_t>> bytes;
-    std::optional<std::string> error;
-};
+using StoredDomain = Result<std::vector<std::uint8_t>, std::string>;
 
 /** Where a defaults store keeps its persistent domains, one property list per domain.
 

@@ -218,7 +218,7 @@ AXResult<AXValue> SimAccessibility::copyAttribute(const AXElement& element, cons
     });
     if (error != AXError::success)
         return AXResult<AXValue>::failed(error);
-    return {std::move(value), AXError::success};
+    return {std::move(value), std::nullopt};
 }
 
 AXResult<AXElementList> SimAccessibility::copyAttributeValues(
@@ -232,7 +232,7 @@ AXResult<AXElementList> SimAccessibility::copyAttributeValues(
     });
     if (error != AXError::success)
         return AXResult<AXElementList>::failed(error);
-    return {std::move(values), AXError::success};
+    return {std::move(values), std::nullopt};
 }
 
 AXResult<std::size_t> SimAccessibility::attributeCount(const AXElement& element, const std::string& name)

@@ -428,7 +428,7 @@ ScriptResult SimScripting::run(const std::string& source)
     } catch (const Failure& failure) {
         return ScriptResult::failed(failure.error);
     }
-    return ScriptResult::of(script.result);
+    return ScriptResult{script.result, std::nullopt};
 }
 
 std::size_t SimScripting::scriptCount() const

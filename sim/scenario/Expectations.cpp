@@ -131,8 +131,8 @@ void addExpectations(StatementTable& table)
             return [path, expected](Machine& machine) {
                 auto read = machine.world().files().read(machine.path(path));
                 if (!read)
-                    return Outcome::failed("it cannot be read: " + read.error);
-                auto found = nlohmann::json::parse(textOf(*read.bytes), nullptr, false);
+                    return Outcome::failed("it cannot be read: " + *read.error);
+                auto found = nlohmann::json::parse(textOf(*read.value), nullptr, false);
                 if (found.is_discarded())
                     return Outcome::failed("it is not JSON");
                 return Outcome::check(found == expected, "it holds " + found.dump());
@@ -142,8 +142,8 @@ void addExpectations(StatementTable& table)
         return [path, text](Machine& machine) {
             auto read = machine.world().files().read(machine.path(path));
             if (!read)
-                return Outcome::failed("it cannot be read: " + read.error);
-            auto bytes = textOf(*read.bytes);
+                return Outcome::failed("it cannot be read: " + *read.error);
+            auto bytes = textOf(*read.value);
             return Outcome::check(bytes.find(text) != std::string::npos,
                 "its " + std::to_string(bytes.size()) + " bytes do not hold the text");
         };

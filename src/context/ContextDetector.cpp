@@ -159,7 +159,8 @@ Result detect(const Ports& ports, Point point)
     Result result;
     auto hit = ax.elementAtPosition(ports.systemWide.get(), float(point.x), float(point.y));
     if (!hit || hit.value->isNull()) {
-        result.details = "no element (AXError " + std::to_string(axErrorCode(hit.error)) + ")";
+        result.details
+            = "no element (AXError " + std::to_string(axErrorCode(hit.error.value_or(AXError::success))) + ")";
         return result;
     }
     const AXElement& element = *hit.value;
@@ -387,9 +388,9 @@ std::optional<std::string> frontFinderWindowFolder(const Ports& ports)
         navigateLog(ports).info("No folder for front Finder window: %{private}s", result.error->description());
         return std::nullopt;
     }
-    if (!result.text)
+    if (!result.value)
         return std::nullopt;
-    return directoryURL(*result.text);
+    return directoryURL(*result.value);
 }
 
 } // namespace ContextDetector

@@ -237,7 +237,7 @@ FavoriteTree ConfigStore::load() const
     if (date) {
         const auto bytes = ports.files.read(file);
         if (bytes) {
-            if (auto parsed = Favorites::parseConfig(*bytes.bytes, ports.uuids, ports.localizer)) {
+            if (auto parsed = Favorites::parseConfig(*bytes.value, ports.uuids, ports.localizer)) {
                 cachedTree = parsed->tree;
                 cachedDate = date;
                 ports.defaults.standard().set(AppSettings::favoriteTree, Favorites::encodeEntries(parsed->tree));
@@ -397,7 +397,7 @@ Favorites::ImportResult ConfigStore::importFavorites(std::span<const std::uint8_
 {
     auto entries = Favorites::importableEntries(bytes, ports.uuids, ports.localizer);
     if (!entries)
-        return {0, Favorites::ImportError::unreadable};
+        return Favorites::ImportResult::failed(Favorites::ImportError::unreadable);
     auto base = replace ? FavoriteTree{} : tree();
     std::unordered_set<std::string> keys;
     collectKeys(base, keys);
@@ -405,7 +405,7 @@ Favorites::ImportResult ConfigStore::importFavorites(std::span<const std::uint8_
     auto kept = filter.filter(std::move(*entries));
     base.insert(base.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
     save(std::move(base));
-    return {filter.foldersKept(), std::nullopt};
+    return Favorites::ImportResult::of(filter.foldersKept());
 }
 
 void ConfigStore::switchConfigFile(const std::string& path, bool keep)

@@ -14,6 +14,7 @@
 #include "platform/Lifetime.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
+#include "platform/Result.h"
 #include "settings/AppSettings.h"
 
 namespace quarrow {
@@ -37,11 +38,7 @@ enum class ImportError { unreadable };
 std::string description(ImportError error, const Localizer& localizer);
 
 /// The outcome of an import: the number of folders added, or the error.
-struct ImportResult {
-    std::size_t added = 0;
-    std::optional<ImportError> error;
-    explicit operator bool() const { return !error; }
-};
+using ImportResult = Result<std::size_t, ImportError>;
 
 /// The settings the file carries, in the order it lists them, each with the value written when the defaults hold none.
 inline const auto& settingsKeys()

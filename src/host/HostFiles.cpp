@@ -129,7 +129,7 @@ FileRead HostFiles::read(const std::string& path) const
         bytes.insert(bytes.end(), buffer, buffer + n);
     }
     ::close(fd);
-    result.bytes = std::move(bytes);
+    result.value = std::move(bytes);
     return result;
 }
 
@@ -146,14 +146,14 @@ FileResult HostFiles::writeAtomically(const std::string& path, const std::vector
             ::close(fd);
         if (!(injected && injected->isCrash))
             ::unlink(temp.c_str());
-        return FileResult::failure(injected ? injected->message : message);
+        return FileResult::failed(injected ? injected->message : message);
     };
 
     if (auto f = fault(FileStep::open, path))
-        return FileResult::failure(f->message);
+        return FileResult::failed(f->message);
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
-        return FileResult::failure(errnoText("cannot create a file next to " + path));
+        return FileResult::failed(errnoText("cannot create a file next to " + path));
     ::fchmod(fd, 0644);
 
     if (auto f = fault(FileStep::write, path))
@@ -185,22 +185,22 @@ FileResult HostFiles::writeAtomically(const std::string& path, const std::vector
 FileResult HostFiles::createDirectories(const std::string& path)
 {
     if (auto f = fault(FileStep::createDirectory, path))
-        return FileResult::failure(f->message);
+        return FileResult::failed(f->message);
     std::error_code error;
     std::filesystem::create_directories(hostPath(path), error);
     if (error && !isDirectory(path))
-        return FileResult::failure("cannot create folder " + path + ": " + error.message());
+        return FileResult::failed("cannot create folder " + path + ": " + error.message());
     return FileResult::success();
 }
 
 FileResult HostFiles::move(const std::string& from, const std::string& to)
 {
     if (auto f = fault(FileStep::move, from))
-        return FileResult::failure(f->message);
+        return FileResult::failed(f->message);
     if (exists(to))
-        return FileResult::failure("cannot move " + from + ": " + to + " already exists");
+        return FileResult::failed("cannot move " + from + ": " + to + " already exists");
     if (::rename(hostPath(from).c_str(), hostPath(to).c_str()) != 0)
-        return FileResult::failure(errnoText("cannot move " + from + " to " + to));
+        return FileResult::failed(errnoText("cannot move " + from + " to " + to));
     return FileResult::success();
 }
 

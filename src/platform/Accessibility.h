@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Geometry.h"
+#include "platform/Result.h"
 
 namespace quarrow {
 
@@ -129,14 +130,7 @@ inline std::optional<std::string> axURL(const AXValue& v)
 }
 
 /// A value or the code that says why there is none.
-template <class T> struct AXResult {
-    std::optional<T> value;
-    AXError error = AXError::success;
-
-    static AXResult of(T v) { return {std::move(v), AXError::success}; }
-    static AXResult failed(AXError e) { return {std::nullopt, e}; }
-    explicit operator bool() const { return value.has_value(); }
-};
+template <class T> using AXResult = Result<T, AXError>;
 
 /** The accessibility interface: other applications' windows and elements, read and written through the platform.
 

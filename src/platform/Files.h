@@ -6,23 +6,15 @@
 #include <vector>
 
 #include "platform/Duration.h"
+#include "platform/Result.h"
 
 namespace quarrow {
 
 /// The outcome of a file operation: success, or the error's description.
-struct FileResult {
-    std::optional<std::string> error;
-    explicit operator bool() const { return !error; }
-    static FileResult success() { return {}; }
-    static FileResult failure(std::string message) { return {std::move(message)}; }
-};
+using FileResult = Result<void, std::string>;
 
 /// The bytes of a file, or the error's description.
-struct FileRead {
-    std::optional<std::vector<std::uint8_t>> bytes;
-    std::string error;
-    explicit operator bool() const { return bytes.has_value(); }
-};
+using FileRead = Result<std::vector<std::uint8_t>, std::string>;
 
 /** The file system, addressed by absolute POSIX paths. */
 class Files {

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/Result.h"
+
 namespace quarrow {
 
 /// Script error numbers the program meets, with the platform's values.
@@ -41,15 +43,7 @@ struct ScriptError {
 
 /** What running a script gave: its result's text when the result is text, or the error it stopped with. A script
     that ran to the end has no error; its result may still have no text (a reference, nothing at all). */
-struct ScriptResult {
-    std::optional<std::string> text;
-    std::optional<ScriptError> error;
-
-    bool succeeded() const { return !error.has_value(); }
-
-    static ScriptResult of(std::optional<std::string> text) { return {std::move(text), std::nullopt}; }
-    static ScriptResult failed(ScriptError error) { return {std::nullopt, std::move(error)}; }
-};
+using ScriptResult = Result<std::string, ScriptError>;
 
 /** Scripts in the platform's scripting language, compiled and run the way an application runs them.
 

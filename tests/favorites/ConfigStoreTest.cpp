@@ -408,7 +408,7 @@ TEST_F(ConfigStoreTest, ImportAddsOnlyNewFoldersWithFreshIds)
 
     auto added = store().importFavorites(bytes, false);
     ASSERT_TRUE(added);
-    EXPECT_EQ(added.added, 1u);
+    EXPECT_EQ(added.value, 1u);
     auto tree = store().tree();
     ASSERT_EQ(tree.size(), 2u);
     const auto& music = *tree[1].asFolder();
@@ -421,7 +421,7 @@ TEST_F(ConfigStoreTest, ImportAddsOnlyNewFoldersWithFreshIds)
     EXPECT_FALSE(mac.stored("middleClick")) << "an imported file's settings are not applied";
 
     auto replaced = store().importFavorites(bytes, true);
-    EXPECT_EQ(replaced.added, 2u);
+    EXPECT_EQ(replaced.value, 2u);
     EXPECT_EQ(paths(store().tree()), (std::vector<std::string>{"/Users/alex/Music", "/Users/alex/Projects"}));
 }
 
@@ -442,7 +442,7 @@ TEST_F(ConfigStoreTest, ImportKeysFoldersByTheirCanonicalPath)
         ]}
     ])"),
         false);
-    EXPECT_EQ(result.added, 4u) << "folders count at every depth";
+    EXPECT_EQ(result.value, 4u) << "folders count at every depth";
     const auto tree = store().tree();
     EXPECT_EQ(paths(tree),
         (std::vector<std::string>{"/Users/alex/Movies", "/Users/alex", "quarrow:tag/Red", "/Volumes/Data"}));

@@ -50,7 +50,7 @@ TEST_F(HostFilesTest, WriteReadAndModificationDate)
     const auto first = files.modificationDate("/Users/alex/config.json");
     ASSERT_TRUE(first);
     ASSERT_TRUE(files.writeAtomically("/Users/alex/config.json", bytesOf("two")));
-    EXPECT_EQ(*files.read("/Users/alex/config.json").bytes, bytesOf("two"));
+    EXPECT_EQ(*files.read("/Users/alex/config.json").value, bytesOf("two"));
     EXPECT_EQ(namesIn(dir.path() / "Users/alex"), (std::vector<std::string>{"Library", "config.json"}));
     EXPECT_FALSE(files.isDirectory("/Users/alex/config.json"));
 }
@@ -68,7 +68,7 @@ TEST_F(HostFilesTest, AFailureAtAnyStepLeavesTheOldFileAndNoTemporaryFile)
         ASSERT_FALSE(result) << int(step);
         EXPECT_EQ(*result.error, "disk full");
         files.setFaultHook(nullptr);
-        EXPECT_EQ(files.read("/config.json").bytes, bytesOf("old")) << int(step);
+        EXPECT_EQ(files.read("/config.json").value, bytesOf("old")) << int(step);
         EXPECT_EQ(namesIn(dir.path()), std::vector<std::string>{"config.json"}) << int(step);
     }
 }
@@ -83,7 +83,7 @@ TEST_F(HostFilesTest, ACrashMidWriteLeavesTheOldFileWhole)
     });
     EXPECT_FALSE(files.writeAtomically("/config.json", bytesOf("new")));
     files.setFaultHook(nullptr);
-    EXPECT_EQ(*files.read("/config.json").bytes, bytesOf("old"));
+    EXPECT_EQ(*files.read("/config.json").value, bytesOf("old"));
     EXPECT_EQ(namesIn(dir.path()).size(), 2u) << "the crash leaves its temporary file";
 }
 
@@ -95,7 +95,7 @@ TEST_F(HostFilesTest, RealFailuresAreReported)
     EXPECT_FALSE(files.move("/a.json", "/b.json")) << "a move never replaces";
     ASSERT_TRUE(files.move("/a.json", "/c.json"));
     EXPECT_FALSE(files.exists("/a.json"));
-    EXPECT_EQ(*files.read("/c.json").bytes, bytesOf("a"));
+    EXPECT_EQ(*files.read("/c.json").value, bytesOf("a"));
     EXPECT_FALSE(files.createDirectories("/b.json/sub"));
 }
 

@@ -291,10 +291,10 @@ TEST_F(FinderTest, TheNewestWindowIsFinderWindowOneUntilAnotherIsRaised)
     open("b", home + "/Projects");
     EXPECT_EQ(finder.windowIds(), (std::vector<std::string>{"b", "a"}));
     auto get = finderScript("get URL of (target of Finder window 1)", 1);
-    EXPECT_EQ(scripting.run(get).text, url(home + "/Projects"));
+    EXPECT_EQ(scripting.run(get).value, url(home + "/Projects"));
 
     EXPECT_EQ(ax.performAction(handle("a"), "AXRaise"), AXError::success);
-    EXPECT_EQ(scripting.run(get).text, url(home + "/Documents"));
+    EXPECT_EQ(scripting.run(get).value, url(home + "/Documents"));
 
     EXPECT_TRUE(finder.closeWindow("a"));
     world.windows().closeWindow("b"); // closed behind Finder's back
@@ -328,11 +328,11 @@ TEST_F(FinderTest, ScriptsTakeTheFrontWindowToAFinderReferenceOrAPosixFile)
     };
     for (const auto& c : cases) {
         auto result = scripting.run(finderScript(c.command));
-        EXPECT_TRUE(result.succeeded()) << c.name << ": " << result.error->description();
+        EXPECT_TRUE(result) << c.name << ": " << result.error->description();
         EXPECT_EQ(finder.target("w"), FinderTarget(c.shown)) << c.name;
         EXPECT_EQ(text(handle("w"), "AXDocument"), url(c.shown)) << c.name;
     }
-    EXPECT_EQ(scripting.run("tell application \"Finder\"\n  get URL of target of front window\nend tell").text,
+    EXPECT_EQ(scripting.run("tell application \"Finder\"\n  get URL of target of front window\nend tell").value,
         url(home + "/Projects"));
 }
 
@@ -367,7 +367,7 @@ TEST_F(FinderTest, NamesMayBeBuiltFromTextsAndConstantsOrHoldRawLineBreaks)
             EXPECT_EQ(result.error->number, *c.error) << c.name << ": " << result.error->message;
             EXPECT_EQ(finder.target("w"), FinderTarget(home + "/Documents")) << c.name;
         } else {
-            EXPECT_TRUE(result.succeeded()) << c.name << ": " << result.error->description();
+            EXPECT_TRUE(result) << c.name << ": " << result.error->description();
             EXPECT_EQ(finder.target("w"), FinderTarget(home + "/" + name)) << c.name;
         }
     }
@@ -377,8 +377,8 @@ TEST_F(FinderTest, MakeNewWindowOpensInFrontAndActivateBringsFinderForward)
 {
     auto editor = world.apps().launchApp({"com.example.editor", "Editor", std::nullopt});
     world.apps().activate(editor);
-    EXPECT_TRUE(scripting.run(finderScript(R"(make new Finder window to folder "Projects" of home)")).succeeded());
-    EXPECT_TRUE(scripting.run(finderScript("make new Finder window")).succeeded());
+    EXPECT_TRUE(scripting.run(finderScript(R"(make new Finder window to folder "Projects" of home)")));
+    EXPECT_TRUE(scripting.run(finderScript("make new Finder window")));
     ASSERT_EQ(finder.windowCount(), 2u);
     auto ids = finder.windowIds();
     EXPECT_EQ(finder.target(ids[0]), FinderTarget(Location::recents()));
@@ -386,7 +386,7 @@ TEST_F(FinderTest, MakeNewWindowOpensInFrontAndActivateBringsFinderForward)
     EXPECT_EQ(finder.target(ids[1]), FinderTarget(home + "/Projects"));
     EXPECT_EQ(world.apps().frontmostPid(), editor);
 
-    EXPECT_TRUE(scripting.run(finderScript("activate", 2)).succeeded());
+    EXPECT_TRUE(scripting.run(finderScript("activate", 2)));
     EXPECT_EQ(world.apps().frontmostPid(), world.apps().finderPid());
     auto focused = ax.copyAttribute(ax.application(world.apps().finderPid()), "AXFocusedWindow");
     EXPECT_EQ(focused.value, AXValue(handle(ids[0])));
@@ -458,7 +458,7 @@ TEST_F(FinderTest, ASlowFinderTimesOutAtTheScriptsTimeOutAndMovesLater)
     // Within the time-out the answer comes when Finder gives it.
     finder.setScriptLatency(seconds(0.4));
     start = world.simRuntime()->now();
-    EXPECT_EQ(runOnQueue(finderScript("get URL of (target of Finder window 1)", 1)).text, url(home));
+    EXPECT_EQ(runOnQueue(finderScript("get URL of (target of Finder window 1)", 1)).value, url(home));
     EXPECT_EQ(world.simRuntime()->now() - start, seconds(0.4));
 }
 

@@ -156,10 +156,10 @@ TEST_F(SimAccessibilityTest, ASlowApplicationTimesOutAtTheMessagingTimeOutInVirt
 
     struct Case {
         double latency;
-        AXError error;
+        std::optional<AXError> error;
         double elapsed;
     };
-    for (auto c : {Case{0.1, AXError::success, 0.1}, Case{0.8, AXError::cannotComplete, 0.25}}) {
+    for (auto c : {Case{0.1, std::nullopt, 0.1}, Case{0.8, AXError::cannotComplete, 0.25}}) {
         world.accessibility().setAXLatency(seconds(c.latency), world.apps().finderPid());
         auto start = clock.now();
         auto result = ax.copyAttribute(finderApp, "AXTitle");
