@@ -122,6 +122,18 @@ void PanelSession::refreshPanel()
 
 // MARK: The pick
 
+namespace {
+
+/// Whether the clicked window shows the picked place or folder already; no navigator is asked then.
+bool isAlreadyThere(const ContextDetector::Result& target, const std::optional<Place>& place, const std::string& url)
+{
+    if (place)
+        return target.place == *place;
+    return target.folder && Navigation::isSameFolder(*target.folder, url);
+}
+
+} // namespace
+
 void PanelSession::pick(const std::string& url)
 {
     if (!panelTarget)
@@ -131,27 +143,24 @@ void PanelSession::pick(const std::string& url)
     const auto path = URLText::path(url);
     log.notice("Picked %{private}s from %{public}s", path, description(target.context));
 
-    if (auto place = Place::fromURL(url)) {
-        if (target.place && *target.place == *place) {
-            log.info("Already there; not navigating");
-            return;
-        }
+    const auto place = Place::fromURL(url);
+    // A folder on a share that is not mounted is never "there", whatever the window still shows.
+    const auto share = !place && shares ? shares->shareForPath(path) : std::nullopt;
+    if (!share && isAlreadyThere(target, place, url)) {
+        log.info("Already there; not navigating");
+        return;
+    }
+    if (place) {
         axQueue.async([&navigator = navigator, place = *place, target] { navigator.navigateToPlace(place, target); });
         return;
     }
-    if (shares) {
-        if (auto share = shares->shareForPath(path)) {
-            shares->connectShare(*share, url, path, lifetime.guard([this, target](std::optional<std::string> mounted) {
-                if (!mounted)
-                    return;
-                axQueue.async(
-                    [&navigator = navigator, url = *mounted, target] { navigator.navigateToFolder(url, target); });
-            }));
-            return;
-        }
-    }
-    if (target.folder && Navigation::isSameFolder(*target.folder, url)) {
-        log.info("Already there; not navigating");
+    if (share) {
+        shares->connectShare(*share, url, path, lifetime.guard([this, target](std::optional<std::string> mounted) {
+            if (!mounted)
+                return;
+            axQueue.async(
+                [&navigator = navigator, url = *mounted, target] { navigator.navigateToFolder(url, target); });
+        }));
         return;
     }
     axQueue.async([&navigator = navigator, url, target] { navigator.navigateToFolder(url, target); });

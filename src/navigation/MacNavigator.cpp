@@ -3,13 +3,11 @@
 #include "navigation/DialogNavigation.h"
 #include "navigation/FinderNavigation.h"
 #include "navigation/MayaNavigation.h"
-#include "platform/BuildSettings.h"
 
 namespace quarrow {
 
 MacNavigator::MacNavigator(const ContextDetector::Ports& ports, EventTaps& events, Clock& clock)
     : ports{ports, events, clock}
-    , routerLog(ports.logs, build::bundleIdentifier, "Router")
 {
 }
 
@@ -37,10 +35,6 @@ void MacNavigator::navigateToFolder(const std::string& url, const ContextDetecto
 
 void MacNavigator::navigateToPlace(const Place& place, const ContextDetector::Result& target)
 {
-    if (target.place == place) {
-        routerLog.info("Already there; not navigating");
-        return;
-    }
     switch (target.context) {
     case ClickContext::finderWindow:
         DialogNavigation::goToPlace(ports, place, target.pid, target.window, true);

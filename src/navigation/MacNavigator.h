@@ -2,7 +2,6 @@
 
 #include "navigation/NavigationPorts.h"
 #include "navigation/Navigator.h"
-#include "platform/Log.h"
 
 namespace quarrow {
 
@@ -20,12 +19,10 @@ public:
     MacNavigator& operator=(const MacNavigator&) = delete;
 
     void navigateToFolder(const std::string& url, const ContextDetector::Result& target) override;
-    /// Does nothing, with the "Already there" line, when `target` shows `place` already.
     void navigateToPlace(const Place& place, const ContextDetector::Result& target) override;
 
 private:
     NavigationPorts ports;
-    Log routerLog;
 };
 
 } // namespace quarrow

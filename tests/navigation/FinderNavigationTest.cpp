@@ -237,33 +237,25 @@ TEST_F(FinderNavigationTest, WithoutFinderAPlaceFromTheDesktopDoesNothing)
     EXPECT_TRUE(lines().empty());
 }
 
-TEST_F(FinderNavigationTest, PlacesAlreadyShownAndContextsWithoutNavigationDoNothing)
+TEST_F(FinderNavigationTest, ContextsWithoutNavigationDoNothing)
 {
     struct Case {
         const char* name;
         ClickContext context;
-        std::optional<Place> shown;
         Place picked;
-        bool isAlreadyThere;
     };
     const Case cases[] = {
-        {"network shown", ClickContext::finderWindow, Place::network(), Place::network(), true},
-        {"same server", ClickContext::fileDialog, Place::server("Office"), Place::server("Office"), true},
-        {"place in Maya", ClickContext::mayaDialog, std::nullopt, Place::network(), false},
-        {"place in other", ClickContext::other, std::nullopt, Place::recents(), false},
+        {"place in Maya", ClickContext::mayaDialog, Place::network()},
+        {"place in other", ClickContext::other, Place::recents()},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         log->clear();
-        auto result = windowTarget(c.context, "w");
-        result.place = c.shown;
         auto scriptsBefore = scripting.scriptCount();
-        goTo(c.picked, result);
+        goTo(c.picked, windowTarget(c.context, "w"));
         EXPECT_EQ(scripting.scriptCount(), scriptsBefore);
         EXPECT_TRUE(keysTo("w").empty());
         EXPECT_TRUE(lines().empty());
-        EXPECT_EQ(lines("Router"),
-            c.isAlreadyThere ? std::vector<std::string>{"Already there; not navigating"} : std::vector<std::string>{});
         EXPECT_EQ(finder.target("w"), FinderTarget(home));
     }
 
