@@ -114,7 +114,6 @@ void setItemRows(ElementNode& list, const std::string& folder, std::vector<Entry
 
 Finder::Finder(World& world)
     : world(world)
-    , alive(std::make_shared<bool>(true))
 {
     auto guard = world.lock();
     buildDesktop();
@@ -124,7 +123,7 @@ Finder::Finder(World& world)
 Finder::~Finder()
 {
     auto guard = world.lock();
-    alive.reset();
+    lifetime.end();
     if (auto app = world.apps().appElement(world.apps().finderPid()))
         app->onKey = nullptr;
 }
@@ -328,7 +327,7 @@ void Finder::build(Window& window)
     auto& content = split.addChild("AXScrollArea", main);
     window.content = content.weak_from_this();
 
-    std::weak_ptr<bool> token = alive;
+    auto token = lifetime.watch();
     std::weak_ptr<Window> weak;
     if (auto found = windows.find(window.id); found != windows.end())
         weak = found->second;
@@ -374,7 +373,7 @@ void Finder::buildSidebar(Window& window)
     outline->removeAllChildren();
     window.rows.clear();
     auto frame = outline->frame();
-    std::weak_ptr<bool> token = alive;
+    auto token = lifetime.watch();
     std::weak_ptr<Window> weak = windows.count(window.id) ? windows[window.id] : nullptr;
     double y = frame.minY() + sidebarTopInset;
     for (auto& item : sidebarRows()) {
@@ -521,7 +520,7 @@ void Finder::installKeys()
     auto app = world.apps().appElement(world.apps().finderPid());
     if (!app)
         return;
-    std::weak_ptr<bool> token = alive;
+    auto token = lifetime.watch();
     app->onKey = [this, token](ElementNode&, const InputEvent& event) {
         if (token.expired() || event.type != EventType::keyDown)
             return false;

@@ -10,6 +10,7 @@
 
 #include "platform/Duration.h"
 #include "platform/Geometry.h"
+#include "platform/Lifetime.h"
 #include "sim/Location.h"
 
 namespace quarrow::sim {
@@ -131,10 +132,10 @@ private:
 
     World& world;
     mutable std::map<std::string, std::shared_ptr<Window>, std::less<>> windows;
-    /// Hooks hold it weakly and do nothing once it is gone.
-    std::shared_ptr<bool> alive;
     int nextWindowNumber = 1;
     Duration latency{};
+    /// Hooks watch it and do nothing once it has ended.
+    Lifetime lifetime;
 };
 
 } // namespace quarrow::sim

@@ -376,7 +376,7 @@ struct SimScripting::Run {
         auto& clock = world.runtime().clock();
         if (latency > timeout) {
             clock.sleepFor(timeout);
-            std::weak_ptr<bool> token = owner.alive;
+            auto token = owner.lifetime.watch();
             auto* self = &owner;
             world.runtime().mainQueue().asyncAfter(latency - timeout, [token, self, command] {
                 if (token.expired())
@@ -401,7 +401,6 @@ struct SimScripting::Run {
 SimScripting::SimScripting(World& world, Finder& finder)
     : world(world)
     , finder(finder)
-    , alive(std::make_shared<bool>(true))
 {
     world.setScripting(this);
 }
@@ -410,7 +409,7 @@ SimScripting::~SimScripting()
 {
     auto guard = world.lock();
     world.setScripting(nullptr);
-    alive.reset();
+    lifetime.end();
 }
 
 ScriptResult SimScripting::run(const std::string& source)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/Duration.h"
+#include "platform/Lifetime.h"
 #include "platform/Scripting.h"
 
 namespace quarrow::sim {
@@ -45,10 +46,10 @@ private:
 
     World& world;
     Finder& finder;
-    /// Work scheduled for later holds it weakly and does nothing once it is gone.
-    std::shared_ptr<bool> alive;
     std::size_t scripts = 0;
     std::size_t finderEvents = 0;
+    /// Work scheduled for later watches it and does nothing once it has ended.
+    Lifetime lifetime;
 };
 
 } // namespace quarrow::sim

@@ -19,13 +19,12 @@ double heightOf(const MenuItem& item)
 
 SimContextMenus::SimContextMenus(World& world)
     : world(world)
-    , alive(std::make_shared<bool>(true))
 {
 }
 
 SimContextMenus::~SimContextMenus()
 {
-    *alive = false;
+    lifetime.end();
     if (shown)
         world.windows().closeWindow(windowId);
 }
@@ -43,19 +42,17 @@ void SimContextMenus::popUp(Menu menu, const InputEvent& event, std::function<vo
 
     auto& window = world.windows().addProgramWindow(
         std::string(windowId), {origin.x, origin.y, width, height > 0 ? height : itemHeight}, "AXMenu", "");
-    std::weak_ptr<bool> weak = alive;
     auto& queue = world.runtime().mainQueue();
-    window.onMouse = [this, weak, &queue](ElementNode&, const InputEvent& event) {
+    window.onMouse = [this, &queue](ElementNode&, const InputEvent& event) {
         if (event.type != EventType::leftMouseUp && event.type != EventType::rightMouseUp)
             return true;
         const auto location = event.location;
-        queue.async([this, weak, location] {
-            auto isAlive = weak.lock();
-            if (!isAlive || !*isAlive || !shown)
+        queue.async(lifetime.guard([this, location] {
+            if (!shown)
                 return;
             if (auto index = itemAt(location))
                 close(index);
-        });
+        }));
         return true;
     };
 }

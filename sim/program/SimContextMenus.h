@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Lifetime.h"
 #include "platform/Menus.h"
 
 namespace quarrow::sim {
@@ -57,7 +58,7 @@ private:
     World& world;
     std::optional<Shown> shown;
     std::size_t shownCount = 0;
-    std::shared_ptr<bool> alive;
+    Lifetime lifetime;
 };
 
 } // namespace quarrow::sim

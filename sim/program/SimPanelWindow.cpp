@@ -12,19 +12,14 @@ namespace quarrow::sim {
 SimPanelWindow::SimPanelWindow(World& world, HeadlessPanel& panel)
     : world(world)
     , panel(panel)
-    , alive(std::make_shared<bool>(true))
 {
-    std::weak_ptr<bool> weak = alive;
-    panel.onChange = [this, weak] {
-        if (auto isAlive = weak.lock(); isAlive && *isAlive)
-            sync();
-    };
+    panel.onChange = lifetime.guard([this] { sync(); });
     sync();
 }
 
 SimPanelWindow::~SimPanelWindow()
 {
-    *alive = false;
+    lifetime.end();
     panel.onChange = nullptr;
     for (auto id : {rootId, submenuId})
         if (world.windows().windowSetup(id))
@@ -50,20 +45,16 @@ void SimPanelWindow::sync()
         }
         auto& window = world.windows().addProgramWindow(std::string(id), view.frame, "AXWindow", "AXFloatingWindow");
         // Hooks run under the world's lock: the panel acts in a task of its own.
-        std::weak_ptr<bool> weak = alive;
         auto& queue = world.runtime().mainQueue();
-        window.onMouse = [this, weak, &queue](ElementNode&, const InputEvent& event) {
+        window.onMouse = [this, &queue](ElementNode&, const InputEvent& event) {
             if (event.type != EventType::leftMouseUp && event.type != EventType::rightMouseDown)
                 return true;
-            queue.async([this, weak, event] {
-                auto isAlive = weak.lock();
-                if (!isAlive || !*isAlive)
-                    return;
+            queue.async(lifetime.guard([this, event] {
                 if (event.type == EventType::leftMouseUp)
                     panel.clickAt(event.location);
                 else
                     panel.rightClickAt(event);
-            });
+            }));
             return true;
         };
     }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <memory>
 #include <string_view>
+
+#include "platform/Lifetime.h"
 
 namespace quarrow {
 class HeadlessPanel;
@@ -30,7 +31,7 @@ private:
 
     World& world;
     HeadlessPanel& panel;
-    std::shared_ptr<bool> alive;
+    Lifetime lifetime;
 };
 
 } // namespace quarrow::sim
