@@ -9,8 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/MacStrategy.h"
 #include "context/ContextDetector.h"
-#include "folders/FolderInfoContext.h"
 #include "sim/Editor.h"
 #include "sim/SimAccessibility.h"
 #include "sim/SimSystemInfo.h"
@@ -38,15 +38,11 @@ public:
         editor.openDialog({.id = "dialog", .frame = dialogFrame, .target = folder});
     }
 
-    ContextDetector::Ports ports()
-    {
-        return {world.accessibility(), world.workspace(), nullptr, folderInfo, world.logs(), systemWide};
-    }
+    ContextDetector::Ports ports() { return strategy.detector(); }
 
     World world;
     Editor editor{world};
-    FolderInfoContext folderInfo{world.systemInfo(), world.volumes(), world.localizer(), world.runtime().makeLock()};
-    ContextDetector::SystemWideElement systemWide{world.accessibility(), world.runtime()};
+    MacStrategy strategy{world.platform()};
 };
 
 /// The calls one click cost with 100 items, for the 10,000-item run to compare with.

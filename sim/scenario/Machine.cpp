@@ -1,7 +1,7 @@
 #include "sim/scenario/Machine.h"
 
 #include "app/AppDelegate.h"
-#include "folders/FolderInfoContext.h"
+#include "app/MacStrategy.h"
 #include "sim/Editor.h"
 #include "sim/Finder.h"
 #include "sim/Maya.h"
@@ -29,9 +29,7 @@ Machine::~Machine()
     rt.reset();
     programMade.reset();
     detectionQueueMade.reset();
-    ports.reset();
-    systemWide.reset();
-    folderInfo.reset();
+    strategy.reset();
     scriptingModel.reset();
     screenshotModel.reset();
     mayaModel.reset();
@@ -79,14 +77,11 @@ const ContextDetector::Ports& Machine::detectorPorts()
     // Once the program runs, detection asks through its ports, as its own clicks do.
     if (programMade)
         return programMade->app().detectorPorts();
-    if (!ports) {
-        auto& w = world();
-        folderInfo = std::make_unique<FolderInfoContext>(w.systemInfo(), w.volumes(), w.localizer(), rt->makeLock());
-        systemWide = std::make_unique<ContextDetector::SystemWideElement>(w.accessibility(), *rt);
-        ports = std::make_unique<ContextDetector::Ports>(
-            ContextDetector::Ports{w.accessibility(), w.workspace(), &scripting(), *folderInfo, w.logs(), *systemWide});
+    if (!strategy) {
+        scripting();
+        strategy = std::make_unique<MacStrategy>(world().platform());
     }
-    return *ports;
+    return strategy->detector();
 }
 
 void Machine::launch()

@@ -11,7 +11,7 @@
 #include "sim/scenario/TrackingRuntime.h"
 
 namespace quarrow {
-class FolderInfoContext;
+class MacStrategy;
 class Queue;
 } // namespace quarrow
 
@@ -95,9 +95,7 @@ private:
     std::unique_ptr<Maya> mayaModel;
     std::unique_ptr<ScreenshotTool> screenshotModel;
     std::unique_ptr<SimScripting> scriptingModel;
-    std::unique_ptr<FolderInfoContext> folderInfo;
-    std::unique_ptr<ContextDetector::SystemWideElement> systemWide;
-    std::unique_ptr<ContextDetector::Ports> ports;
+    std::unique_ptr<MacStrategy> strategy;
     std::shared_ptr<Queue> detectionQueueMade;
     std::unique_ptr<SimProgram> programMade;
     std::shared_ptr<CaptureLogSink> capture;

@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/MacStrategy.h"
 #include "capture/ClickRouter.h"
 #include "capture/MiddleClickTap.h"
-#include "folders/FolderInfoContext.h"
 #include "panel/HeadlessPanel.h"
 #include "platform/Runtime.h"
 #include "runtime/SimRuntime.h"
@@ -65,10 +65,7 @@ protected:
         EXPECT_TRUE(tap.start());
     }
 
-    ContextDetector::Ports ports()
-    {
-        return {world.accessibility(), world.workspace(), nullptr, folderInfo, world.logs(), systemWide};
-    }
+    ContextDetector::Ports ports() { return strategy.detector(); }
 
     UserDefaults& defaults() { return world.defaults().standard(); }
     PanelSession& session() { return router.session(); }
@@ -134,8 +131,7 @@ protected:
     sim::Finder finder{world};
     sim::Browser browser{world};
     std::shared_ptr<CaptureLogSink> logSink = std::make_shared<CaptureLogSink>();
-    FolderInfoContext folderInfo{world.systemInfo(), world.volumes(), world.localizer(), world.runtime().makeLock()};
-    ContextDetector::SystemWideElement systemWide{world.accessibility(), world.runtime()};
+    MacStrategy strategy{world.platform()};
     MemoryFavoritesStore store;
     HeadlessPanel panel;
     sim::SimPanelWindow panelWindow{world, panel};

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "app/MacStrategy.h"
 #include "context/ContextDetector.h"
-#include "folders/FolderInfoContext.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "runtime/SimRuntime.h"
@@ -32,7 +32,9 @@ protected:
 
     ContextDetector::Ports ports()
     {
-        return {world.accessibility(), world.workspace(), scripting, folderInfo, world.logs(), systemWide};
+        auto ports = strategy.detector();
+        ports.scripting = scripting;
+        return ports;
     }
 
     ContextDetector::Result detect(Point p) { return ContextDetector::detect(ports(), p); }
@@ -81,8 +83,7 @@ protected:
     }
 
     sim::World world;
-    FolderInfoContext folderInfo{world.systemInfo(), world.volumes(), world.localizer(), world.runtime().makeLock()};
-    ContextDetector::SystemWideElement systemWide{world.accessibility(), world.runtime()};
+    MacStrategy strategy{world.platform()};
     Scripting* scripting = nullptr;
     std::shared_ptr<CaptureLogSink> log = std::make_shared<CaptureLogSink>();
 };

@@ -10,10 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include "app/MacStrategy.h"
 #include "context/ContextDetector.h"
-#include "folders/FolderInfoContext.h"
-#include "navigation/MacNavigator.h"
 #include "navigation/NavigationPorts.h"
+#include "navigation/Navigator.h"
 #include "platform/KeyCodes.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -44,10 +44,7 @@ protected:
         world.logs().setShowsPrivate(true);
     }
 
-    ContextDetector::Ports detectorPorts()
-    {
-        return {world.accessibility(), world.workspace(), &scripting, folderInfo, world.logs(), systemWide};
-    }
+    const ContextDetector::Ports& detectorPorts() const { return strategy.detector(); }
 
     NavigationPorts ports() { return {detectorPorts(), world.events(), world.runtime().clock()}; }
 
@@ -139,11 +136,10 @@ protected:
     sim::SimScripting scripting{world, finder};
     sim::Editor editor{world};
     sim::Maya maya{world};
-    FolderInfoContext folderInfo{world.systemInfo(), world.volumes(), world.localizer(), world.runtime().makeLock()};
-    ContextDetector::SystemWideElement systemWide{world.accessibility(), world.runtime()};
+    MacStrategy strategy{world.platform()};
     std::shared_ptr<CaptureLogSink> log = std::make_shared<CaptureLogSink>();
     std::shared_ptr<Queue> axQueue = world.runtime().makeQueue("test.ax", QueuePriority::userInitiated);
-    MacNavigator navigator{detectorPorts(), world.events(), world.runtime().clock()};
+    Navigator& navigator = strategy.navigator();
 };
 
 } // namespace quarrow::test
