@@ -55,10 +55,10 @@ PlistPtr readPlistFile(const Files& files, std::string_view path, const Log* log
     auto read = files.read(std::string(path));
     if (!read) {
         if (log)
-            log->info("No symbol file at %{public}s: %{public}s", std::string(path), read.error);
+            log->info("No symbol file at %{public}s: %{public}s", std::string(path), *read.error);
         return nullptr;
     }
-    const auto& bytes = *read.bytes;
+    const auto& bytes = *read.value;
     if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max())
         return nullptr;
     plist_t root = nullptr;

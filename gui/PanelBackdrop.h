@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QRectF>
+
+class QPainter;
+
+namespace quarrow::gui {
+
+struct PanelAppearance;
+
+/** The panel's body: a rounded rectangle of the panel material with a hairline edge and a soft shadow under it, and
+    the capsules of the top bar. Drawing only; the shadow is blurred once per appearance and screen scale and then
+    stretched, so a panel of any size costs a few image blits. */
+namespace PanelBackdrop {
+
+/// How far the shadow reaches outside the backdrop on each side, in points: the margin a panel window keeps.
+struct ShadowMargins {
+    double left = 0;
+    double top = 0;
+    double right = 0;
+    double bottom = 0;
+};
+ShadowMargins shadowMargins();
+
+/// Draws the shadow and the backdrop filling `rect` (the panel's frame in the painter's coordinates).
+void draw(QPainter& painter, const QRectF& rect, const PanelAppearance& appearance);
+
+/** Draws a capsule (fully rounded ends) filling `rect`: the resting fill, plus half a step while hovered and a full
+    step while pressed. */
+void drawCapsule(QPainter& painter, const QRectF& rect, const PanelAppearance& appearance, bool isHovered = false,
+    bool isPressed = false);
+
+} // namespace PanelBackdrop
+
+} // namespace quarrow::gui

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <functional>
+#include <string>
+
+#include "panel/PanelModel.h"
+
+class QPainter;
+
+namespace quarrow::gui {
+
+struct PanelAppearance;
+
+/** Draws one panel of the model's snapshot: the backdrop with its shadow, the top bar's capsules, up arrow and
+    magnifier, the rows clipped to the list, and the drop indicator. The text fields (filter and rename) are widgets
+    laid over it; their rows leave room for them. Decides nothing: every frame, state and text comes from the
+    snapshot. */
+namespace PanelPainter {
+
+/// The symbol of a folder row that shows its folder's standard icon: the row's URL in, a symbol name out.
+using StandardSymbol = std::function<std::string(const std::string& url)>;
+
+struct Context {
+    const PanelAppearance& appearance;
+    /// The global point (in points) at the painter's origin.
+    QPointF origin;
+    /// Absent: a plain folder.
+    const StandardSymbol* standardSymbol = nullptr;
+};
+
+/// Paints `view`, skipping rows outside `exposed` (in the painter's coordinates).
+void paint(QPainter& painter, const PanelView& view, const Context& context, const QRectF& exposed);
+
+/// Where the filter field's text goes inside the filter capsule `filter` (in the same coordinates).
+QRectF filterTextRect(const QRectF& filter);
+
+/// `rect` (global points) in the painter's coordinates of `context`.
+QRectF local(const Rect& rect, const Context& context);
+
+} // namespace PanelPainter
+
+} // namespace quarrow::gui

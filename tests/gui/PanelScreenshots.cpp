@@ -1,0 +1,166 @@
+// Draws the favorites panel as a user sees it and writes the pictures as PNG files: light and dark, with nested
+// groups open, tinted icons, a disabled row, the filter, a rename and a drag. Each picture composes the panel's
+// windows, as the window system would, over a plain desktop at twice the point size (a high-density screen).
+//
+// usage: panel_screenshots DIRECTORY
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLinearGradient>
+#include <QPainter>
+#include <algorithm>
+#include <iostream>
+#include <string>
+
+#include "support/QtPanelRig.h"
+
+namespace {
+
+using namespace quarrow;
+using quarrow::testing::folder;
+using quarrow::testing::group;
+
+constexpr double scale = 2;
+
+std::vector<PanelItem> favorites()
+{
+    auto tinted = [](const char* symbol, const char* tint) { return IconStyle{symbol, std::string(tint)}; };
+    return {
+        folder("home", "Home", IconStyle{"house", {}}),
+        folder("desktop", "Desktop", IconStyle{"menubar.dock.rectangle", {}}),
+        folder("docs", "Documents", tinted("doc", "blue")),
+        folder("downloads", "Downloads", IconStyle{"arrow.down.circle", {}}),
+        PanelItem::separator("s1"),
+        group("projects", "Projects",
+            {folder("atlas", "Atlas", tinted("star.fill", "yellow")), folder("harbor", "Harbor redesign"),
+                PanelItem::separator("s2"),
+                group("clients", "Clients",
+                    {folder("acme", "Acme Corporation — contracts and invoices 2026", tinted("briefcase", "orange")),
+                        folder("globex", "Globex", tinted("building.2", "purple")),
+                        folder("initech", "Initech", tinted("flag.fill", "red"))},
+                    tinted("person", "green")),
+                folder("archive", "Archive", IconStyle{"archivebox", {}})},
+            tinted("folder.fill", "blue")),
+        group("photos", "Photos", {folder("raw", "RAW")}, IconStyle{"photo", {}}),
+        folder("share", "Studio share (offline)", IconStyle{"server.rack", {}}),
+    };
+}
+
+void paintDesktop(QPainter& painter, const QRectF& area, bool dark)
+{
+    QLinearGradient sky(area.topLeft(), area.bottomRight());
+    sky.setColorAt(0, dark ? QColor(28, 38, 64) : QColor(150, 190, 230));
+    sky.setColorAt(1, dark ? QColor(60, 30, 70) : QColor(235, 200, 215));
+    painter.fillRect(area, sky);
+    // A window behind the panel, so its translucency and shadow show against something.
+    const QRectF behind(
+        area.left() + 30, area.top() + 20, std::min(560.0, area.width() - 60), std::min(320.0, area.height() - 60));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(dark ? QColor(50, 50, 54) : QColor(250, 250, 250));
+    painter.drawRoundedRect(behind, 10, 10);
+    painter.setBrush(dark ? QColor(70, 70, 74) : QColor(228, 228, 230));
+    painter.drawRoundedRect(QRectF(behind.left(), behind.top(), behind.width(), 28), 10, 10);
+    painter.fillRect(QRectF(behind.left(), behind.top() + 18, behind.width(), 10), painter.brush());
+    const QColor lights[] = {{255, 95, 87}, {254, 188, 46}, {40, 200, 64}};
+    for (int i = 0; i < 3; ++i) {
+        painter.setBrush(lights[i]);
+        painter.drawEllipse(QPointF(behind.left() + 16 + 20 * i, behind.top() + 14), 6, 6);
+    }
+}
+
+/// Composes every visible window of the panel over a desktop and writes the picture: the windows and some desktop
+/// around them, from the top-left corner of `desktop` on.
+bool capture(quarrow::testing::QtPanelRig& rig, const QString& path, QPoint desktop)
+{
+    QApplication::processEvents();
+    QRect area(desktop, QSize(480, 360));
+    for (std::size_t i = 0; i < rig.panel.windowCount(); ++i) {
+        if (gui::PanelWindow* window = rig.panel.window(i); window && window->isVisible())
+            area = area.united(window->geometry().adjusted(0, 0, 40, 40));
+    }
+    QImage picture(area.size() * scale, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(scale);
+    QPainter painter(&picture);
+    paintDesktop(painter, QRectF(QPointF(0, 0), QSizeF(area.size())), rig.panel.appearance().isDark);
+    for (std::size_t i = 0; i < rig.panel.windowCount(); ++i) {
+        gui::PanelWindow* window = rig.panel.window(i);
+        if (!window || !window->isVisible())
+            continue;
+        QImage layer(window->size() * scale, QImage::Format_ARGB32_Premultiplied);
+        layer.setDevicePixelRatio(scale);
+        layer.fill(Qt::transparent);
+        window->render(&layer, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.drawImage(window->geometry().topLeft() - area.topLeft(), layer);
+    }
+    painter.end();
+    if (!picture.save(path)) {
+        std::cerr << "panel_screenshots: cannot write " << path.toStdString() << '\n';
+        return false;
+    }
+    std::cout << path.toStdString() << '\n';
+    return true;
+}
+
+Point centreOf(const PanelView& view, const std::string& id)
+{
+    for (const PanelRow& row : view.rows) {
+        if (row.id == id)
+            return {row.frame.midX(), row.frame.midY()};
+    }
+    return {};
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: panel_screenshots DIRECTORY\n";
+        return 2;
+    }
+    QApplication app(argc, argv);
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    if (!QDir().mkpath(out.path())) {
+        std::cerr << "panel_screenshots: cannot make " << out.path().toStdString() << '\n';
+        return 1;
+    }
+    bool ok = true;
+    for (const bool dark : {false, true}) {
+        const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
+        quarrow::testing::QtPanelRig rig;
+        rig.panel.setDark(dark);
+        rig.model.isAvailable = [](const std::string& url) { return url.find("offline") == std::string::npos; };
+        rig.model.upFolder = FolderPanelInterface::UpFolder{"file:///Users/me/", "me"};
+        const QPoint desktop(100, 100);
+
+        // Nested groups open, the pointer on a row of the innermost sub-panel.
+        rig.model.show(favorites(), {170, 172});
+        rig.model.openGroups({"projects", "clients"});
+        if (rig.model.snapshot().panels.size() > 2)
+            rig.model.pointerMoved(centreOf(rig.model.snapshot().panels[2], "globex"));
+        ok &= capture(rig, out.filePath(QStringLiteral("panel-%1.png").arg(look)), desktop);
+
+        // Filtering: matches from every group, flat, the first one selected.
+        rig.model.show(favorites(), {170, 172});
+        rig.model.filterTextChanged("o");
+        ok &= capture(rig, out.filePath(QStringLiteral("panel-filter-%1.png").arg(look)), desktop);
+
+        // A rename open on a row, and a drag on its way between two rows.
+        rig.model.show(favorites(), {170, 172});
+        rig.model.beginRename("docs", "Documents", "Name", [](std::optional<std::string>) {});
+        ok &= capture(rig, out.filePath(QStringLiteral("panel-rename-%1.png").arg(look)), desktop);
+        rig.model.cancelEditing();
+        const PanelView& root = rig.model.snapshot().panels[0];
+        const Point from = centreOf(root, "home");
+        const Point to = centreOf(root, "downloads");
+        rig.model.leftMouseDown(from);
+        rig.model.leftMouseDragged({from.x, from.y + 10});
+        rig.model.leftMouseDragged({to.x, to.y + 8});
+        ok &= capture(rig, out.filePath(QStringLiteral("panel-drag-%1.png").arg(look)), desktop);
+        rig.model.cancelDrag();
+        rig.model.hide();
+    }
+    return ok ? 0 : 1;
+}
