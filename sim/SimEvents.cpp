@@ -537,6 +537,14 @@ void SimEvents::deliverMouse(const InputEvent& event)
 
 void SimEvents::deliverKey(const InputEvent& event)
 {
+    // A non-activating panel that is key takes the keys while its application stays in the background.
+    if (auto panel = windows.keyPanelRecord(); panel && panel->root) {
+        noteDelivery(panel->id, event);
+        auto keep = panel->root;
+        if (panel->root->onKey)
+            panel->root->onKey(*panel->root, event);
+        return;
+    }
     auto pid = apps.frontmostPid();
     auto app = apps.app(pid);
     if (!app)

@@ -473,6 +473,29 @@ std::shared_ptr<const WindowServer::WindowRecord> WindowServer::focusedRecord(st
     return it == owners.end() ? nullptr : it->second.focusedWindow.lock();
 }
 
+bool WindowServer::setKeyPanel(std::string_view id)
+{
+    std::lock_guard guard(mutex);
+    if (id.empty()) {
+        keyPanel.reset();
+        return true;
+    }
+    auto window = find(id);
+    if (!window || !window->isNonActivating)
+        return false;
+    keyPanel = window;
+    return true;
+}
+
+std::shared_ptr<const WindowServer::WindowRecord> WindowServer::keyPanelRecord() const
+{
+    std::lock_guard guard(mutex);
+    auto window = keyPanel.lock();
+    if (!window || !window->isOnScreen || find(window->id) != window)
+        return nullptr;
+    return window;
+}
+
 std::vector<std::shared_ptr<const WindowServer::WindowRecord>> WindowServer::stack() const
 {
     std::lock_guard guard(mutex);

@@ -152,6 +152,10 @@ public:
     ElementNode* focusedElement(std::int32_t pid);
     /// The root of an application's focused window (the desktop for Finder without windows); null for none.
     ElementNode* focusedWindow(std::int32_t pid);
+    /** Makes a non-activating window the key window while its application stays in the background (a panel that
+        takes typing): keys go to it ahead of the frontmost application while it is open and on screen. An empty id,
+        or closing the window, ends it. False for an unknown id or a window that activates its application. */
+    bool setKeyPanel(std::string_view id);
 
     // Records, for the other rooms: read them under the world's lock.
 
@@ -163,6 +167,8 @@ public:
     std::shared_ptr<const WindowRecord> recordAt(Point p) const;
     /// An application's focused window; null for none.
     std::shared_ptr<const WindowRecord> focusedRecord(std::int32_t pid) const;
+    /// The key panel set with `setKeyPanel` while it is open and on screen; null for none.
+    std::shared_ptr<const WindowRecord> keyPanelRecord() const;
     /// Every open window front to back, the desktop and the menu bar included, on screen or not.
     std::vector<std::shared_ptr<const WindowRecord>> stack() const;
 
@@ -189,6 +195,7 @@ private:
     std::map<std::int32_t, Owner> owners;
     std::int32_t program = 0;
     std::vector<std::shared_ptr<WindowRecord>> zOrder;
+    std::weak_ptr<WindowRecord> keyPanel;
     std::uint32_t nextWindowNumber = 100;
     bool listFails = false;
 };

@@ -53,6 +53,8 @@ public:
 
     /// Any word, quoted or not.
     std::string text(std::string_view what);
+    /// The next word whatever its kind (bare, quoted, a bracketed literal).
+    const Token& token(std::string_view what) { return take(what); }
     /// A bare word.
     std::string word(std::string_view what);
     /// Text in double quotes.

@@ -133,9 +133,14 @@ void addProgramStatements(StatementTable& table)
                 return Outcome::check(shown == expected, "it shows " + joinedQuoted(shown));
             };
         }
+        if (auto step = panelLooks(args))
+            return *step;
         args.require("row");
         auto title = args.quoted("a row's title");
-        bool wantsEnabled = args.choice("a state", {"enabled", "disabled"}) == "enabled";
+        const auto state = args.choice("a state", {"enabled", "disabled", "highlighted", "plain"});
+        if (state == "highlighted" || state == "plain")
+            return rowLook(title, state == "highlighted");
+        bool wantsEnabled = state == "enabled";
         return [title, wantsEnabled](Machine& machine) {
             const auto* row = rowTitled(launched(machine).panel(), title);
             if (!row)
@@ -151,6 +156,8 @@ void addProgramStatements(StatementTable& table)
             return Outcome::check(isOn == wantsOn, isOn ? "the taps are installed" : "no taps are installed");
         };
     });
+
+    addPanelStatements(table);
 
     table.add(needsProgram("expect setup-window", true, [](Arguments& args) {
         args.choice("a state", {"shown", "hidden"});

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "sim/scenario/Arguments.h"
@@ -69,5 +70,11 @@ void addApplicationStatements(StatementTable& table);
 void addDetectionStatements(StatementTable& table);
 /// Statements that need the program; they report that it is not available.
 void addProgramStatements(StatementTable& table);
+/// Hovering and dragging the panel's rows, and how the panel, its sub-panels and the favorites tree look.
+void addPanelStatements(StatementTable& table);
+/// The `expect panel frame`, `top-bar` and `up-button` expectations; nothing for any other.
+std::optional<Step> panelLooks(Arguments& args);
+/// `expect panel row "TITLE" highlighted|plain`.
+Step rowLook(std::string title, bool wantsHighlighted);
 
 } // namespace quarrow::sim::scenario

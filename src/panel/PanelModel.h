@@ -266,7 +266,26 @@ public:
 
 private:
     struct State;
+
+    std::string localized(const char* english) const;
     void changed();
+    void rebuildRows(std::size_t panel);
+    void setFrame(std::size_t panel, Rect frame);
+    void layOut(std::size_t panel);
+    void showSubmenu(std::size_t panel, std::vector<Item> items, Rect rowRect, Rect parentFrame);
+    void reopenSubmenu(std::size_t panel);
+    void closeSubmenu(std::size_t panel);
+    void cancelEditing(std::size_t panel);
+    void cancelDrag(std::size_t panel);
+    void restoreFocus(std::size_t panel);
+    bool beginRename(std::size_t panel, const std::string& entryID, const std::string& text,
+        const std::string& placeholder, std::function<void(std::optional<std::string>)>& onDone);
+    void endRename(bool commit);
+    std::optional<std::size_t> panelAt(Point point) const;
+    std::optional<std::size_t> rowAt(std::size_t panel, Point point) const;
+    void updateHover(bool acts);
+    void clearDropVisuals();
+    void dropTargetIn(std::size_t panel, Point point);
 
     std::unique_ptr<State> state;
 };

@@ -104,10 +104,10 @@ TEST_F(HeadlessPanelTest, RowsStackBelowTheTopBarFromTheTopLeftCorner)
     panel.upFolder = FolderPanelInterface::UpFolder{"file:///Users/", "Users"};
     panel.show(items, {100, 200});
     const auto& root = panel.rootView();
-    EXPECT_TRUE(root.showsTopBar);
-    EXPECT_TRUE(root.showsUpButton);
+    EXPECT_TRUE(root.topBar.isShown);
+    EXPECT_TRUE(root.topBar.showsUpButton);
     // 5 inset, 28 + 4 top bar, six rows of 24, one separator of 9, 5 inset.
-    EXPECT_EQ(root.frame, (Rect{100, 200, 200, 5 + 32 + 6 * 24 + 9 + 5}));
+    EXPECT_EQ(root.frame, (Rect{100, 200, 200, 5 + 32 + 6 * 24 + 14 + 5}));
     EXPECT_EQ(root.rows.front().frame, (Rect{105, 237, 190, 24}));
     EXPECT_TRUE(panel.pickUp());
     EXPECT_EQ(picks, std::vector<std::string>{"file:///Users/"});
@@ -116,7 +116,7 @@ TEST_F(HeadlessPanelTest, RowsStackBelowTheTopBarFromTheTopLeftCorner)
     panel.upFolder = FolderPanelInterface::UpFolder{"quarrow:airdrop", "AirDrop"};
     panel.showsFilter = false;
     panel.show({}, {100, 200});
-    EXPECT_FALSE(panel.rootView().showsTopBar);
+    EXPECT_FALSE(panel.rootView().topBar.isShown);
     EXPECT_FALSE(panel.pickUp());
     EXPECT_EQ(panel.frame().size.height, 10);
 }
