@@ -95,4 +95,15 @@ struct PanelModel::State {
     std::optional<Point> pointer;
 };
 
+inline bool isFolderOrGroup(const PanelRow& row)
+{
+    return row.kind == PanelRow::Kind::folder || row.kind == PanelRow::Kind::group;
+}
+
+/// The rows between and onto which a dragged row can go, and which take clicks and menus: all but placeholders.
+inline bool isListRow(const PanelRow& row)
+{
+    return row.kind != PanelRow::Kind::placeholder;
+}
+
 } // namespace quarrow

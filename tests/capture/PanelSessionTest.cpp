@@ -32,8 +32,8 @@ TEST_F(PanelSessionTest, EscapeClearsTheFilterThenClosesAndPassesDuringARename)
     world.events().pressKey("escape");
     world.runUntilIdle();
     EXPECT_TRUE(panel.isShowingAny()) << "the rename field handles Escape itself";
-    EXPECT_EQ(received("projects"), std::vector<std::string>{"key:escape"});
-    panel.finishRename(std::nullopt);
+    EXPECT_FALSE(panel.isEditingAny()) << "and cancels the rename";
+    EXPECT_EQ(received(sim::SimPanelWindow::rootId), std::vector<std::string>{"key:escape"}) << "the panel is key";
 
     world.events().pressKey("escape");
     world.runUntilIdle();
