@@ -52,8 +52,19 @@ void PanelModel::dragMoved(Point point)
         return;
     state->pointer = point;
     clearDropVisuals();
-    if (const auto panel = panelAt(point))
+    if (const auto panel = panelAt(point)) {
+        // Near the top or bottom edge of a list that scrolls, each move scrolls it on by half a row.
+        auto& view = state->snapshot.panels[*panel];
+        const double edge = metrics::rowHeight / 2;
+        if (view.contentHeight > view.listFrame.size.height) {
+            if (point.y < view.listFrame.minY() + edge)
+                view.scrollOffset -= edge;
+            else if (point.y >= view.listFrame.maxY() - edge)
+                view.scrollOffset += edge;
+            layOut(*panel);
+        }
         dropTargetIn(*panel, point);
+    }
     changed();
 }
 

@@ -135,6 +135,7 @@ void PanelModel::hide()
     state->keyPanel.reset();
     state->press.reset();
     state->hover.reset();
+    state->pointer.reset();
     changed();
 }
 

@@ -128,6 +128,16 @@ TEST_F(PanelModelTest, AListTallerThanTheScreenScrollsAndEveryRowCanBePicked)
     EXPECT_EQ(view().scrollOffset, 60 * 24 - 833);
     drag("f59", at("f58", 0.1));
     EXPECT_EQ(reports, std::vector<std::string>{"move f59 - 58"});
+
+    // A row dragged to the list's top edge scrolls it back half a row with every move.
+    const auto from = at("f59");
+    model.leftMouseDown(from);
+    model.leftMouseDragged({from.x, from.y - 4});
+    model.leftMouseDragged({200, list.minY() + 1});
+    model.leftMouseDragged({200, list.minY() + 2});
+    EXPECT_EQ(view().scrollOffset, 60 * 24 - 833 - 24);
+    ASSERT_TRUE(view().dropIndicator);
+    EXPECT_EQ(view().dropIndicator->minY(), list.minY() - 1) << "the line stays inside the list";
 }
 
 } // namespace
