@@ -40,7 +40,28 @@ fs::path makeTemporaryRoot()
     return pattern;
 }
 
+/// Links the catalogue files of `symbolSet` into the system's CoreGlyphs bundle under `root`; the files that are
+/// missing stay missing, as on a system without them.
+void installSymbolSet(const fs::path& root, const fs::path& symbolSet)
+{
+    if (symbolSet.empty())
+        return;
+    const auto resources = root / fs::path(World::symbolResourcesFolder).relative_path();
+    std::error_code error;
+    fs::create_directories(resources, error);
+    for (auto file : {"symbol_order.plist", "symbol_search.plist"}) {
+        const auto source = fs::absolute(symbolSet / file, error);
+        if (fs::exists(source, error))
+            fs::create_symlink(source, resources / file, error);
+    }
+}
+
 } // namespace
+
+fs::path World::builtInSymbolSet()
+{
+    return QUARROW_SYMBOL_SET_DIR;
+}
 
 World::World()
     : World(Config{})
@@ -71,6 +92,7 @@ World::World(Config config)
         hostFiles->createDirectories(home + "/" + folder);
     for (auto folder : {"/Applications/Utilities", "/Volumes"})
         hostFiles->createDirectories(folder);
+    installSymbolSet(root, config.symbolSet);
 
     // The simulated disk is a temporary folder: its saves are whole (written aside, then renamed) but not flushed.
     store = std::make_unique<DefaultsStore>(

@@ -43,7 +43,8 @@ class SimWorkspace;
     input and accessibility) and its services, builds them in order and hands them out.
 
     A fresh world has a root folder on disk standing for "/" with the home folder of the user (Desktop, Documents,
-    Downloads, Movies, Music, Pictures, Library), /Applications, /Applications/Utilities and /Volumes; the startup
+    Downloads, Movies, Music, Pictures, Library), /Applications, /Applications/Utilities and /Volumes; the system's
+    symbol catalogue in its CoreGlyphs bundle (when the build generated one); the startup
     disk mounted at "/"; the defaults domains stored as property lists under the home's Library/Preferences; one
     1440×900 screen with a 25-point menu bar; a double-click interval of 0.5 s; Finder running with its desktop and
     no windows, frontmost; this program's own process registered as an application; the accessibility permission
@@ -65,7 +66,17 @@ public:
         Runtime* runtime = nullptr;
         std::string userName = "alex";
         std::optional<std::string> computerName = std::string("Alex\u2019s iMac");
+        /** A folder holding the system's symbol catalogue files ("symbol_order.plist" and "symbol_search.plist"),
+            which the world links into /System/Library/CoreServices/CoreGlyphs.bundle/Contents/Resources; empty for a
+            machine without them. */
+        std::filesystem::path symbolSet = builtInSymbolSet();
     };
+
+    /// The symbol set generated with the build; empty when the build had no icon package to generate it from.
+    static std::filesystem::path builtInSymbolSet();
+    /// Where the system keeps its symbol catalogue files.
+    static constexpr const char* symbolResourcesFolder
+        = "/System/Library/CoreServices/CoreGlyphs.bundle/Contents/Resources";
 
     World();
     explicit World(Config config);

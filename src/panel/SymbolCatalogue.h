@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/Log.h"
+
+namespace quarrow {
+
+class Files;
+
+/** The system's symbol set as the icon picker and the settings offer it: the catalogue of symbol names, their search
+    keywords, the curated list shown before any search, and the search itself.
+
+    The catalogue and the keywords are read through `Files` from the system's CoreGlyphs bundle on first use and kept
+    for the life of the object (the owner keeps one per process): missing or malformed files give an empty catalogue
+    or keyword map, never an error. Main queue only; `files` must outlive the object. */
+class SymbolCatalogue final {
+public:
+    /// The system's symbol names in display order: a property-list array of texts.
+    static constexpr std::string_view orderFile
+        = "/System/Library/CoreServices/CoreGlyphs.bundle/Contents/Resources/symbol_order.plist";
+    /// Each symbol's search keywords: a property-list dictionary of arrays of texts.
+    static constexpr std::string_view searchFile
+        = "/System/Library/CoreServices/CoreGlyphs.bundle/Contents/Resources/symbol_search.plist";
+
+    /// The limit every caller of `searchSymbols` passes.
+    static constexpr std::size_t searchLimit = 64;
+
+    /// The 64 symbols offered before any search, in the order they are shown.
+    static const std::vector<std::string_view>& curatedNames();
+
+    explicit SymbolCatalogue(const Files& files, std::optional<Log> log = std::nullopt);
+    SymbolCatalogue(const SymbolCatalogue&) = delete;
+    SymbolCatalogue& operator=(const SymbolCatalogue&) = delete;
+
+    /** The symbol names of the order file, in file order, without the localized variants: a name is dropped when
+        any of its dot-separated components after the first is a language or script marker ("ar", "rtl", "zh", …). */
+    const std::vector<std::string>& symbolCatalogue();
+    /// The keywords of each symbol, as the search file lists them; empty when it cannot be read.
+    const std::unordered_map<std::string, std::vector<std::string>>& symbolKeywords();
+    /// `curatedNames` less the names the system has no symbol for.
+    const std::vector<std::string>& curatedSymbols();
+    /// Whether the system has a symbol of that name (localized variants included).
+    bool hasSymbol(std::string_view name);
+
+    /** The names of the catalogue that match every word of `query` (lower-cased, split at spaces and dots), at most
+        `limit` of them: first those that start with every word, then those that contain every word, then those
+        found through a keyword, each group in catalogue order. A query without words finds nothing. */
+    std::vector<std::string> searchSymbols(std::string_view query, std::size_t limit = searchLimit);
+
+    /// Whether a symbol name is a localized variant: a component after the first is a language or script marker.
+    static bool isLocalizedVariant(std::string_view name);
+
+private:
+    void loadCatalogue();
+    void loadKeywords();
+    void buildKeywordIndex();
+    /// Marks in `found` (one flag per catalogue name) the names that have a keyword containing `word`.
+    void markKeywordMatches(std::string_view word, std::vector<char>& found);
+
+    const Files& files;
+    std::optional<Log> log;
+
+    bool catalogueLoaded = false;
+    std::vector<std::string> catalogue;
+    std::unordered_set<std::string> allNames;
+
+    bool keywordsLoaded = false;
+    std::unordered_map<std::string, std::vector<std::string>> keywords;
+
+    bool curatedBuilt = false;
+    std::vector<std::string> curated;
+
+    /** The distinct lower-cased keywords of the catalogue's names, each behind a separator, in one text that a
+        search scans once per word; `keywordStarts` holds where each begins and `keywordOwners` which catalogue
+        names carry it. */
+    bool indexBuilt = false;
+    std::string keywordText;
+    std::vector<std::size_t> keywordStarts;
+    std::vector<std::vector<std::size_t>> keywordOwners;
+};
+
+} // namespace quarrow
