@@ -102,8 +102,9 @@ const std::vector<std::string_view>& SymbolCatalogue::curatedNames()
     return names;
 }
 
-SymbolCatalogue::SymbolCatalogue(const Files& files, std::optional<Log> log)
+SymbolCatalogue::SymbolCatalogue(const Files& files, SymbolExists symbolExists, std::optional<Log> log)
     : files(files)
+    , symbolExists(std::move(symbolExists))
     , log(std::move(log))
 {
 }
@@ -200,6 +201,8 @@ const std::unordered_map<std::string, std::vector<std::string>>& SymbolCatalogue
 
 bool SymbolCatalogue::hasSymbol(std::string_view name)
 {
+    if (symbolExists)
+        return symbolExists(name);
     symbolCatalogue();
     return allNames.contains(std::string(name));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,7 +36,12 @@ public:
     /// The 64 symbols offered before any search, in the order they are shown.
     static const std::vector<std::string_view>& curatedNames();
 
-    explicit SymbolCatalogue(const Files& files, std::optional<Log> log = std::nullopt);
+    /// Whether the running system can draw a symbol of that name.
+    using SymbolExists = std::function<bool(std::string_view name)>;
+
+    /** `symbolExists` tells which curated names the system can draw; without it a name exists when the order file
+        lists it. */
+    explicit SymbolCatalogue(const Files& files, SymbolExists symbolExists = {}, std::optional<Log> log = std::nullopt);
     SymbolCatalogue(const SymbolCatalogue&) = delete;
     SymbolCatalogue& operator=(const SymbolCatalogue&) = delete;
 
@@ -46,7 +52,7 @@ public:
     const std::unordered_map<std::string, std::vector<std::string>>& symbolKeywords();
     /// `curatedNames` less the names the system has no symbol for.
     const std::vector<std::string>& curatedSymbols();
-    /// Whether the system has a symbol of that name (localized variants included).
+    /// Whether the system has a symbol of that name: `symbolExists`, else the order file (localized variants included).
     bool hasSymbol(std::string_view name);
 
     /** The names of the catalogue that match every word of `query` (lower-cased, split at spaces and dots), at most
@@ -65,6 +71,7 @@ private:
     void markKeywordMatches(std::string_view word, std::vector<char>& found);
 
     const Files& files;
+    SymbolExists symbolExists;
     std::optional<Log> log;
 
     bool catalogueLoaded = false;
