@@ -61,5 +61,9 @@ const std::vector<TintPaletteEntry>& tintPalette();
     the palette. */
 std::optional<TintColor> tintColor(const std::optional<std::string>& name);
 std::optional<TintColor> tintColor(std::string_view name);
+inline std::optional<TintColor> tintColor(const char* name)
+{
+    return tintColor(std::string_view(name));
+}
 
 } // namespace quarrow

@@ -9,6 +9,7 @@
 #include <plist/plist.h>
 
 #include "platform/Files.h"
+#include "platform/Log.h"
 
 namespace quarrow {
 namespace {
@@ -27,7 +28,7 @@ struct PlistFree {
 using PlistPtr = std::unique_ptr<void, PlistFree>;
 
 /// The property list in a file; null when the file cannot be read or holds no property list.
-PlistPtr readPlistFile(const Files& files, std::string_view path, const std::optional<Log>& log)
+PlistPtr readPlistFile(const Files& files, std::string_view path, const Log* log)
 {
     auto read = files.read(std::string(path));
     if (!read) {
@@ -102,12 +103,14 @@ const std::vector<std::string_view>& SymbolCatalogue::curatedNames()
     return names;
 }
 
-SymbolCatalogue::SymbolCatalogue(const Files& files, SymbolExists symbolExists, std::optional<Log> log)
+SymbolCatalogue::SymbolCatalogue(const Files& files, SymbolExists symbolExists, const Log* log)
     : files(files)
     , symbolExists(std::move(symbolExists))
-    , log(std::move(log))
+    , log(log ? std::make_unique<Log>(*log) : nullptr)
 {
 }
+
+SymbolCatalogue::~SymbolCatalogue() = default;
 
 bool SymbolCatalogue::isLocalizedVariant(std::string_view name)
 {
@@ -129,7 +132,7 @@ bool SymbolCatalogue::isLocalizedVariant(std::string_view name)
 void SymbolCatalogue::loadCatalogue()
 {
     catalogueLoaded = true;
-    const auto root = readPlistFile(files, orderFile, log);
+    const auto root = readPlistFile(files, orderFile, log.get());
     if (!root)
         return;
     auto names = textArray(static_cast<plist_t>(root.get()));
@@ -150,7 +153,7 @@ void SymbolCatalogue::loadCatalogue()
 void SymbolCatalogue::loadKeywords()
 {
     keywordsLoaded = true;
-    const auto root = readPlistFile(files, searchFile, log);
+    const auto root = readPlistFile(files, searchFile, log.get());
     if (!root)
         return;
     auto* dict = static_cast<plist_t>(root.get());

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -9,11 +10,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include "platform/Log.h"
-
 namespace quarrow {
 
 class Files;
+class Log;
 
 /** The system's symbol set as the icon picker and the settings offer it: the catalogue of symbol names, their search
     keywords, the curated list shown before any search, and the search itself.
@@ -40,8 +40,9 @@ public:
     using SymbolExists = std::function<bool(std::string_view name)>;
 
     /** `symbolExists` tells which curated names the system can draw; without it a name exists when the order file
-        lists it. */
-    explicit SymbolCatalogue(const Files& files, SymbolExists symbolExists = {}, std::optional<Log> log = std::nullopt);
+        lists it. Unreadable files are reported to a copy of `log`, when one is given. */
+    explicit SymbolCatalogue(const Files& files, SymbolExists symbolExists = {}, const Log* log = nullptr);
+    ~SymbolCatalogue();
     SymbolCatalogue(const SymbolCatalogue&) = delete;
     SymbolCatalogue& operator=(const SymbolCatalogue&) = delete;
 
@@ -72,7 +73,7 @@ private:
 
     const Files& files;
     SymbolExists symbolExists;
-    std::optional<Log> log;
+    std::unique_ptr<Log> log;
 
     bool catalogueLoaded = false;
     std::vector<std::string> catalogue;

@@ -5,12 +5,14 @@
 #include <QPalette>
 #include <QTest>
 #include <memory>
+#include <vector>
 
 #include "folders/FolderInfoContext.h"
 #include "platform/Localization.h"
 #include "runtime/QueueSupport.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimVolumes.h"
+#include "support/ProgramSymbols.h"
 
 namespace quarrow::gui {
 
@@ -22,6 +24,50 @@ int opaquePixels(const QImage& image)
         for (int x = 0; x < image.width(); ++x)
             count += qAlpha(image.pixel(x, y)) >= 128 ? 1 : 0;
     return count;
+}
+
+/// The smallest rectangle holding every pixel that is not fully transparent.
+QRect inkBounds(const QImage& image)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
+/** Every symbol the program draws, in rows of `columns`, in the label colour and in red, on a light half and a
+    dark half: the sheet to look at when the glyph set or its drawing changes. */
+QImage symbolSheet(const std::vector<SymbolImage>& images, qreal ratio)
+{
+    const int columns = 12;
+    const qreal cell = 28;
+    const int rows = int((images.size() + columns - 1) / columns);
+    const QSizeF half(columns * cell, rows * cell * 2);
+    QImage sheet((QSizeF(half.width() * 2, half.height()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    sheet.setDevicePixelRatio(ratio);
+    QPainter painter(&sheet);
+    const struct {
+        QColor background;
+        QColor label;
+        TintColor tint;
+    } appearances[] = {{Qt::white, QColor(0, 0, 0, 217), TintColor::system(TintColor::Kind::red)},
+        {QColor(30, 30, 30), QColor(255, 255, 255, 217), TintColor::sRGB(87.0 / 255, 188.0 / 255, 233.0 / 255)}};
+    for (int side = 0; side < 2; ++side) {
+        QPalette palette;
+        palette.setColor(QPalette::Window, appearances[side].background);
+        palette.setColor(QPalette::WindowText, appearances[side].label);
+        const qreal left = side * half.width();
+        painter.fillRect(QRectF(QPointF(left, 0), half), appearances[side].background);
+        for (std::size_t i = 0; i < images.size(); ++i) {
+            const qreal x = left + qreal(i % columns) * cell;
+            const qreal y = qreal(i / columns) * cell * 2;
+            images[i].paint(painter, QRectF(x, y, cell, cell), appearances[side].label);
+            images[i].paint(painter, QRectF(x, y + cell, cell, cell), resolvedColor(appearances[side].tint, palette));
+        }
+    }
+    return sheet;
 }
 
 class SymbolImagesTest final : public QObject {
@@ -101,6 +147,25 @@ private slots:
         for (const auto& row : rows)
             QCOMPARE(standardIcon(context, row.url).name(), QString(row.symbol));
         QCOMPARE(folderIcon(context, "/Users/ann/").name(), QString("house"));
+    }
+
+    void everySymbolTheProgramDrawsIsThereAndCentred()
+    {
+        std::vector<SymbolImage> images;
+        for (const auto& name : test::programSymbolNames()) {
+            const auto image = symbolImage(name);
+            QVERIFY2(image.has_value(), name.c_str());
+            images.push_back(*image);
+            // The glyph's ink sits in the middle of its square, within a point either way.
+            const QImage drawn = image->templateImage(2);
+            const QRect ink = inkBounds(drawn);
+            QVERIFY2(ink.width() > 8 && ink.height() > 8, name.c_str());
+            const QPointF offset = QRectF(ink).center() - QRectF(drawn.rect()).center();
+            QVERIFY2(std::abs(offset.x()) <= 2 && std::abs(offset.y()) <= 2, name.c_str());
+        }
+        // QUARROW_SYMBOL_SHEET=sheet.png keeps a picture of them all, light and dark, at twice the pixel ratio.
+        if (const QString path = qEnvironmentVariable("QUARROW_SYMBOL_SHEET"); !path.isEmpty())
+            QVERIFY(symbolSheet(images, 2).save(path));
     }
 
     void tintsResolveForTheAppearance()
