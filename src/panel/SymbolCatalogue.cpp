@@ -19,7 +19,29 @@ constexpr std::array<std::string_view, 31> languageMarkers{"ar", "he", "hi", "ja
     "kn", "ml", "mr", "or", "pa", "ta", "te", "km", "my", "sat", "mni", "si", "el", "ru", "traditional", "cy", "bo",
     "latin", "sa", "ne", "ur"};
 
-/// Stands between the keywords of the search index; a query word never holds it (see `markKeywordMatches`).
+/// How a name holds a query word.
+enum NameMatch : std::uint8_t { absent, contained, atStart };
+
+/// Finds every occurrence of `word` in `text`, where the entries starting at `starts` stand each behind a separator
+/// that `word` does not hold, and calls `found(entry, position)` for the first occurrence in each entry, in order.
+template <class Found>
+void forEachEntryHolding(
+    std::string_view text, const std::vector<std::size_t>& starts, std::string_view word, const Found& found)
+{
+    // Matches come in text order, so the entry each lies in is found by walking forward, never searching back.
+    std::size_t entry = 0;
+    std::size_t position = text.find(word);
+    while (position != std::string_view::npos) {
+        while (entry + 1 < starts.size() && starts[entry + 1] <= position)
+            ++entry;
+        found(entry, position);
+        if (entry + 1 == starts.size())
+            return;
+        position = text.find(word, starts[entry + 1]);
+    }
+}
+
+/// Stands between the names and the keywords of the search index; a query word never holds it.
 constexpr char keywordSeparator = '\x1f';
 
 struct PlistFree {
@@ -226,8 +248,17 @@ void SymbolCatalogue::buildKeywordIndex()
     indexBuilt = true;
     const auto& names = symbolCatalogue();
     const auto& map = symbolKeywords();
-    std::unordered_map<std::string, std::size_t> ids;
+    nameStarts.reserve(names.size());
+    for (const auto& name : names) {
+        nameText += keywordSeparator;
+        nameStarts.push_back(nameText.size());
+        nameText += name;
+    }
+    std::unordered_map<std::string, std::uint32_t> ids;
+    std::vector<std::vector<std::uint32_t>> ownersOf;
+    nameKeywordStarts.reserve(names.size() + 1);
     for (std::size_t index = 0; index < names.size(); ++index) {
+        nameKeywordStarts.push_back(std::uint32_t(nameKeywords.size()));
         const auto found = map.find(names[index]);
         if (found == map.end())
             continue;
@@ -235,81 +266,161 @@ void SymbolCatalogue::buildKeywordIndex()
             auto lowered = lowercased(keyword);
             if (lowered.empty())
                 continue;
-            auto [it, isNew] = ids.try_emplace(std::move(lowered), keywordOwners.size());
+            auto [it, isNew] = ids.try_emplace(std::move(lowered), std::uint32_t(keywordStarts.size()));
             if (isNew) {
                 keywordText += keywordSeparator;
                 keywordStarts.push_back(keywordText.size());
                 keywordText += it->first;
-                keywordOwners.emplace_back();
+                ownersOf.emplace_back();
             }
-            auto& owners = keywordOwners[it->second];
-            if (owners.empty() || owners.back() != index)
-                owners.push_back(index);
+            auto& keywordOwners = ownersOf[it->second];
+            if (!keywordOwners.empty() && keywordOwners.back() == index)
+                continue; // The same keyword twice for one name.
+            keywordOwners.push_back(std::uint32_t(index));
+            nameKeywords.push_back(it->second);
         }
     }
+    nameKeywordStarts.push_back(std::uint32_t(nameKeywords.size()));
+    ownerStarts.reserve(ownersOf.size() + 1);
+    owners.reserve(nameKeywords.size());
+    for (const auto& keywordOwners : ownersOf) {
+        ownerStarts.push_back(std::uint32_t(owners.size()));
+        owners.insert(owners.end(), keywordOwners.begin(), keywordOwners.end());
+    }
+    ownerStarts.push_back(std::uint32_t(owners.size()));
 }
 
-void SymbolCatalogue::markKeywordMatches(std::string_view word, std::vector<char>& found)
+std::vector<std::uint8_t> SymbolCatalogue::nameMatches(std::string_view word) const
 {
-    if (!indexBuilt)
-        buildKeywordIndex();
+    std::vector<std::uint8_t> matches(nameStarts.size(), absent);
     if (word.find(keywordSeparator) != std::string_view::npos)
-        return; // No keyword holds the separator, so none contains such a word.
-    const std::string_view text(keywordText);
-    std::size_t position = text.find(word);
-    while (position != std::string_view::npos) {
-        // The keyword the match lies in: the last one that starts at or before it.
-        const auto next = std::upper_bound(keywordStarts.begin(), keywordStarts.end(), position);
-        const auto id = std::size_t(next - keywordStarts.begin()) - 1;
-        for (const std::size_t owner : keywordOwners[id])
-            found[owner] = 1;
-        if (next == keywordStarts.end())
-            break;
-        position = text.find(word, *next);
+        return matches;
+    // A name that begins with the word holds it there first.
+    forEachEntryHolding(nameText, nameStarts, word, [&](std::size_t name, std::size_t position) {
+        matches[name] = position == nameStarts[name] ? atStart : contained;
+    });
+    return matches;
+}
+
+std::vector<char> SymbolCatalogue::namesWithKeywordContaining(
+    std::string_view word, const std::vector<std::uint8_t>* inName) const
+{
+    std::vector<char> found(nameStarts.size(), 0);
+    if (word.find(keywordSeparator) != std::string_view::npos)
+        return found; // No keyword holds the separator, so none contains such a word.
+    std::vector<char> isMatched(keywordStarts.size(), 0);
+    std::size_t postings = 0;
+    forEachEntryHolding(keywordText, keywordStarts, word, [&](std::size_t keyword, std::size_t) {
+        isMatched[keyword] = 1;
+        postings += ownerStarts[keyword + 1] - ownerStarts[keyword];
+    });
+    if (postings == 0)
+        return found;
+
+    // Either mark the owners of the matched keywords, or look through the keywords of each name that needs them:
+    // whichever takes fewer steps. A common word (one letter, say) is in keywords of almost every name.
+    std::size_t askedPairs = 0;
+    if (inName)
+        for (std::size_t name = 0; name < found.size(); ++name)
+            if ((*inName)[name] == absent)
+                askedPairs += nameKeywordStarts[name + 1] - nameKeywordStarts[name];
+    if (!inName || postings <= askedPairs) {
+        for (std::size_t keyword = 0; keyword < isMatched.size(); ++keyword)
+            if (isMatched[keyword])
+                for (std::uint32_t i = ownerStarts[keyword]; i < ownerStarts[keyword + 1]; ++i)
+                    found[owners[i]] = 1;
+        return found;
     }
+    for (std::size_t name = 0; name < found.size(); ++name)
+        if ((*inName)[name] == absent)
+            for (std::uint32_t i = nameKeywordStarts[name]; i < nameKeywordStarts[name + 1]; ++i)
+                if (isMatched[nameKeywords[i]]) {
+                    found[name] = 1;
+                    break;
+                }
+    return found;
+}
+
+bool SymbolCatalogue::hasKeywordContaining(std::size_t name, std::string_view word) const
+{
+    const std::string_view text(keywordText);
+    for (std::uint32_t i = nameKeywordStarts[name]; i < nameKeywordStarts[name + 1]; ++i) {
+        const std::uint32_t keyword = nameKeywords[i];
+        const std::size_t start = keywordStarts[keyword];
+        const std::size_t end = keyword + 1 < keywordStarts.size() ? keywordStarts[keyword + 1] - 1 : text.size();
+        if (text.substr(start, end - start).find(word) != std::string_view::npos)
+            return true;
+    }
+    return false;
 }
 
 std::vector<std::string> SymbolCatalogue::searchSymbols(std::string_view query, std::size_t limit)
 {
-    const auto words = queryWords(query);
+    auto words = queryWords(query);
     if (words.empty() || limit == 0)
         return {};
     const auto& names = symbolCatalogue();
+    if (!indexBuilt)
+        buildKeywordIndex();
 
-    // Per word, which names a keyword finds: one scan of the distinct keywords instead of one per name.
-    std::vector<std::vector<char>> keywordHits(words.size(), std::vector<char>(names.size(), 0));
-    for (std::size_t w = 0; w < words.size(); ++w)
-        markKeywordMatches(words[w], keywordHits[w]);
+    // The score does not depend on the order the words are tried in, so the longest, likely the rarest, goes first:
+    // it is looked up in the whole index, and the others only in the names it leaves.
+    std::stable_sort(words.begin(), words.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
 
-    std::array<std::vector<std::size_t>, 3> byScore;
-    for (std::size_t index = 0; index < names.size(); ++index) {
-        const std::string_view name = names[index];
-        int score = 0;
-        bool matches = true;
-        for (std::size_t w = 0; w < words.size() && matches; ++w) {
-            const std::string_view word = words[w];
-            if (name.starts_with(word))
-                continue;
-            if (name.find(word) != std::string_view::npos)
-                score = std::max(score, 1);
-            else if (keywordHits[w][index])
-                score = 2;
-            else
-                matches = false;
+    struct Candidate {
+        std::size_t index;
+        int score;
+    };
+    std::vector<Candidate> candidates;
+    {
+        const auto inName = nameMatches(words.front());
+        std::vector<char> throughKeyword;
+        for (std::size_t index = 0; index < names.size(); ++index) {
+            if (inName[index] == atStart) {
+                candidates.push_back({index, 0});
+            } else if (inName[index] == contained) {
+                candidates.push_back({index, 1});
+            } else {
+                // Which names a keyword finds, worked out once, the first time a name needs it.
+                if (throughKeyword.empty())
+                    throughKeyword = namesWithKeywordContaining(words.front(), &inName);
+                if (throughKeyword[index])
+                    candidates.push_back({index, 2});
+            }
         }
-        if (matches)
-            byScore[std::size_t(score)].push_back(index);
-        if (byScore[0].size() >= limit)
-            break;
+    }
+    for (std::size_t w = 1; w < words.size() && !candidates.empty(); ++w) {
+        const std::string_view word = words[w];
+        // Many names left: one scan of all keywords costs less than asking each name's own.
+        const bool scansAll = candidates.size() * 16 > names.size();
+        std::vector<char> throughKeyword;
+        std::size_t kept = 0;
+        for (const auto& candidate : candidates) {
+            const std::size_t position = std::string_view(names[candidate.index]).find(word);
+            int score = candidate.score;
+            if (position == std::string_view::npos) {
+                if (scansAll && throughKeyword.empty())
+                    throughKeyword = namesWithKeywordContaining(word, nullptr);
+                if (scansAll ? !throughKeyword[candidate.index] : !hasKeywordContaining(candidate.index, word))
+                    continue;
+                score = 2;
+            } else if (position > 0) {
+                score = std::max(score, 1);
+            }
+            candidates[kept++] = {candidate.index, score};
+        }
+        candidates.resize(kept);
     }
 
+    // By score, ties in catalogue order (the order the candidates are in).
     std::vector<std::string> results;
-    for (const auto& group : byScore)
-        for (const std::size_t index : group) {
-            if (results.size() == limit)
-                return results;
-            results.push_back(names[index]);
-        }
+    for (int score = 0; score <= 2 && results.size() < limit; ++score)
+        for (const auto& candidate : candidates)
+            if (candidate.score == score) {
+                results.push_back(names[candidate.index]);
+                if (results.size() == limit)
+                    break;
+            }
     return results;
 }
 

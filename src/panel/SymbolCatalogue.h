@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,8 +69,13 @@ private:
     void loadCatalogue();
     void loadKeywords();
     void buildKeywordIndex();
-    /// Marks in `found` (one flag per catalogue name) the names that have a keyword containing `word`.
-    void markKeywordMatches(std::string_view word, std::vector<char>& found);
+    /// Per catalogue name, how its name holds `word`: `absent`, `contained` or `atStart`.
+    std::vector<std::uint8_t> nameMatches(std::string_view word) const;
+    /** Which catalogue names a keyword containing `word` is found for: one flag per name; with `inName` (the
+        answer of `nameMatches`), only for the names that do not hold the word. */
+    std::vector<char> namesWithKeywordContaining(std::string_view word, const std::vector<std::uint8_t>* inName) const;
+    /// Whether a keyword of the name at catalogue position `name` contains `word`.
+    bool hasKeywordContaining(std::size_t name, std::string_view word) const;
 
     const Files& files;
     SymbolExists symbolExists;
@@ -85,13 +91,21 @@ private:
     bool curatedBuilt = false;
     std::vector<std::string> curated;
 
+    /** The catalogue's names, each behind a separator, in one text that a search scans once per word;
+        `nameStarts` holds where each begins. */
+    std::string nameText;
+    std::vector<std::size_t> nameStarts;
     /** The distinct lower-cased keywords of the catalogue's names, each behind a separator, in one text that a
-        search scans once per word; `keywordStarts` holds where each begins and `keywordOwners` which catalogue
-        names carry it. */
+        search scans once per word; `keywordStarts` holds where each begins. `owners` lists, keyword by keyword,
+        the catalogue positions of the names that carry it (those of keyword k from `ownerStarts[k]` to
+        `ownerStarts[k + 1]`); `nameKeywords` lists, name by name, the keywords each carries (likewise). */
     bool indexBuilt = false;
     std::string keywordText;
     std::vector<std::size_t> keywordStarts;
-    std::vector<std::vector<std::size_t>> keywordOwners;
+    std::vector<std::uint32_t> ownerStarts;
+    std::vector<std::uint32_t> owners;
+    std::vector<std::uint32_t> nameKeywordStarts;
+    std::vector<std::uint32_t> nameKeywords;
 };
 
 } // namespace quarrow

@@ -1,5 +1,8 @@
 #include "panel/SymbolCatalogue.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include <gtest/gtest.h>
 
 #include "host/HostFiles.h"
@@ -78,6 +81,7 @@ TEST_F(SearchTest, ScoresNamePrefixThenNameThenKeyword)
             {"folder", "folder.fill", "folder.badge.plus", "arrow.forward.folder", "doc.text"}},
         {"two words: prefix and contained is 1, before keyword-only 2", "folder fill", {"folder.fill"}},
         {"a dot splits words", "house.fill", {"house.fill"}},
+        {"the order of the words does not matter", "fill folder", {"folder.fill"}},
         {"upper-case query and keywords compare lower-cased", "STORAGE", {"tray.full", "externaldrive"}},
         {"keyword-only match comes after every name match", "house", {"house.fill", "house", "lightbulb"}},
         {"a word in a keyword's middle counts", "ntent", {"doc.text"}},
@@ -200,6 +204,57 @@ TEST(IconStyle, FromDefaultsFallsBackForAbsentOrEmptyTexts)
     }
 }
 
+/// The search rule as written, one name and one word at a time: what the indexed search must agree with.
+std::vector<std::string> searchOneByOne(SymbolCatalogue& catalogue, std::string query, std::size_t limit)
+{
+    for (auto& c : query)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::vector<std::string> words;
+    std::string word;
+    for (const char c : query + " ") {
+        if (c != ' ' && c != '.') {
+            word += c;
+        } else if (!word.empty()) {
+            words.push_back(word);
+            word.clear();
+        }
+    }
+    if (words.empty())
+        return {};
+    std::vector<std::pair<int, std::string>> found;
+    for (const auto& name : catalogue.symbolCatalogue()) {
+        int score = 0;
+        bool matches = true;
+        for (const auto& w : words) {
+            if (name.starts_with(w))
+                continue;
+            if (name.find(w) != std::string::npos) {
+                score = std::max(score, 1);
+                continue;
+            }
+            bool inKeyword = false;
+            if (auto it = catalogue.symbolKeywords().find(name); it != catalogue.symbolKeywords().end())
+                for (auto keyword : it->second) {
+                    for (auto& c : keyword)
+                        c = char(std::tolower(static_cast<unsigned char>(c)));
+                    inKeyword = inKeyword || keyword.find(w) != std::string::npos;
+                }
+            if (!inKeyword) {
+                matches = false;
+                break;
+            }
+            score = 2;
+        }
+        if (matches)
+            found.emplace_back(score, name);
+    }
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < found.size() && i < limit; ++i)
+        names.push_back(found[i].second);
+    return names;
+}
+
 TEST(SimulatedSymbolSet, HasEverySymbolTheProgramDraws)
 {
     if (sim::World::builtInSymbolSet().empty())
@@ -214,6 +269,14 @@ TEST(SimulatedSymbolSet, HasEverySymbolTheProgramDraws)
     const auto found = catalogue.searchSymbols("folder");
     ASSERT_FALSE(found.empty());
     EXPECT_EQ(found.front(), "folder");
+
+    // Common and rare words, one letter, several words, words that only keywords hold: the indexed search takes
+    // different paths for these, and must give what the rule gives.
+    for (const char* query : {"folder", "arrow left", "e", "house fill", "storage", "circle arrow left", "x", "zzqx",
+             "File Text", "a b", "weather cloud", "sd"})
+        for (const std::size_t limit : {std::size_t(64), std::size_t(100000)})
+            EXPECT_EQ(catalogue.searchSymbols(query, limit), searchOneByOne(catalogue, query, limit))
+                << query << " limit " << limit;
 }
 
 } // namespace
