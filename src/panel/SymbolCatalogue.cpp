@@ -53,12 +53,12 @@ using PlistPtr = std::unique_ptr<void, PlistFree>;
 PlistPtr readPlistFile(const Files& files, std::string_view path, const Log* log)
 {
     auto read = files.read(std::string(path));
-    if (!read) {
+    if (!read || !read.value) {
         if (log)
-            log->info("No symbol file at %{public}s: %{public}s", std::string(path), read.error);
+            log->info("No symbol file at %{public}s: %{public}s", std::string(path), read.error.value_or(""));
         return nullptr;
     }
-    const auto& bytes = *read.bytes;
+    const auto& bytes = *read.value;
     if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max())
         return nullptr;
     plist_t root = nullptr;
