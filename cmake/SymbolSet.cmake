@@ -22,7 +22,7 @@ find_path(QUARROW_ICON_PACKAGE_DIR icons.json
 
 if(NOT Python3_Interpreter_FOUND)
   message(WARNING "Python 3 not found: no symbol set is generated (run scripts/bootstrap)")
-elseif(NOT QUARROW_ICON_PACKAGE_DIR)
+elseif(NOT EXISTS "${QUARROW_ICON_PACKAGE_DIR}/icons.json")
   message(WARNING "The icon package @tabler/icons was not found: no symbol set is generated, so the simulated Mac "
     "has no symbol catalogue and the front end draws no symbols (run scripts/bootstrap)")
 else()

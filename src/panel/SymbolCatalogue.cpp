@@ -53,9 +53,9 @@ using PlistPtr = std::unique_ptr<void, PlistFree>;
 PlistPtr readPlistFile(const Files& files, std::string_view path, const Log* log)
 {
     auto read = files.read(std::string(path));
-    if (!read) {
+    if (!read || !read.value) {
         if (log)
-            log->info("No symbol file at %{public}s: %{public}s", std::string(path), *read.error);
+            log->info("No symbol file at %{public}s: %{public}s", std::string(path), read.error.value_or(""));
         return nullptr;
     }
     const auto& bytes = *read.value;

@@ -74,6 +74,12 @@ class SymbolImagesTest final : public QObject {
     Q_OBJECT
 
 private slots:
+    void initTestCase()
+    {
+        if (!QUARROW_HAS_SYMBOL_SET)
+            QSKIP("the build generated no symbol set (no icon package): there are no glyphs to draw");
+    }
+
     void knownNameGivesATemplateAtThirteenPoints()
     {
         const auto folder = symbolImage("folder");
