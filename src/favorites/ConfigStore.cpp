@@ -213,7 +213,7 @@ Favorites::EncodedConfig ConfigStore::configData(const FavoriteTree& tree) const
     return Favorites::encodeConfig(tree, settingsSnapshot);
 }
 
-FavoriteTree ConfigStore::load() const
+FavoriteTree ConfigStore::load(const std::set<std::string>& localKeys) const
 {
     const auto file = configURL();
     const bool isDefaultLocation = file == defaultConfigURL();
@@ -242,7 +242,7 @@ FavoriteTree ConfigStore::load() const
                 cachedDate = date;
                 ports.defaults.standard().set(AppSettings::favoriteTree, Favorites::encodeEntries(parsed->tree));
                 if (parsed->hasSettings)
-                    takeSettings(parsed->settings);
+                    takeSettings(parsed->settings, localKeys);
                 else
                     write(parsed->tree);
                 return std::move(parsed->tree);
@@ -294,13 +294,13 @@ void ConfigStore::write(FavoriteTree newTree) const
     }
 }
 
-void ConfigStore::takeSettings(const PlistDict& fileSettings) const
+void ConfigStore::takeSettings(const PlistDict& fileSettings, const std::set<std::string>& localKeys) const
 {
     auto merged = currentSettings();
     PlistDict taken;
     for (const auto& setting : Favorites::settingsKeys()) {
         const auto found = fileSettings.find(setting.key);
-        if (found == fileSettings.end())
+        if (found == fileSettings.end() || localKeys.contains(setting.key))
             continue;
         merged[setting.key] = found->second;
         taken.emplace(setting.key, found->second);
@@ -312,9 +312,13 @@ void ConfigStore::takeSettings(const PlistDict& fileSettings) const
     // would see a difference and write the old values back into the file. They are left to the task below, which
     // saves only when a setting changed in the meantime.
     ++pendingFileSettings;
-    ports.mainQueue.async(lifetime.guard([this, taken = std::move(taken)] {
+    // A key the user changes before then keeps the user's value.
+    ports.mainQueue.async(lifetime.guard([this, taken = std::move(taken), before = currentSettings()] {
         auto& standard = ports.defaults.standard();
+        const auto current = currentSettings();
         for (const auto& [key, value] : taken) {
+            if (!(current.at(key) == before.at(key)))
+                continue;
             const auto stored = standard.object(key);
             if (!stored || !(*stored == value))
                 standard.set(key, value);
@@ -331,8 +335,14 @@ void ConfigStore::defaultsChanged() const
     auto settings = currentSettings();
     if (settings == settingsSnapshot)
         return;
+    // The keys the user just changed win over the file, even when another computer edited it since the last read.
+    std::set<std::string> changed;
+    for (const auto& [key, value] : settings)
+        if (const auto before = settingsSnapshot.find(key);
+            before == settingsSnapshot.end() || !(before->second == value))
+            changed.insert(key);
     settingsSnapshot = std::move(settings);
-    write(load());
+    write(load(changed));
 }
 
 bool ConfigStore::unsavedFlag() const

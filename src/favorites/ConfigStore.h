@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -119,9 +120,11 @@ public:
     FavoriteTree localTree() const;
 
 private:
-    FavoriteTree load() const;
+    /// Reads the tree; settings the file carries reach the defaults, except those under `localKeys`, which keep the
+    /// values the user just gave them.
+    FavoriteTree load(const std::set<std::string>& localKeys = {}) const;
     void write(FavoriteTree tree) const;
-    void takeSettings(const PlistDict& fileSettings) const;
+    void takeSettings(const PlistDict& fileSettings, const std::set<std::string>& localKeys) const;
     void defaultsChanged() const;
     bool unsavedFlag() const;
     void removeIfPresent(const char* key) const;

@@ -559,6 +559,24 @@ TEST_F(SharedFolderTest, AnEditOnOneMacIsTakenUpByTheOtherAtItsNextAccess)
     EXPECT_EQ(first.stored(AppSettings::showUpButton), PlistValue(false)) << "settings travel too";
 }
 
+TEST_F(SharedFolderTest, ASettingChangedAfterTheOtherMacsEditKeepsTheUsersValue)
+{
+    first.store->start();
+    second.store->start();
+    settle();
+
+    Favorites::addFolder(*second.store, second.uuids, "/Users/alex/FromTheOtherMac");
+    second.touch(shared);
+    first.standard().set(AppSettings::showUpButton, false);
+    settle();
+
+    EXPECT_EQ(first.stored(AppSettings::showUpButton), PlistValue(false)) << "the user's change is not undone";
+    const auto written = Favorites::parseConfig(bytesOf(first.text(shared)), first.uuids, first.localizer);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written->settings.at(AppSettings::showUpButton), PlistValue(false));
+    EXPECT_EQ(paths(written->tree).back(), "/Users/alex/FromTheOtherMac") << "and the other Mac's edit stays";
+}
+
 TEST_F(SharedFolderTest, AfterWorkingOfflineTheLocalTreeReplacesTheFile)
 {
     first.store->start();
