@@ -53,8 +53,9 @@ DefaultsStore::Domain& DefaultsStore::loadLocked(const std::string& domain, Pend
     const StoredDomain stored = storage->load(domain);
     if (stored.error) {
         logs.push_back("Cannot read defaults domain " + printable(domain) + " (" + *stored.error
-            + "); it reads as empty until the next write");
+            + "); it reads as empty and is not written over until it can be read");
         loaded.values = PlistDict{};
+        loaded.isUnreadable = true;
     } else if (stored.value) {
         const auto value = readPlist(*stored.value);
         if (value && value->isDict()) {
@@ -84,7 +85,8 @@ void DefaultsStore::saveLocked(const std::string& domain, const Domain& cached, 
         logs.push_back("Cannot save defaults domain " + printable(domain) + ": " + *error);
 }
 
-template <class Change> void DefaultsStore::write(const std::string& domain, bool notifies, Change&& change)
+template <class Change>
+void DefaultsStore::write(const std::string& domain, bool notifies, Change&& change, bool replacesWhole)
 {
     if (!isValidDomainName(domain)) {
         log.error("Refused a write to defaults domain %{public}s: not a valid domain name", printable(domain));
@@ -93,9 +95,28 @@ template <class Change> void DefaultsStore::write(const std::string& domain, boo
     PendingLogs logs;
     {
         const std::lock_guard lock(mutex);
-        Domain& cached = loadLocked(domain, logs);
-        if (change(cached))
-            saveLocked(domain, cached, logs);
+        Domain* cached = &loadLocked(domain, logs);
+        if (cached->isUnreadable && !replacesWhole) {
+            // Read it again; what was changed in memory meanwhile goes on top of what is stored.
+            auto changedMeanwhile = std::move(cached->values);
+            domains.erase(domain);
+            cached = &loadLocked(domain, logs);
+            if (changedMeanwhile) {
+                if (!cached->values)
+                    cached->values = PlistDict{};
+                for (auto& [key, value] : *changedMeanwhile)
+                    cached->values->insert_or_assign(key, std::move(value));
+            }
+        }
+        if (change(*cached)) {
+            if (cached->isUnreadable && !replacesWhole) {
+                logs.push_back("Not saving defaults domain " + printable(domain)
+                    + ": it could not be read, and saving would lose what it holds");
+            } else {
+                cached->isUnreadable = false;
+                saveLocked(domain, *cached, logs);
+            }
+        }
     }
     flush(logs);
     if (notifies)
@@ -196,12 +217,12 @@ std::optional<PlistDict> DefaultsStore::persistentDomain(const std::string& doma
 
 void DefaultsStore::setPersistentDomain(const std::string& domain, PlistDict values)
 {
-    write(domain, true, replacing(std::move(values)));
+    write(domain, true, replacing(std::move(values)), true);
 }
 
 void DefaultsStore::removePersistentDomain(const std::string& domain)
 {
-    write(domain, true, replacing(std::nullopt));
+    write(domain, true, replacing(std::nullopt), true);
 }
 
 void DefaultsStore::defaultsWrite(const std::string& domain, const std::string& key, PlistValue value)
@@ -216,7 +237,7 @@ void DefaultsStore::defaultsDelete(const std::string& domain, const std::string&
 
 void DefaultsStore::replaceDomain(const std::string& domain, std::optional<PlistDict> values)
 {
-    write(domain, false, replacing(std::move(values)));
+    write(domain, false, replacing(std::move(values)), true);
 }
 
 void DefaultsStore::writeDomainFile(const std::string& domain, std::span<const std::uint8_t> bytes)

@@ -22,10 +22,13 @@ namespace quarrow::sim {
 
 /** The simulated Mac's defaults database: every persistent domain, cached, plus the process's registration domain.
 
-    A domain is read from its storage on first use and kept; a domain whose stored bytes cannot be read or are not a
-    property-list dictionary reads as empty, is logged once at error level and is left as it is until the next write
-    to that domain replaces it. Domain names that could leave the preferences folder ("", ".", "..", or holding "/"
-    or NUL) are refused: reads answer nothing, writes are logged and dropped.
+    A domain is read from its storage on first use and kept. A domain whose stored bytes are not a property-list
+    dictionary reads as empty, is logged once at error level and is left as it is until the next write to that domain
+    replaces it. A domain the storage fails to read (an I/O or permission error) also reads as empty, but is never
+    written over from that empty view: each later write reads it again first, and while it still cannot be read, a
+    change of single keys holds in memory only and is logged; replacing the whole domain is stored. Domain names that
+   could leave the preferences folder ("", ".", "..", or holding "/" or NUL) are refused: reads answer nothing, writes
+   are logged and dropped.
 
     The registration domain is consulted after the domain itself and never stored. Every write made through the
     program's operations posts `userDefaultsDidChange` on the notification center, synchronously, after the write
@@ -75,6 +78,8 @@ private:
     struct Domain {
         /// Absent when nothing is stored for the domain.
         std::optional<PlistDict> values;
+        /// The storage failed to read the domain: `values` holds only what was changed since, not what is stored.
+        bool isUnreadable = false;
     };
     /// Log lines gathered under the lock and written after it is released.
     using PendingLogs = std::vector<std::string>;
@@ -82,7 +87,10 @@ private:
     Domain& loadLocked(const std::string& domain, PendingLogs& logs) const;
     void saveLocked(const std::string& domain, const Domain& cached, PendingLogs& logs);
     /// Runs `change` on the domain under the lock, stores the result, then logs and posts when `notifies`.
-    template <class Change> void write(const std::string& domain, bool notifies, Change&& change);
+    /// With `replacesWhole`, the change does not depend on what the domain held, so it is stored even when the
+    /// domain cannot be read.
+    template <class Change>
+    void write(const std::string& domain, bool notifies, Change&& change, bool replacesWhole = false);
     void flush(const PendingLogs& logs) const;
 
     std::unique_ptr<DomainStorage> storage;

@@ -349,7 +349,7 @@ TEST_F(FolderDefaultsTest, FailedRenameKeepsTheOldFileAndStillChangesTheValue)
     EXPECT_EQ(store.object(app, "k"), PlistValue("old"));
 }
 
-TEST_F(FolderDefaultsTest, UnreadableFileReadsEmptyAndAFailedSaveIsLogged)
+TEST_F(FolderDefaultsTest, UnreadableFileReadsEmptyAndIsNotWrittenOver)
 {
     fs::create_directories(folder / "broken.plist");
 
@@ -358,9 +358,50 @@ TEST_F(FolderDefaultsTest, UnreadableFileReadsEmptyAndAFailedSaveIsLogged)
 
     store.set("broken", "k", 1);
     EXPECT_EQ(store.object("broken", "k"), PlistValue(1));
-    EXPECT_TRUE(capture->contains("Cannot save defaults domain \"broken\"", "Defaults"));
+    EXPECT_TRUE(capture->contains("Not saving defaults domain \"broken\"", "Defaults"));
     EXPECT_TRUE(fs::is_directory(folder / "broken.plist"));
     EXPECT_EQ(filesUnder(folder), std::vector<std::string>{});
+}
+
+/// Keeps domains in memory; reads fail while `failsReads` is set, as on a disk with an I/O error.
+class FlakyStorage final : public DomainStorage {
+public:
+    StoredDomain load(const std::string& domain) const override
+    {
+        if (failsReads)
+            return StoredDomain::failed("cannot read: Input/output error");
+        return memory.load(domain);
+    }
+    std::optional<std::string> save(const std::string& domain, std::span<const std::uint8_t> bytes) override
+    {
+        return memory.save(domain, bytes);
+    }
+    std::optional<std::string> erase(const std::string& domain) override { return memory.erase(domain); }
+
+    MemoryStorage memory;
+    bool failsReads = false;
+};
+
+TEST(DefaultsStoreReadErrors, ADomainThatCouldNotBeReadKeepsWhatItHoldsAndTakesLaterChanges)
+{
+    auto owned = std::make_unique<FlakyStorage>();
+    auto& storage = *owned;
+    (void)storage.save(app, writePlist(PlistDict{{"kept", "stored before"}}, PlistFormat::binary));
+    RecordingCenter center;
+    LogHub logs;
+    DefaultsStore store{std::move(owned), center, logs};
+
+    storage.failsReads = true;
+    EXPECT_EQ(store.object(app, "kept"), std::nullopt);
+    store.set(app, "first", 1);
+    EXPECT_EQ(store.object(app, "first"), PlistValue(1)) << "the change holds in memory";
+    EXPECT_EQ(readPlist(*storage.memory.load(app).value), PlistValue(PlistDict{{"kept", "stored before"}}))
+        << "one failed read does not wipe the domain";
+
+    storage.failsReads = false;
+    store.set(app, "second", 2);
+    EXPECT_EQ(readPlist(*storage.memory.load(app).value),
+        PlistValue(PlistDict{{"kept", "stored before"}, {"first", 1}, {"second", 2}}));
 }
 
 TEST_F(FolderDefaultsTest, ReadsLazilyAndSeesOutsideEditsAfterReload)
