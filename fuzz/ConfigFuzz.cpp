@@ -43,6 +43,13 @@ public:
             return std::nullopt;
         return found->second.date;
     }
+    std::optional<std::uint64_t> fileSize(const std::string& path) const override
+    {
+        const auto found = files.find(path);
+        if (found == files.end())
+            return std::nullopt;
+        return found->second.bytes.size();
+    }
     FileRead read(const std::string& path) const override
     {
         FileRead result;

@@ -220,8 +220,9 @@ FavoriteTree ConfigStore::load(const std::set<std::string>& localKeys) const
     if (isDefaultLocation && !ports.files.exists(file) && ports.files.exists(legacyConfigURL()))
         (void)ports.files.move(legacyConfigURL(), file);
 
-    const auto date = ports.files.modificationDate(file);
-    if (cachedTree && date == cachedDate) {
+    const auto stamp = stampOf(file);
+    const auto& date = stamp.date;
+    if (cachedTree && stamp == cachedStamp) {
         // A file that could not be created is tried again as soon as its folder can hold it.
         if (!date && unsavedFlag() && (isDefaultLocation || ports.files.isDirectory(parentOf(file))))
             write(*cachedTree);
@@ -239,7 +240,7 @@ FavoriteTree ConfigStore::load(const std::set<std::string>& localKeys) const
         if (bytes) {
             if (auto parsed = Favorites::parseConfig(*bytes.value, ports.uuids, ports.localizer)) {
                 cachedTree = parsed->tree;
-                cachedDate = date;
+                cachedStamp = stamp;
                 ports.defaults.standard().set(AppSettings::favoriteTree, Favorites::encodeEntries(parsed->tree));
                 if (parsed->hasSettings)
                     takeSettings(parsed->settings, localKeys);
@@ -253,7 +254,7 @@ FavoriteTree ConfigStore::load(const std::set<std::string>& localKeys) const
 
     auto local = localTree();
     cachedTree = local;
-    cachedDate = date;
+    cachedStamp = stamp;
     if (date) {
         // A broken file is only replaced by an edit or a change of a mirrored setting, never by unrelated
         // defaults traffic.
@@ -262,6 +263,12 @@ FavoriteTree ConfigStore::load(const std::set<std::string>& localKeys) const
         write(local);
     }
     return local;
+}
+
+ConfigStore::FileStamp ConfigStore::stampOf(const std::string& file) const
+{
+    auto date = ports.files.modificationDate(file);
+    return {date, date ? ports.files.fileSize(file) : std::nullopt};
 }
 
 void ConfigStore::write(FavoriteTree newTree) const
@@ -284,11 +291,11 @@ void ConfigStore::write(FavoriteTree newTree) const
     }
 
     if (!error) {
-        cachedDate = ports.files.modificationDate(file);
+        cachedStamp = stampOf(file);
         removeIfPresent(AppSettings::favoritesFileUnsaved);
     } else {
         log.error(writeFailedFormat, *error);
-        cachedDate.reset();
+        cachedStamp = FileStamp{};
         if (!unsavedFlag())
             defaults.set(AppSettings::favoritesFileUnsaved, true);
     }
@@ -423,7 +430,7 @@ void ConfigStore::switchConfigFile(const std::string& path, bool keep)
     auto current = tree();
     ports.defaults.standard().set(AppSettings::favoritesFile, path);
     cachedTree.reset();
-    cachedDate.reset();
+    cachedStamp = FileStamp{};
     if (keep) {
         // The flag spoke of the old file; the user chose the content of the new one.
         removeIfPresent(AppSettings::favoritesFileUnsaved);

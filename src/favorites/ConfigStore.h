@@ -52,8 +52,8 @@ inline const auto& settingsKeys()
 /** The favorites store of the program: the tree lives in `config.json` (where the user may have moved it) with a
     local copy in the user defaults, and thirteen settings are mirrored between the defaults and the file.
 
-    Every read of `tree` checks the file's modification date and reads the file again when it changed, so edits made
-    by other programs or other computers are taken up at the next access; settings found in the file reach the
+    Every read of `tree` checks the file's modification date and size and reads the file again when either changed, so
+   edits made by other programs or other computers are taken up at the next access; settings found in the file reach the
     defaults on the next turn of the main queue. A file that cannot be read or parsed is logged and left alone: the
     local copy stands in until it is fixed, and only an edit or a change of a mirrored setting replaces it. A save
     writes the local copy first, then the file atomically; when the write fails, the old file stays as it was,
@@ -85,7 +85,8 @@ public:
     /// Reads the tree once, then mirrors changes of the thirteen settings into the file. Call once.
     void start();
 
-    /// The current tree, read again from the file when its modification date changed since the last read or write.
+    /// The current tree, read again from the file when its modification date or size changed since the last read or
+    /// write.
     FavoriteTree tree() const override;
     /// Makes `tree` current: writes the local copy, then the file with the current settings.
     void save(FavoriteTree tree) override;
@@ -134,7 +135,16 @@ private:
     std::unique_ptr<ObservationToken> observation;
 
     mutable std::optional<FavoriteTree> cachedTree;
-    mutable std::optional<WallTime> cachedDate;
+    /// What the file looked like when the cached tree was read or written. Dates on shared volumes can be as coarse
+    /// as a second, so the size is compared too.
+    struct FileStamp {
+        std::optional<WallTime> date;
+        std::optional<std::uint64_t> size;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    FileStamp stampOf(const std::string& file) const;
+
+    mutable FileStamp cachedStamp;
     mutable PlistDict settingsSnapshot;
     mutable bool isSaving = false;
     /// Settings read from the file that are still waiting for their turn of the main queue to reach the defaults.

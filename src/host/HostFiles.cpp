@@ -101,6 +101,14 @@ std::optional<WallTime> HostFiles::modificationDate(const std::string& path) con
     return WallTime(std::chrono::duration_cast<Duration>(sinceEpoch));
 }
 
+std::optional<std::uint64_t> HostFiles::fileSize(const std::string& path) const
+{
+    struct stat info { };
+    if (::stat(hostPath(path).c_str(), &info) != 0)
+        return std::nullopt;
+    return std::uint64_t(info.st_size);
+}
+
 FileRead HostFiles::read(const std::string& path) const
 {
     FileRead result;

@@ -29,6 +29,7 @@ public:
     bool exists(const std::string& path) const override;
     bool isDirectory(const std::string& path) const override;
     std::optional<WallTime> modificationDate(const std::string& path) const override;
+    std::optional<std::uint64_t> fileSize(const std::string& path) const override;
     FileRead read(const std::string& path) const override;
     FileResult writeAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
     FileResult createDirectories(const std::string& path) override;

@@ -24,6 +24,8 @@ public:
     virtual bool isDirectory(const std::string& path) const = 0;
     /// The content-modification date at full precision; absent when the file is missing or unreadable.
     virtual std::optional<WallTime> modificationDate(const std::string& path) const = 0;
+    /// The size in bytes; absent when the file is missing or unreadable.
+    virtual std::optional<std::uint64_t> fileSize(const std::string& path) const = 0;
     virtual FileRead read(const std::string& path) const = 0;
     /** Replaces the file whole: writes a temporary file in the same folder, flushes it to disk, then renames it over
         the old one. On failure the old file is untouched and no temporary file is left behind. */

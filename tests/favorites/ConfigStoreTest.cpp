@@ -112,6 +112,21 @@ TEST_F(ConfigStoreTest, ReadsTheFileAgainOnlyWhenItsDateChanges)
     EXPECT_EQ(mac.writes(defaultPath), 0);
 }
 
+TEST_F(ConfigStoreTest, AnOutsideEditStampedWithTheSameDateIsStillTakenUp)
+{
+    mac.edit(defaultPath, configText({folder("A", "/a")}));
+    EXPECT_EQ(shape(store().tree()), "A");
+    const auto sameDate = fs::last_write_time(mac.hostPath(defaultPath));
+
+    // Another computer writes within the same second; the shared volume keeps dates to the second.
+    mac.edit(defaultPath, configText({folder("A", "/a"), folder("T", "/theirs")}));
+    fs::last_write_time(mac.hostPath(defaultPath), sameDate);
+    Favorites::addFolder(store(), mac.uuids, "/mine");
+
+    EXPECT_EQ(paths(file().tree), (std::vector<std::string>{"/a", "/theirs", "/mine"}))
+        << "the local edit goes on top of the other computer's, not over it";
+}
+
 TEST_F(ConfigStoreTest, TakesSettingsFromTheFileOnTheNextMainQueueTurnWithoutWritingBack)
 {
     mac.standard().set("showUpButton", false);
