@@ -99,8 +99,8 @@ std::optional<std::string>* fieldOf(EntryFields& fields, std::string_view key)
 
 /** The one rule for turning stored fields into an entry, whichever form they were read from: "type" must be
     "folder", "separator" or "group"; a folder needs a "path"; an id is made when there is none; a group without a
-    name gets `groupName`. */
-std::optional<FavoriteEntry> makeEntry(EntryFields fields, UuidGenerator& uuids, const std::string& groupName)
+    name gets `groupName`. Leaves `fields` as they were when it answers nothing. */
+std::optional<FavoriteEntry> makeEntry(EntryFields&& fields, UuidGenerator& uuids, const std::string& groupName)
 {
     if (!fields.type)
         return std::nullopt;
@@ -165,6 +165,8 @@ public:
     std::optional<List> topList;
     PlistDict settings;
     bool hasSettings = false;
+    /// The entries of the last "favorites" value that could not be decoded, described.
+    std::vector<std::string> dropped;
 
     bool null() override { return scalar(nullptr, std::nullopt); }
     bool boolean(bool value) override { return scalar(nullptr, PlistValue(value)); }
@@ -222,6 +224,7 @@ public:
         if (frame.role == Role::top) {
             if (key == keyFavorites) {
                 favorites.reset();
+                dropped.clear();
             } else if (key == keySettings) {
                 settings.clear();
                 hasSettings = false;
@@ -238,9 +241,12 @@ public:
         frames.pop_back();
         if (done.role == Role::entry) {
             auto& list = frames.back();
-            if (list.level <= maxGroupDepth)
+            if (list.level <= maxGroupDepth) {
                 if (auto entry = makeEntry(std::move(done.fields), uuids, groupName))
                     list.entries.push_back(std::move(*entry));
+                else
+                    dropped.push_back(describe(done.fields));
+            }
         }
         return true;
     }
@@ -328,6 +334,15 @@ private:
         frames.emplace_back();
         frames.back().role = role;
         frames.back().level = level;
+    }
+
+    /// What the fields of an entry that could not be decoded say: its type, id and path as far as it has them.
+    static std::string describe(const EntryFields& fields)
+    {
+        auto quoted = [](const std::optional<std::string>& text) -> std::string {
+            return text ? Json(*text).dump(-1, ' ', false, Json::error_handler_t::replace) : "none";
+        };
+        return "type " + quoted(fields.type) + ", id " + quoted(fields.id) + ", path " + quoted(fields.path);
     }
 
     /// The value under the current key of an entry is not a text (or not an array of objects): it counts as absent.
@@ -604,7 +619,8 @@ std::optional<ParsedConfig> parseConfig(
     ConfigReader reader(uuids, localizer.text(unnamedGroupName));
     if (!reader.read(bytes) || reader.top != ConfigReader::Top::object || !reader.favorites)
         return std::nullopt;
-    return ParsedConfig{std::move(reader.favorites->entries), std::move(reader.settings), reader.hasSettings};
+    return ParsedConfig{std::move(reader.favorites->entries), std::move(reader.settings), reader.hasSettings,
+        std::move(reader.dropped)};
 }
 
 std::optional<FavoriteTree> importableEntries(

@@ -38,6 +38,9 @@ struct ParsedConfig {
     PlistDict settings;
     /// Whether the file had a settings object with at least one key (of any value).
     bool hasSettings = false;
+    /// Each entry, at any depth, that could not be decoded and was dropped: its type, id and path as the file gives
+    /// them.
+    std::vector<std::string> droppedEntries;
 };
 
 /** Reads a configuration file: JSON whose top level is an object with a "favorites" array of objects. Entries that

@@ -21,6 +21,11 @@ namespace {
 
 constexpr const char* unusableFileMessage = "Config file isn't valid JSON; using the local copy until it's fixed";
 constexpr const char* writeFailedFormat = "Couldn't write the config file: %{public}s";
+constexpr const char* droppedEntryFormat = "Config file entry can't be read; it is left out: %{public}s";
+/// What a file with unreadable entries is kept as, beside it, before a save rewrites it without them.
+constexpr const char* keptCopySuffix = ".unreadable-entries";
+/// How many such copies are kept beside one file; the first one stays when more would be needed.
+constexpr int maxKeptCopies = 9;
 
 std::string parentOf(const std::string& path)
 {
@@ -239,6 +244,8 @@ FavoriteTree ConfigStore::load(const std::set<std::string>& localKeys) const
         const auto bytes = ports.files.read(file);
         if (bytes) {
             if (auto parsed = Favorites::parseConfig(*bytes.value, ports.uuids, ports.localizer)) {
+                if (!parsed->droppedEntries.empty())
+                    keepUnreadableEntries(file, *bytes.value, parsed->droppedEntries);
                 cachedTree = parsed->tree;
                 cachedStamp = stamp;
                 ports.defaults.standard().set(AppSettings::favoriteTree, Favorites::encodeEntries(parsed->tree));
@@ -263,6 +270,27 @@ FavoriteTree ConfigStore::load(const std::set<std::string>& localKeys) const
         write(local);
     }
     return local;
+}
+
+void ConfigStore::keepUnreadableEntries(
+    const std::string& file, const std::vector<std::uint8_t>& bytes, const std::vector<std::string>& dropped) const
+{
+    for (const auto& entry : dropped)
+        log.error(droppedEntryFormat, entry);
+    for (int n = 1; n <= maxKeptCopies; ++n) {
+        const auto copy = file + keptCopySuffix + (n == 1 ? std::string() : "-" + std::to_string(n));
+        if (ports.files.exists(copy)) {
+            if (const auto held = ports.files.read(copy); held && *held.value == bytes)
+                return;
+            continue;
+        }
+        if (const auto written = ports.files.writeAtomically(copy, bytes))
+            log.notice("Kept the config file as it was at %{private}s", copy);
+        else
+            log.error("Couldn't keep the config file as it was: %{public}s", *written.error);
+        return;
+    }
+    log.error("Couldn't keep the config file as it was: %{public}d copies are already kept beside it", maxKeptCopies);
 }
 
 ConfigStore::FileStamp ConfigStore::stampOf(const std::string& file) const

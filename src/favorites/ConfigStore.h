@@ -55,7 +55,9 @@ inline const auto& settingsKeys()
     Every read of `tree` checks the file's modification date and size and reads the file again when either changed, so
    edits made by other programs or other computers are taken up at the next access; settings found in the file reach the
     defaults on the next turn of the main queue. A file that cannot be read or parsed is logged and left alone: the
-    local copy stands in until it is fixed, and only an edit or a change of a mirrored setting replaces it. A save
+    local copy stands in until it is fixed, and only an edit or a change of a mirrored setting replaces it. Entries
+    of the file that cannot be read are logged and left out, and the file as it was is kept beside it (its name
+    followed by ".unreadable-entries") before any save rewrites it. A save
     writes the local copy first, then the file atomically; when the write fails, the old file stays as it was,
     "favoritesFileUnsaved" is set, and the next access once the file can be written again rewrites it from the local
     copy.
@@ -125,6 +127,10 @@ private:
     /// values the user just gave them.
     FavoriteTree load(const std::set<std::string>& localKeys = {}) const;
     void write(FavoriteTree tree) const;
+    /// Logs each entry of the file that could not be read and keeps the file's `bytes` beside it, under a name of its
+    /// own, so that the save that rewrites it without those entries loses nothing.
+    void keepUnreadableEntries(
+        const std::string& file, const std::vector<std::uint8_t>& bytes, const std::vector<std::string>& dropped) const;
     void takeSettings(const PlistDict& fileSettings, const std::set<std::string>& localKeys) const;
     void defaultsChanged() const;
     bool unsavedFlag() const;

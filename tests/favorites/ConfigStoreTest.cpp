@@ -222,6 +222,25 @@ TEST_F(ConfigStoreTest, AnUnusableFileIsLoggedAndLeftAloneWhileTheLocalCopyStand
     }
 }
 
+TEST_F(ConfigStoreTest, UnreadableEntriesAreLoggedAndTheFileIsKeptBeforeASaveDropsThem)
+{
+    const std::string handEdited = R"({
+  "favorites": [
+    {"id": "A", "path": "/a", "type": "folder"},
+    {"id": "X", "path": "/x", "type": "Folder"}
+  ],
+  "settings": {"middleClick": true}
+})";
+    mac.edit(defaultPath, handEdited);
+    EXPECT_EQ(shape(store().tree()), "A");
+    EXPECT_EQ(
+        errorLines(mac, "Config file entry can't be read; it is left out: type \"Folder\", id \"X\", path \"/x\""), 1);
+
+    Favorites::addFolder(store(), mac.uuids, "/b");
+    EXPECT_EQ(paths(file().tree), (std::vector<std::string>{"/a", "/b"}));
+    EXPECT_EQ(mac.text(defaultPath + ".unreadable-entries"), handEdited) << "the dropped entry is not lost";
+}
+
 TEST_F(ConfigStoreTest, AnUnreadableFileCountsAsUnusable)
 {
     mac.standard().set(AppSettings::favoriteTree, Favorites::encodeEntries({folder("L", "/local")}));
