@@ -107,7 +107,10 @@ public:
         for (auto& entry : entries) {
             if (auto* folder = entry.asFolder()) {
                 auto key = keyOf(folder->path);
-                if (!key || !keys.insert(*key).second)
+                if (!key)
+                    continue;
+                ++usable;
+                if (!keys.insert(*key).second)
                     continue;
                 folder->id = uuids.randomUuid().text();
                 folder->path = std::move(*key);
@@ -125,6 +128,8 @@ public:
     }
 
     std::size_t foldersKept() const { return folders; }
+    /// The folders whose path could be used, kept or already present.
+    std::size_t foldersUsable() const { return usable; }
 
 private:
     std::optional<std::string> keyOf(const std::string& path) const
@@ -141,6 +146,7 @@ private:
     std::string home;
     UuidGenerator& uuids;
     std::size_t folders = 0;
+    std::size_t usable = 0;
 };
 
 } // namespace
@@ -448,6 +454,9 @@ Favorites::ImportResult ConfigStore::importFavorites(std::span<const std::uint8_
     collectKeys(base, keys);
     ImportFilter filter(std::move(keys), ports.system.homeDirectory(), ports.uuids);
     auto kept = filter.filter(std::move(*entries));
+    // A file with no folder the program can use holds no favorites, even when its entries decode.
+    if (filter.foldersUsable() == 0)
+        return Favorites::ImportResult::failed(Favorites::ImportError::unreadable);
     base.insert(base.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
     save(std::move(base));
     return Favorites::ImportResult::of(filter.foldersKept());

@@ -493,7 +493,9 @@ TEST_F(ConfigStoreTest, ImportingAFileWithoutFavoritesFailsAndChangesNothing)
 {
     store().start();
     const auto before = mac.text(defaultPath);
-    for (const char* text : {"", "not json", R"({"favorites": []})", R"({"settings": {}})", R"([{"type": "x"}])"}) {
+    for (const char* text : {"", "not json", R"({"favorites": []})", R"({"settings": {}})", R"([{"type": "x"}])",
+             R"([{"type": "folder", "path": "relative/path"}, {"type": "separator"}])",
+             R"([{"type": "separator"}, {"type": "group", "children": []}])"}) {
         const auto result = store().importFavorites(bytesOf(text), true);
         ASSERT_FALSE(result) << text;
         EXPECT_EQ(result.error, Favorites::ImportError::unreadable);
