@@ -145,11 +145,11 @@ std::vector<std::string> sidebarItems(SidebarSection section, const SidebarSourc
     return {};
 }
 
-bool offersStarterChoice(const FavoritesStore& store, const UserDefaults& defaults, const SystemInfo& system,
-    const KnownFolders& knownFolders)
+namespace {
+
+/// Whether the top level is exactly the basic set's folders, in order.
+bool isBasicSet(const FavoritesStore& store, const SystemInfo& system, const KnownFolders& knownFolders)
 {
-    if (isStarterChoiceMade(defaults))
-        return false;
     const auto basic = basicFolders(system, knownFolders);
     const auto tree = store.tree();
     if (tree.size() != basic.size())
@@ -163,12 +163,20 @@ bool offersStarterChoice(const FavoritesStore& store, const UserDefaults& defaul
     return true;
 }
 
-void applyStarterChoice(FavoritesStore& store, UserDefaults& defaults, const std::optional<SidebarSections>& choice,
-    const SidebarSources& sources, UuidGenerator& uuids)
+} // namespace
+
+bool offersStarterChoice(const FavoritesStore& store, const UserDefaults& defaults, const SystemInfo& system,
+    const KnownFolders& knownFolders)
+{
+    return !isStarterChoiceMade(defaults) && isBasicSet(store, system, knownFolders);
+}
+
+bool applyStarterChoice(FavoritesStore& store, UserDefaults& defaults, const std::optional<SidebarSections>& choice,
+    const SidebarSources& sources, UuidGenerator& uuids, const SystemInfo& system, const KnownFolders& knownFolders)
 {
     defaults.set(AppSettings::starterChoiceMade, true);
     if (!choice)
-        return;
+        return false;
     const std::array<std::pair<SidebarSection, bool>, 3> chosen{{
         {SidebarSection::favorites, choice->favorites},
         {SidebarSection::locations, choice->locations},
@@ -186,8 +194,8 @@ void applyStarterChoice(FavoritesStore& store, UserDefaults& defaults, const std
         if (!paths.empty())
             sections.push_back(std::move(paths));
     }
-    if (sections.empty())
-        return;
+    if (sections.empty() || !isBasicSet(store, system, knownFolders))
+        return false;
     FavoriteTree tree;
     for (auto& paths : sections) {
         if (!tree.empty())
@@ -196,6 +204,7 @@ void applyStarterChoice(FavoritesStore& store, UserDefaults& defaults, const std
             tree.push_back(newFolder(uuids, std::move(path)));
     }
     store.save(std::move(tree));
+    return true;
 }
 
 std::size_t addMissingFromSidebar(FavoritesStore& store, const SidebarSources& sources, UuidGenerator& uuids)

@@ -69,9 +69,11 @@ bool offersStarterChoice(const FavoritesStore& store, const UserDefaults& defaul
 
 /** Records that the choice was made and, when sections were chosen and they hold any folder, replaces the tree by
     their folders: section by section in the order favorites, locations, tags, separated by a separator, each path
-    once. */
-void applyStarterChoice(FavoritesStore& store, UserDefaults& defaults, const std::optional<SidebarSections>& choice,
-    const SidebarSources& sources, UuidGenerator& uuids);
+    once. The tree is replaced only while it is still exactly the basic set's folders: favorites that arrived
+    while the choice was on screen (another computer's shared file, an import) are never overwritten. Answers
+    whether the tree was replaced. */
+bool applyStarterChoice(FavoritesStore& store, UserDefaults& defaults, const std::optional<SidebarSections>& choice,
+    const SidebarSources& sources, UuidGenerator& uuids, const SystemInfo& system, const KnownFolders& knownFolders);
 
 /** Appends to the top level every folder of the favorites and locations sections that the tree lacks (by
     normalized path), and answers how many. Saves nothing when there are none. */

@@ -123,7 +123,8 @@ TEST_F(StarterSetsTest, TheStarterChoiceReplacesTheTreeSectionBySection)
     setTags(PlistArray{"Red", "Blue"});
     ASSERT_TRUE(Favorites::offersStarterChoice(store, standard(), system, knownFolders));
 
-    Favorites::applyStarterChoice(store, standard(), Favorites::SidebarSections{true, false, true}, sources, uuids);
+    Favorites::applyStarterChoice(
+        store, standard(), Favorites::SidebarSections{true, false, true}, sources, uuids, system, knownFolders);
     const auto& tree = store.current();
     ASSERT_EQ(tree.size(), 5u);
     EXPECT_EQ(paths(tree),
@@ -147,11 +148,24 @@ TEST_F(StarterSetsTest, AChoiceThatYieldsNothingKeepsTheBasicSetButIsRecorded)
     finder.setItems(FinderList::favoriteItems, {});
     for (const auto& c : cases) {
         standard().remove(AppSettings::starterChoiceMade);
-        Favorites::applyStarterChoice(store, standard(), c.choice, sources, uuids);
+        Favorites::applyStarterChoice(store, standard(), c.choice, sources, uuids, system, knownFolders);
         EXPECT_EQ(paths(store.current()), basicPaths) << c.name;
         EXPECT_EQ(standard().object(AppSettings::starterChoiceMade), PlistValue(true)) << c.name;
     }
     EXPECT_EQ(store.saveCount(), 0u);
+}
+
+TEST_F(StarterSetsTest, TheChoiceLeavesATreeThatChangedWhileItWasOnScreen)
+{
+    ASSERT_TRUE(Favorites::offersStarterChoice(store, standard(), system, knownFolders));
+    auto adopted = store.current();
+    adopted.push_back(test::folder("T", "/Volumes/Share/Team"));
+    store.save(adopted);
+
+    EXPECT_FALSE(Favorites::applyStarterChoice(
+        store, standard(), Favorites::SidebarSections{true, true, true}, sources, uuids, system, knownFolders));
+    EXPECT_EQ(store.current(), adopted);
+    EXPECT_EQ(standard().object(AppSettings::starterChoiceMade), PlistValue(true));
 }
 
 TEST_F(StarterSetsTest, APathSeenInAnEarlierSectionIsNotRepeated)
@@ -159,7 +173,8 @@ TEST_F(StarterSetsTest, APathSeenInAnEarlierSectionIsNotRepeated)
     finder.setItems(FinderList::favoriteItems, {"file:///Volumes/Backup/", "file:///Volumes/Backup"});
     finder.setItems(FinderList::favoriteVolumes, {"file:///Volumes/Backup/"});
     volumes.setMountTableFails(true);
-    Favorites::applyStarterChoice(store, standard(), Favorites::SidebarSections{true, true, false}, sources, uuids);
+    Favorites::applyStarterChoice(
+        store, standard(), Favorites::SidebarSections{true, true, false}, sources, uuids, system, knownFolders);
     EXPECT_EQ(paths(store.current()), (Urls{"/Volumes/Backup", "quarrow:network"}));
     EXPECT_EQ(store.current().size(), 3u) << "a separator between the two sections";
 }
