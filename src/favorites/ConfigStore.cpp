@@ -221,7 +221,22 @@ PlistDict ConfigStore::currentSettings() const
 Favorites::EncodedConfig ConfigStore::configData(const FavoriteTree& tree) const
 {
     settingsSnapshot = currentSettings();
-    return Favorites::encodeConfig(tree, settingsSnapshot);
+    auto encoded = Favorites::encodeConfig(tree, settingsSnapshot);
+    if (encoded)
+        return encoded;
+    // A setting JSON cannot carry (data, a date, a number that is not finite) must not keep every save from
+    // reaching the file: the file gets that setting's default, and the defaults keep what they hold.
+    auto writable = settingsSnapshot;
+    for (const auto& setting : Favorites::settingsKeys()) {
+        auto& value = writable.at(setting.key);
+        if (Favorites::encodeConfig({}, {{setting.key, value}}))
+            continue;
+        value = setting.defaultValue;
+        if (unwritableSettings.insert(setting.key).second)
+            log.error("Setting %{public}s holds a value the config file can't carry; the file gets its default",
+                std::string(setting.key));
+    }
+    return Favorites::encodeConfig(tree, writable);
 }
 
 FavoriteTree ConfigStore::load(const std::set<std::string>& localKeys) const

@@ -102,8 +102,9 @@ public:
 
     /// The thirteen mirrored settings, each with its stored value, else its default.
     PlistDict currentSettings() const;
-    /** The file's bytes for `tree` with `currentSettings`; remembers those settings as the ones last written. Fails
-        with the JSON writer's error. */
+    /** The file's bytes for `tree` with `currentSettings`; remembers those settings as the ones last written. A
+        setting whose value JSON cannot carry is written with its default (and logged once). Fails with the JSON
+        writer's error. */
     Favorites::EncodedConfig configData(const FavoriteTree& tree) const;
 
     /** Adds the favorites of a file to the tree, or replaces the tree with them. Folders already present (and
@@ -153,6 +154,8 @@ private:
 
     mutable FileStamp cachedStamp;
     mutable PlistDict settingsSnapshot;
+    /// The settings already logged for holding a value the file cannot carry.
+    mutable std::set<std::string> unwritableSettings;
     mutable bool isSaving = false;
     /// Settings read from the file that are still waiting for their turn of the main queue to reach the defaults.
     mutable int pendingFileSettings = 0;

@@ -181,6 +181,24 @@ TEST_F(ConfigStoreTest, MirrorsOnlyTheThirteenSettingsIntoTheFile)
     EXPECT_EQ(paths(file().tree).back(), "/Users/alex/Work");
 }
 
+TEST_F(ConfigStoreTest, ASettingJsonCannotCarryIsWrittenAsItsDefaultAndLoggedOnce)
+{
+    store().start();
+    mac.runtime.runUntilIdle();
+    mac.standard().set(AppSettings::showUpButton, PlistData{{1, 2}});
+    mac.runtime.runUntilIdle();
+    Favorites::addFolder(store(), mac.uuids, "/Users/alex/Work");
+    mac.runtime.runUntilIdle();
+
+    EXPECT_EQ(paths(file().tree).back(), "/Users/alex/Work") << "saves still reach the file";
+    EXPECT_EQ(file().settings.at("showUpButton"), PlistValue(true));
+    EXPECT_EQ(mac.stored(AppSettings::showUpButton), PlistValue(PlistData{{1, 2}})) << "the defaults keep their value";
+    EXPECT_EQ(
+        errorLines(mac, "Setting showUpButton holds a value the config file can't carry; the file gets its default"),
+        1);
+    EXPECT_FALSE(mac.stored(AppSettings::favoritesFileUnsaved));
+}
+
 TEST_F(ConfigStoreTest, AnUnusableFileIsLoggedAndLeftAloneWhileTheLocalCopyStandsIn)
 {
     std::string deep = R"({"favorites":[)";
