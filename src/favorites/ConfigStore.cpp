@@ -26,6 +26,8 @@ constexpr const char* droppedEntryFormat = "Config file entry can't be read; it 
 constexpr const char* keptCopySuffix = ".unreadable-entries";
 /// How many such copies are kept beside one file; the first one stays when more would be needed.
 constexpr int maxKeptCopies = 9;
+/// After an access failed to write the file, how long later accesses leave it alone; saves always try.
+constexpr Duration retryInterval = std::chrono::seconds(30);
 
 std::string parentOf(const std::string& path)
 {
@@ -251,13 +253,15 @@ FavoriteTree ConfigStore::load(const std::set<std::string>& localKeys) const
     if (cachedTree && stamp == cachedStamp) {
         // A file that could not be created is tried again as soon as its folder can hold it.
         if (!date && unsavedFlag() && (isDefaultLocation || ports.files.isDirectory(parentOf(file))))
-            write(*cachedTree);
+            retryWrite(*cachedTree);
         return *cachedTree;
     }
 
     if (date && unsavedFlag()) {
+        if (isRetryHeld && cachedTree)
+            return *cachedTree;
         auto local = localTree();
-        write(local);
+        retryWrite(local);
         return local;
     }
 
@@ -348,6 +352,17 @@ void ConfigStore::write(FavoriteTree newTree) const
         if (!unsavedFlag())
             defaults.set(AppSettings::favoritesFileUnsaved, true);
     }
+}
+
+void ConfigStore::retryWrite(FavoriteTree tree) const
+{
+    if (isRetryHeld)
+        return;
+    write(std::move(tree));
+    if (!unsavedFlag())
+        return;
+    isRetryHeld = true;
+    ports.mainQueue.asyncAfter(retryInterval, lifetime.guard([this] { isRetryHeld = false; }));
 }
 
 void ConfigStore::takeSettings(const PlistDict& fileSettings, const std::set<std::string>& localKeys) const

@@ -60,7 +60,8 @@ inline const auto& settingsKeys()
     followed by ".unreadable-entries") before any save rewrites it. A save
     writes the local copy first, then the file atomically; when the write fails, the old file stays as it was,
     "favoritesFileUnsaved" is set, and the next access once the file can be written again rewrites it from the local
-    copy.
+    copy. An access that fails to write it again holds off further attempts by accesses for half a minute; every
+    edit or settings change still tries.
 
     Used on the main queue only. The ports must outlive the store. Callbacks it schedules do nothing once it is
     gone. */
@@ -129,6 +130,8 @@ private:
     /// values the user just gave them.
     FavoriteTree load(const std::set<std::string>& localKeys = {}) const;
     void write(FavoriteTree tree) const;
+    /// Writes a file that could not be written before, unless an access already tried within the retry interval.
+    void retryWrite(FavoriteTree tree) const;
     /// Logs each entry of the file that could not be read and keeps the file's `bytes` beside it, under a name of its
     /// own, so that the save that rewrites it without those entries loses nothing.
     void keepUnreadableEntries(
@@ -157,6 +160,8 @@ private:
     /// The settings already logged for holding a value the file cannot carry.
     mutable std::set<std::string> unwritableSettings;
     mutable bool isSaving = false;
+    /// An access failed to write the file a moment ago; the next accesses leave it until the interval has passed.
+    mutable bool isRetryHeld = false;
     /// Settings read from the file that are still waiting for their turn of the main queue to reach the defaults.
     mutable int pendingFileSettings = 0;
     /// What queued work reaches the store through; ends first at destruction.

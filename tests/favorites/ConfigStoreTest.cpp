@@ -380,6 +380,8 @@ TEST_F(ConfigStoreTest, AFailedWriteKeepsTheOldFileAndTheChangeUntilTheFileCanBe
         EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
 
         mac.stopFailing();
+        // The access above tried the file again and failed; the next try comes after the retry interval.
+        mac.runtime.advance(std::chrono::seconds(31));
         const auto tree = mac.store->tree();
         EXPECT_EQ(paths(tree).back(), "/Users/alex/Work");
         const auto parsed = Favorites::parseConfig(bytesOf(mac.text(defaultPath)), mac.uuids, mac.localizer);
@@ -400,6 +402,34 @@ TEST_F(ConfigStoreTest, AFolderThatCouldNotBeCreatedIsTriedAgainOnTheNextAccess)
     const auto tree = store().tree();
     EXPECT_EQ(file().tree, tree);
     EXPECT_FALSE(mac.stored(AppSettings::favoritesFileUnsaved));
+}
+
+TEST_F(ConfigStoreTest, AFolderThatCannotBeCreatedIsTriedAgainAtMostOncePerInterval)
+{
+    mac.fail(FileStep::createDirectory);
+    store().start();
+    // Until a file was written, the first defaults change of any kind saves once; let it and its retry pass.
+    mac.standard().set("someOtherKey", "x");
+    mac.runtime.advance(std::chrono::seconds(31));
+    const auto folder = mac.configPath().substr(0, mac.configPath().rfind('/'));
+    const int tries = mac.count(FileStep::createDirectory, folder);
+
+    for (int access = 0; access < 5; ++access)
+        (void)store().tree();
+    EXPECT_EQ(mac.count(FileStep::createDirectory, folder), tries + 1);
+
+    mac.runtime.advance(std::chrono::seconds(31));
+    for (int access = 0; access < 5; ++access)
+        (void)store().tree();
+    EXPECT_EQ(mac.count(FileStep::createDirectory, folder), tries + 2);
+
+    Favorites::addFolder(store(), mac.uuids, "/Users/alex/Work");
+    EXPECT_EQ(mac.count(FileStep::createDirectory, folder), tries + 3) << "an edit always tries";
+
+    mac.stopFailing();
+    mac.runtime.advance(std::chrono::seconds(31));
+    const auto tree = store().tree();
+    EXPECT_EQ(file(mac.configPath()).tree, tree);
 }
 
 TEST_F(ConfigStoreTest, ACrashAtAnyStepOfASaveLeavesTheOldOrTheNewFileWhole)
