@@ -105,9 +105,18 @@ StoredDomain FolderStorage::load(const std::string& domain) const
             return {};
         return {std::nullopt, describeErrno("cannot open", path, errno)};
     }
+    const auto tooLarge = [&] {
+        return StoredDomain::failed("cannot read " + path.string() + ": the file is larger than "
+            + std::to_string(maxDomainSize >> 20) + " MB");
+    };
+    struct stat info { };
+    if (::fstat(fd.get(), &info) == 0 && std::uint64_t(info.st_size) > maxDomainSize)
+        return tooLarge();
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[64 * 1024];
     for (;;) {
+        if (bytes.size() > maxDomainSize)
+            return tooLarge();
         const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR)

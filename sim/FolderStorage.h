@@ -24,6 +24,9 @@ public:
         flush buys nothing); the rename still makes each save whole. */
     explicit FolderStorage(std::filesystem::path folder, RenameStep renameStep = {}, bool flushes = true);
 
+    /// The largest domain file `load` takes; a larger one is refused as unreadable, without being read.
+    static constexpr std::uint64_t maxDomainSize = std::uint64_t(64) << 20;
+
     /// The preferences folder of a home folder: `<home>/Library/Preferences`.
     static std::filesystem::path preferencesFolder(const std::filesystem::path& home);
 

@@ -121,9 +121,19 @@ FileRead HostFiles::read(const std::string& path) const
         result.error = errnoText("cannot open " + path);
         return result;
     }
+    const auto tooLarge = [&] {
+        result.error = "cannot read " + path + ": the file is larger than " + std::to_string(maxReadSize >> 20) + " MB";
+        ::close(fd);
+        return result;
+    };
+    struct stat info { };
+    if (::fstat(fd, &info) == 0 && std::uint64_t(info.st_size) > maxReadSize)
+        return tooLarge();
     std::vector<std::uint8_t> bytes;
     std::uint8_t buffer[65536];
     for (;;) {
+        if (bytes.size() > maxReadSize)
+            return tooLarge();
         const ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
             if (errno == EINTR)

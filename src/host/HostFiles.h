@@ -24,12 +24,16 @@ public:
     };
     using FaultHook = std::function<std::optional<Fault>(FileStep step, const std::string& path)>;
 
+    /// The largest file `read` takes: far beyond any file the program keeps, small enough to hold in memory.
+    static constexpr std::uint64_t maxReadSize = std::uint64_t(64) << 20;
+
     explicit HostFiles(std::string root = {});
 
     bool exists(const std::string& path) const override;
     bool isDirectory(const std::string& path) const override;
     std::optional<WallTime> modificationDate(const std::string& path) const override;
     std::optional<std::uint64_t> fileSize(const std::string& path) const override;
+    /// Refuses a file larger than `maxReadSize` without reading it.
     FileRead read(const std::string& path) const override;
     FileResult writeAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
     FileResult createDirectories(const std::string& path) override;

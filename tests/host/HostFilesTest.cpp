@@ -99,5 +99,16 @@ TEST_F(HostFilesTest, RealFailuresAreReported)
     EXPECT_FALSE(files.createDirectories("/b.json/sub"));
 }
 
+TEST_F(HostFilesTest, AFileBeyondTheSizeCapIsRefusedWithoutBeingRead)
+{
+    ASSERT_TRUE(files.writeAtomically("/huge.json", bytesOf("{}")));
+    std::filesystem::resize_file(dir.path() / "huge.json", HostFiles::maxReadSize + 1);
+
+    const auto result = files.read("/huge.json");
+    ASSERT_FALSE(result);
+    EXPECT_EQ(*result.error, "cannot read /huge.json: the file is larger than 64 MB");
+    EXPECT_EQ(files.fileSize("/huge.json"), HostFiles::maxReadSize + 1);
+}
+
 } // namespace
 } // namespace quarrow

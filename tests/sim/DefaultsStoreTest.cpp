@@ -363,6 +363,17 @@ TEST_F(FolderDefaultsTest, UnreadableFileReadsEmptyAndIsNotWrittenOver)
     EXPECT_EQ(filesUnder(folder), std::vector<std::string>{});
 }
 
+TEST_F(FolderDefaultsTest, ADomainFileBeyondTheSizeCapIsUnreadableAndNotWrittenOver)
+{
+    store.set(app, "k", 1);
+    fs::resize_file(folder / (app + ".plist"), FolderStorage::maxDomainSize + 1);
+    store.reload();
+
+    store.set(app, "k", 2);
+    EXPECT_TRUE(capture->contains("the file is larger than 64 MB", "Defaults"));
+    EXPECT_EQ(fs::file_size(folder / (app + ".plist")), FolderStorage::maxDomainSize + 1);
+}
+
 /// Keeps domains in memory; reads fail while `failsReads` is set, as on a disk with an I/O error.
 class FlakyStorage final : public DomainStorage {
 public:
