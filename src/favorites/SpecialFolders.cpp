@@ -34,9 +34,14 @@ std::vector<SpecialFolder> SpecialFolders::build()
             FolderInfo::folderIconSymbol(folders, path), std::nullopt};
     };
 
+    // A place is titled as it is everywhere else in the program.
+    auto placeRow = [&](Section section, const Place& place, std::string icon) {
+        return SpecialFolder{section, place.title(folders.system(), localizer), place.url(), std::move(icon), {}};
+    };
+
     std::vector<SpecialFolder> rows{
-        {Section::top, "Recents", Place::recents().url(), "clock", std::nullopt},
-        {Section::top, "Shared", Place::shared().url(), "person.2", std::nullopt},
+        placeRow(Section::top, Place::recents(), "clock"),
+        placeRow(Section::top, Place::shared(), "person.2"),
         folderRow(Section::favorites, "/Applications"),
     };
     for (const auto known : {KnownFolder::desktop, KnownFolder::documents, KnownFolder::downloads, KnownFolder::movies,
@@ -62,8 +67,8 @@ std::vector<SpecialFolder> SpecialFolders::build()
     const auto computer = Place::computer();
     rows.push_back({Section::locations, computer.title(folders.system(), localizer), computer.url(),
         computer.symbol(folders.system()), std::nullopt});
-    rows.push_back({Section::locations, "AirDrop", Place::airDrop().url(), "dot.radiowaves.left.and.right", {}});
-    rows.push_back({Section::locations, "Network", Place::network().url(), "network", std::nullopt});
+    rows.push_back(placeRow(Section::locations, Place::airDrop(), "dot.radiowaves.left.and.right"));
+    rows.push_back(placeRow(Section::locations, Place::network(), "network"));
     return rows;
 }
 

@@ -1,5 +1,7 @@
 #include "favorites/StarterSets.h"
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "ConfigFixture.h"
@@ -10,6 +12,7 @@
 #include "sim/SimFinderSidebar.h"
 #include "support/MemoryFavoritesStore.h"
 #include "support/TempDir.h"
+#include "values/Place.h"
 
 namespace quarrow {
 namespace {
@@ -263,6 +266,26 @@ TEST(SpecialFolders, ListsTheFoldersAndPlacesOnceBuilt)
     const auto& rows = fresh.rows();
     EXPECT_EQ(rows.size(), expected.size()) << "Movies in, iCloud Drive out";
     EXPECT_EQ(rows[rows.size() - 3].title, "Computer");
+}
+
+TEST(SpecialFolders, PlacesCarryTheTitlesTheProgramGivesThemEverywhere)
+{
+    test::TempDir root;
+    HostFiles files(root.path().string());
+    test::FolderNames names;
+    CatalogueLocalizer german(
+        {{"Recents", "Zuletzt benutzt"}, {"Shared", "Geteilt"}, {"AirDrop", "AirDrop"}, {"Network", "Netzwerk"}});
+    FolderInfoContext context{names.system, names.volumes, german, std::make_unique<MutexLock>()};
+    sim::SimKnownFolders knownFolders("/Users/ann");
+
+    SpecialFolders special(context, files, knownFolders);
+    std::map<std::string, std::string> titles;
+    for (const auto& row : special.rows())
+        if (Place::fromURL(row.url))
+            titles[row.url] = row.title;
+    for (const auto& place : {Place::recents(), Place::shared(), Place::airDrop(), Place::network()})
+        EXPECT_EQ(titles[place.url()], place.title(names.system, german)) << place.url();
+    EXPECT_EQ(titles["quarrow:network"], "Netzwerk");
 }
 
 } // namespace
