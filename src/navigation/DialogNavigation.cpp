@@ -105,9 +105,10 @@ void bringAppToFront(const NavigationPorts& ports, std::int32_t pid, const std::
     auto& ax = axOf(ports);
     auto application = ax.application(pid);
     auto isFrontmost = [&] { return AXRead::boolean(ax, application, "AXFrontmost") == true; };
-    if (isFrontmost())
-        return;
-    ax.setAttribute(application, "AXFrontmost", true);
+    bool wasFrontmost = isFrontmost();
+    if (!wasFrontmost)
+        ax.setAttribute(application, "AXFrontmost", true);
+    // Raised even when the application is in front: keys go to its key window, which may be another dialog.
     if (window) {
         if (text(ports, *window, "AXRole") == "AXSheet") {
             if (auto parent = AXRead::element(ax, *window, "AXParent"))
@@ -116,7 +117,7 @@ void bringAppToFront(const NavigationPorts& ports, std::int32_t pid, const std::
             ContextDetector::raiseWindow(ports.detector, *window);
         }
     }
-    if (!Navigation::pollUntil(ports.clock, frontmostWait, isFrontmost))
+    if (!wasFrontmost && !Navigation::pollUntil(ports.clock, frontmostWait, isFrontmost))
         navigateLog(ports).notice("Dialog's app didn't come to the front in time");
 }
 

@@ -26,8 +26,9 @@ inline constexpr Duration focusPause = seconds(0.03);
     carry the program's own marker, so its taps let them pass. They reach whichever application is frontmost. */
 void postKeystroke(const NavigationPorts& ports, std::uint16_t code, EventFlags flags);
 
-/** Makes the application frontmost and raises the window (a sheet's parent window); waits up to 0.5 s for it to
-    be frontmost, and carries on either way. Does nothing for a pid below 1 or an application already in front. */
+/** Makes the application frontmost and raises the window (a sheet's parent window), also when the application is
+    in front already; waits up to 0.5 s for it to be frontmost, and carries on either way. Does nothing for a pid
+    below 1. */
 void bringAppToFront(const NavigationPorts& ports, std::int32_t pid, const std::optional<AXElement>& window);
 
 /** Takes the Open/Save dialog to the folder of the file URL through its Go-to-folder field: opens the field with

@@ -200,6 +200,19 @@ TEST_F(DialogNavigationTest, AnApplicationThatStaysBehindIsLoggedAndTheKeysArePo
     EXPECT_EQ(editor.target("d"), FolderOrPlace(home)) << "the keys went to Finder";
 }
 
+TEST_F(DialogNavigationTest, TheClickedSheetIsRaisedEvenWhenItsApplicationIsInFront)
+{
+    // Two documents with a sheet each; the later one is the key window of the frontmost editor.
+    auto clicked = openDialog("a", DialogSetup::Style::sheet, DialogSetup::Kind::open, DialogSetup::Focus::list);
+    openDialog("b", DialogSetup::Style::sheet, DialogSetup::Kind::open, DialogSetup::Focus::list);
+    ASSERT_EQ(world.apps().frontmostPid(), clicked.pid);
+
+    goTo(home + "/Documents/Projects", clicked);
+    EXPECT_EQ(editor.target("a"), FolderOrPlace(home + "/Documents/Projects"));
+    EXPECT_EQ(editor.target("b"), FolderOrPlace(home)) << "the keys went to the other sheet";
+    EXPECT_TRUE(keysTo("b").empty());
+}
+
 TEST_F(DialogNavigationTest, PlacesWithoutANameUseTheGoShortcutOnlyWhereOneExists)
 {
     struct Case {
