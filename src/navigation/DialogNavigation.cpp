@@ -83,6 +83,16 @@ void goThroughSidebar(
         navigateLog(ports).error("Couldn't select %{private}s in the sidebar: AXError %d", title, axErrorCode(error));
         return;
     }
+    // A selected row may only be highlighted: the place counts as reached once the window names it.
+    auto arrived = [&] {
+        auto shown
+            = isFinder ? text(ports, *window, "AXTitle") : ContextDetector::wherePopupValue(ports.detector, *window);
+        return shown == title;
+    };
+    if (!Navigation::pollUntil(ports.clock, sidebarArrivalWait, arrived)) {
+        navigateLog(ports).error("Selected %{private}s in the sidebar but the window didn't go there", title);
+        return;
+    }
     navigateLog(ports).notice("Went to %{private}s through the sidebar", title);
 }
 
@@ -149,6 +159,10 @@ void goToFolderInDialog(
     bool appeared = Navigation::pollUntil(ports.clock, goToFieldWait, [&] {
         auto focused = focusedElement(ports);
         if (!focused || !isTextInput(ports, *focused) || (before && *focused == *before))
+            return false;
+        // Another application's field (Finder's own Go-to field, when the dialog's application stayed behind)
+        // would take the path to the wrong window.
+        if (pid >= 1 && ax.pid(*focused).value != pid)
             return false;
         field = focused;
         return true;
