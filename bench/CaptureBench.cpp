@@ -1,10 +1,12 @@
 // What the taps and the click router cost for the events they let pass (left presses with nothing open, releases,
 // right presses, buttons other than the middle one): nothing allocated, and within 5× of an empty handler behind the
-// same tap. Runs on a simulated Mac with the program launched and its panel closed.
+// same tap. Runs on a simulated Mac with the program launched and its panel closed. And a press on the open panel,
+// which reads the window list to find the program's own window: well within the time the system gives a tap.
 
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <new>
 #include <string>
@@ -81,28 +83,38 @@ const Passing passing[] = {
     {"button 4 press", EventType::otherMouseDown, 3},
 };
 
+/// Runs `work` as a task of the main queue, where the taps' callbacks run, and waits for it.
+void onMainQueue(const std::function<void()>& work)
+{
+    auto& world = desk().world;
+    world.runtime().mainQueue().async(work);
+    world.runUntilIdle();
+}
+
 /// Runs the event through a tap (not installed: its handling alone) whose handler is `handler`.
 void runThrough(benchmark::State& state, const MiddleClickTap::Handler& handler)
 {
-    const auto& kind = passing[state.range(0)];
-    auto& world = desk().world;
-    MiddleClickTap tap(world.events(), world.logs(), handler);
-    InputEvent event;
-    event.type = kind.type;
-    event.buttonNumber = kind.button;
-    event.location = {500, 400};
-    event.clickState = 1;
-    event.timestamp = MonotonicTime{} + seconds(1000);
-    const auto before = allocations.load(std::memory_order_relaxed);
-    for (auto _ : state) {
-        // A second apart, so no two presses make a double-click.
-        event.timestamp += seconds(1);
-        auto passed = tap.handle(kind.type, event);
-        benchmark::DoNotOptimize(passed);
-    }
-    const auto made = allocations.load(std::memory_order_relaxed) - before;
-    state.counters["allocations"] = double(made);
-    state.SetLabel(kind.name);
+    onMainQueue([&] {
+        const auto& kind = passing[state.range(0)];
+        auto& world = desk().world;
+        MiddleClickTap tap(world.events(), world.logs(), handler);
+        InputEvent event;
+        event.type = kind.type;
+        event.buttonNumber = kind.button;
+        event.location = {500, 400};
+        event.clickState = 1;
+        event.timestamp = MonotonicTime{} + seconds(1000);
+        const auto before = allocations.load(std::memory_order_relaxed);
+        for (auto _ : state) {
+            // A second apart, so no two presses make a double-click.
+            event.timestamp += seconds(1);
+            auto passed = tap.handle(kind.type, event);
+            benchmark::DoNotOptimize(passed);
+        }
+        const auto made = allocations.load(std::memory_order_relaxed) - before;
+        state.counters["allocations"] = double(made);
+        state.SetLabel(kind.name);
+    });
 }
 
 void emptyHandler(benchmark::State& state)
@@ -119,6 +131,41 @@ void clickRouter(benchmark::State& state)
         state.SkipWithError("the panel opened");
 }
 BENCHMARK(clickRouter)->DenseRange(0, std::size(passing) - 1);
+
+/// A left press on the open panel: the router looks through the window list for the program's own window and lets
+/// the press reach the panel.
+void pressOnOpenPanel(benchmark::State& state)
+{
+    auto& world = desk().world;
+    auto& router = desk().program().app().clickRouter();
+    world.events().mouseDown(mouseButton::middle, {500, 400});
+    world.events().mouseUp(mouseButton::middle, {500, 400});
+    world.runUntilIdle();
+    if (!router.session().isShowing()) {
+        state.SkipWithError("the panel did not open");
+        return;
+    }
+    onMainQueue([&] {
+        MiddleClickTap tap(world.events(), world.logs(),
+            [&router](EventType type, InputEvent& event) { return router.handle(type, event); });
+        InputEvent event;
+        event.type = EventType::leftMouseDown;
+        event.buttonNumber = mouseButton::left;
+        event.location = {510, 410};
+        event.clickState = 1;
+        event.timestamp = MonotonicTime{} + seconds(5000);
+        for (auto _ : state) {
+            event.timestamp += seconds(1);
+            auto passed = tap.handle(EventType::leftMouseDown, event);
+            benchmark::DoNotOptimize(passed);
+        }
+    });
+    if (!router.session().isShowing())
+        state.SkipWithError("the press closed the panel");
+    world.events().pressKey("escape");
+    world.runUntilIdle();
+}
+BENCHMARK(pressOnOpenPanel);
 
 /// Keeps each run's time per event, to compare the router with the empty handler.
 class RatioReporter final : public benchmark::ConsoleReporter {
@@ -158,6 +205,12 @@ int main(int argc, char** argv)
             empty->second, ratio);
     }
     std::printf("allocations while events passed: %zu\n", reporter.allocationsSeen);
+    // A tap callback that takes long gets its tap switched off; a press on the panel stays far below that.
+    constexpr double openPanelBudgetNs = 100'000;
+    if (auto open = reporter.times.find("pressOnOpenPanel"); open != reporter.times.end()) {
+        withinBudget = withinBudget && open->second <= openPanelBudgetNs;
+        std::printf("press on the open panel %.1f ns (budget %.0f ns)\n", open->second, openPanelBudgetNs);
+    }
     benchmark::Shutdown();
     return withinBudget && reporter.allocationsSeen == 0 ? 0 : 1;
 }

@@ -3,14 +3,16 @@
 #include <algorithm>
 
 #include "platform/BuildSettings.h"
+#include "platform/Runtime.h"
 #include "sim/ElementNode.h"
 #include "sim/WindowServer.h"
 
 namespace quarrow::sim {
 
-AppRegistry::AppRegistry(std::recursive_mutex& mutex, WindowServer& windows)
+AppRegistry::AppRegistry(std::recursive_mutex& mutex, WindowServer& windows, Runtime& runtime)
     : mutex(mutex)
     , windows(windows)
+    , runtime(runtime)
 {
     finder = launchApp({"com.apple.finder", "Finder", std::nullopt});
     self = launchApp({build::bundleIdentifier, build::productName, std::nullopt});
@@ -124,6 +126,40 @@ bool AppRegistry::makeFrontmost(std::int32_t pid)
         return false;
     frontmost = pid;
     return true;
+}
+
+bool AppRegistry::requestActivation(std::int32_t pid)
+{
+    std::lock_guard guard(mutex);
+    auto* found = appWithPid(pid);
+    if (!found)
+        return false;
+    if (refusesActivation.contains(found->bundleIdentifier))
+        return true;
+    auto latency = activationLatency;
+    if (auto it = activationLatencies.find(found->bundleIdentifier); it != activationLatencies.end())
+        latency = it->second;
+    if (latency <= Duration{}) {
+        activate(pid);
+        return true;
+    }
+    runtime.mainQueue().asyncAfter(latency, lifetime.guard([this, pid] { activate(pid); }));
+    return true;
+}
+
+void AppRegistry::setActivationLatency(Duration latency, std::optional<std::string> bundleId)
+{
+    std::lock_guard guard(mutex);
+    if (bundleId)
+        activationLatencies[*bundleId] = latency;
+    else
+        activationLatency = latency;
+}
+
+void AppRegistry::setActivationRefused(const std::string& bundleId)
+{
+    std::lock_guard guard(mutex);
+    refusesActivation.insert(bundleId);
 }
 
 std::int32_t AppRegistry::frontmostPid() const

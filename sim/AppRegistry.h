@@ -1,14 +1,22 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform/Duration.h"
+#include "platform/Lifetime.h"
 #include "platform/Workspace.h"
+
+namespace quarrow {
+class Runtime;
+}
 
 namespace quarrow::sim {
 
@@ -32,7 +40,8 @@ public:
         std::optional<std::int32_t> pid;
     };
 
-    AppRegistry(std::recursive_mutex& mutex, WindowServer& windows);
+    /// Activations other processes ask for are scheduled on the runtime's main queue.
+    AppRegistry(std::recursive_mutex& mutex, WindowServer& windows, Runtime& runtime);
     /// Every application element becomes invalid.
     ~AppRegistry();
     AppRegistry(const AppRegistry&) = delete;
@@ -52,6 +61,14 @@ public:
     bool activate(std::int32_t pid);
     /// Makes the application frontmost and leaves every window where it is. False when not running.
     bool makeFrontmost(std::int32_t pid);
+    /** An activation another process asks for (through accessibility, the workspace or a script): the application
+        comes to the front with its windows after its activation latency (at once without one), or never when it
+        refuses. False when it does not run. */
+    bool requestActivation(std::int32_t pid);
+    /// How long activations asked for take; for every application, or one bundle id.
+    void setActivationLatency(Duration latency, std::optional<std::string> bundleId = std::nullopt);
+    /// Activations asked for by others never bring that application to the front.
+    void setActivationRefused(const std::string& bundleId);
     /// 0 when no application is frontmost.
     std::int32_t frontmostPid() const;
     std::int32_t finderPid() const;
@@ -74,6 +91,12 @@ private:
 
     std::recursive_mutex& mutex;
     WindowServer& windows;
+    Runtime& runtime;
+    Duration activationLatency{};
+    std::map<std::string, Duration, std::less<>> activationLatencies;
+    std::set<std::string, std::less<>> refusesActivation;
+    /// Scheduled activations do nothing once the registry is gone.
+    Lifetime lifetime;
     std::vector<App> apps;
     std::int32_t nextPid = 300;
     std::int32_t frontmost = 0;

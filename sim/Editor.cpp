@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 #include <stdexcept>
 
 #include "platform/KeyCodes.h"
@@ -9,6 +10,7 @@
 #include "sim/ElementNode.h"
 #include "sim/FinderNames.h"
 #include "sim/FolderListing.h"
+#include "sim/GoToSheet.h"
 #include "sim/World.h"
 
 namespace quarrow::sim {
@@ -27,12 +29,8 @@ struct Editor::Dialog {
     std::weak_ptr<ElementNode> fileName;
     std::weak_ptr<ElementNode> search;
     std::vector<std::pair<std::weak_ptr<ElementNode>, std::optional<FolderOrPlace>>> sidebarRows;
-    /// The Go-to-folder sheet while it is open.
-    std::shared_ptr<ElementNode> goToSheet;
-    std::weak_ptr<ElementNode> goToField;
-    std::weak_ptr<ElementNode> goToErrorNode;
-    std::weak_ptr<ElementNode> focusBeforeGoTo;
-    bool isGoToPending = false;
+    /// The Go-to-folder sheet, made with the dialog.
+    std::unique_ptr<GoToSheet> goTo;
 };
 
 struct Editor::State {
@@ -44,6 +42,11 @@ struct Editor::State {
     World& world;
     std::map<std::string, std::shared_ptr<Dialog>, std::less<>> dialogs;
     std::optional<std::vector<SidebarSection>> sidebar;
+    /// Whether a selected sidebar row only highlights, for every application or the bundle ids listed.
+    bool sidebarHighlightsOnly = false;
+    std::set<std::string, std::less<>> sidebarHighlightsOnlyIn;
+    /// How long the Go-to sheet takes to appear.
+    Duration goToDelay{};
 };
 
 namespace {
@@ -172,6 +175,23 @@ void show(State& state, Dialog& dialog, FolderOrPlace target)
     markSidebarSelection(dialog);
 }
 
+void scheduleMove(const std::shared_ptr<State>& state, const std::shared_ptr<Dialog>& dialog, FolderOrPlace target);
+
+/// A sidebar row selected through accessibility: the dialog moves there, or the row is only highlighted.
+void chooseSidebarRow(
+    const std::shared_ptr<State>& state, const std::shared_ptr<Dialog>& dialog, ElementNode& row, FolderOrPlace target)
+{
+    if (!state->sidebarHighlightsOnly && !state->sidebarHighlightsOnlyIn.contains(dialog->setup.bundleId)) {
+        scheduleMove(state, dialog, std::move(target));
+        return;
+    }
+    for (auto& [weakRow, rowTarget] : dialog->sidebarRows)
+        if (auto other = weakRow.lock())
+            other->setSelected(other.get() == &row);
+    if (auto sidebar = dialog->sidebar.lock())
+        sidebar->set("AXSelectedRows", AXElementList{row.handle()});
+}
+
 void scheduleMove(const std::shared_ptr<State>& state, const std::shared_ptr<Dialog>& dialog, FolderOrPlace target)
 {
     std::weak_ptr<State> weakState = state;
@@ -186,117 +206,6 @@ void scheduleMove(const std::shared_ptr<State>& state, const std::shared_ptr<Dia
             if (dialog->isOpen && isLive(dialog->element))
                 show(*state, *dialog, target);
         });
-}
-
-void restoreFocus(State& state, Dialog& dialog)
-{
-    auto before = dialog.focusBeforeGoTo.lock();
-    if (before && before->isAttached())
-        state.world.windows().focus(*before);
-    else if (auto root = dialog.windowRoot.lock(); root && root->isAttached())
-        state.world.windows().focus(*root);
-}
-
-void closeGoTo(State& state, Dialog& dialog)
-{
-    if (!dialog.goToSheet)
-        return;
-    if (auto parent = dialog.goToSheet->parent())
-        parent->removeChild(*dialog.goToSheet);
-    dialog.goToSheet.reset();
-    dialog.isGoToPending = false;
-    restoreFocus(state, dialog);
-}
-
-void submitGoTo(const std::shared_ptr<State>& state, const std::shared_ptr<Dialog>& dialog);
-
-void openGoTo(const std::shared_ptr<State>& state, const std::shared_ptr<Dialog>& dialog, std::string prefill)
-{
-    auto element = dialog->element.lock();
-    if (!element || dialog->goToSheet)
-        return;
-    auto& world = state->world;
-    dialog->focusBeforeGoTo = world.windows().focusedElement(dialog->pid)
-        ? world.windows().focusedElement(dialog->pid)->weak_from_this()
-        : std::weak_ptr<ElementNode>();
-    auto frame = element->frame();
-    double width = std::min(460.0, std::max(0.0, frame.size.width - 20));
-    Rect sheetFrame{frame.minX() + (frame.size.width - width) / 2, frame.minY(), width, 130};
-    auto sheet = ElementNode::make("AXSheet", sheetFrame);
-    double x = sheetFrame.minX() + 20, y = sheetFrame.minY();
-    double inner = std::max(0.0, width - 40);
-    addStaticText(*sheet, {x, y + 14, inner, 18}, "Go to the folder:");
-    auto& field = sheet->addChild("AXTextField", {x, y + 38, inner, 24});
-    field.setValue(std::move(prefill));
-    field.setDescription("go to the folder");
-    std::weak_ptr<State> weakState = state;
-    std::weak_ptr<Dialog> weakDialog = dialog;
-    auto& cancel = addButton(*sheet, {x + inner - 170, y + 94, 80, 24}, "Cancel");
-    auto& go = addButton(*sheet, {x + inner - 80, y + 94, 80, 24}, "Go");
-    cancel.onAction = [weakState, weakDialog](ElementNode&, const std::string& action) -> std::optional<AXError> {
-        auto state = weakState.lock();
-        auto dialog = weakDialog.lock();
-        if (action == "AXPress" && state && dialog)
-            closeGoTo(*state, *dialog);
-        return std::nullopt;
-    };
-    go.onAction = [weakState, weakDialog](ElementNode&, const std::string& action) -> std::optional<AXError> {
-        auto state = weakState.lock();
-        auto dialog = weakDialog.lock();
-        if (action == "AXPress" && state && dialog)
-            submitGoTo(state, dialog);
-        return std::nullopt;
-    };
-    dialog->goToField = field.weak_from_this();
-    dialog->goToErrorNode.reset();
-    dialog->goToSheet = sheet;
-    element->addChild(sheet);
-    world.windows().focus(field);
-}
-
-/// Return in the Go-to field: after `navigationDelay`, the dialog goes to the folder and the sheet closes, or the
-/// sheet says that there is no such folder.
-void submitGoTo(const std::shared_ptr<State>& state, const std::shared_ptr<Dialog>& dialog)
-{
-    auto field = dialog->goToField.lock();
-    if (!field || dialog->isGoToPending)
-        return;
-    auto typed = field->text("AXValue").value_or(std::string());
-    auto base = std::get_if<std::string>(&dialog->shown);
-    auto path = FolderListing::absolutePath(state->world, typed, base ? *base : state->world.homeFolder());
-    std::optional<std::string> folder;
-    if (path && FolderListing::isFolder(state->world, *path))
-        folder = *path;
-    else if (path && FolderListing::exists(state->world, *path))
-        folder = *path == "/" ? "/" : path->substr(0, std::max<std::size_t>(path->rfind('/'), 1));
-    dialog->isGoToPending = true;
-    std::weak_ptr<State> weakState = state;
-    std::weak_ptr<Dialog> weakDialog = dialog;
-    auto sheet = std::weak_ptr<ElementNode>(dialog->goToSheet);
-    state->world.runtime().mainQueue().asyncAfter(Editor::navigationDelay, [weakState, weakDialog, sheet, folder] {
-        auto state = weakState.lock();
-        auto dialog = weakDialog.lock();
-        if (!state || !dialog)
-            return;
-        auto guard = state->world.lock();
-        if (!dialog->goToSheet || dialog->goToSheet != sheet.lock())
-            return;
-        dialog->isGoToPending = false;
-        if (folder) {
-            closeGoTo(*state, *dialog);
-            if (dialog->isOpen && isLive(dialog->element))
-                show(*state, *dialog, *folder);
-            return;
-        }
-        if (auto error = dialog->goToErrorNode.lock()) {
-            error->setValue(std::string(Editor::goToErrorText));
-            return;
-        }
-        auto frame = dialog->goToSheet->frame();
-        auto& error = addStaticText(*dialog->goToSheet,
-            {frame.minX() + 20, frame.minY() + 66, frame.size.width - 40, 18}, std::string(Editor::goToErrorText));
-        dialog->goToErrorNode = error.weak_from_this();
-    });
 }
 
 /// Where a Go shortcut (⌘⇧ and the key) takes a dialog; absent for keys that are no Go shortcut here.
@@ -338,22 +247,11 @@ bool handleKey(const std::shared_ptr<State>& state, const std::shared_ptr<Dialog
     if (event.type != EventType::keyDown || !dialog->isOpen || !isLive(dialog->element))
         return false;
     auto mods = event.flags & modifierMask;
-    if (dialog->goToSheet) {
-        bool isConfirm = event.keyCode == keyCode::returnKey || event.keyCode == keyCode::keypadEnter;
-        if (isConfirm && !(mods & eventFlag::command)) {
-            submitGoTo(state, dialog);
-            return true;
-        }
-        if (event.keyCode == keyCode::escape && !mods) {
-            closeGoTo(*state, *dialog);
-            return true;
-        }
-        // The sheet is modal: shortcuts go nowhere, typing edits the field.
-        return (mods & (eventFlag::command | eventFlag::control)) != 0;
-    }
+    if (dialog->goTo->isShown())
+        return dialog->goTo->handleKey(event);
     if (mods == commandShift) {
         if (event.keyCode == keyCode::g) {
-            openGoTo(state, dialog, {});
+            dialog->goTo->open({}, state->goToDelay);
             return true;
         }
         auto target = goShortcutTarget(*state, event.keyCode);
@@ -368,7 +266,7 @@ bool handleKey(const std::shared_ptr<State>& state, const std::shared_ptr<Dialog
         return false;
     auto c = typedCharacter(event.keyCode, event.flags);
     if ((c == U'/' || c == U'~') && isWithin(&focused, dialog->browserArea.lock())) {
-        openGoTo(state, dialog, c == U'/' ? "/" : "~");
+        dialog->goTo->open(c == U'/' ? "/" : "~", state->goToDelay);
         return true;
     }
     return false;
@@ -385,7 +283,7 @@ bool closeDialog(State& state, Dialog& dialog)
 {
     if (!dialog.isOpen || !isLive(dialog.element))
         return false;
-    closeGoTo(state, dialog);
+    dialog.goTo->close();
     dialog.isOpen = false;
     if (dialog.setup.style != DialogSetup::Style::sheet)
         return state.world.windows().closeWindow(dialog.setup.id);
@@ -429,12 +327,12 @@ void buildSidebar(const std::shared_ptr<State>& state, const std::shared_ptr<Dia
         dialog->sidebarRows.emplace_back(header.weak_from_this(), std::nullopt);
         for (const auto& item : section.items) {
             auto& row = addRow(item.title, false);
-            row.onSetAttribute = [weakState, weakDialog, target = item.target](ElementNode&, const std::string& name,
-                                     const AXValue& value) -> std::optional<AXError> {
+            row.onSetAttribute = [weakState, weakDialog, target = item.target](ElementNode& node,
+                                     const std::string& name, const AXValue& value) -> std::optional<AXError> {
                 auto state = weakState.lock();
                 auto dialog = weakDialog.lock();
                 if (name == "AXSelected" && state && dialog && axBool(value).value_or(false))
-                    scheduleMove(state, dialog, target);
+                    chooseSidebarRow(state, dialog, node, target);
                 return std::nullopt;
             };
             dialog->sidebarRows.emplace_back(row.weak_from_this(), item.target);
@@ -453,7 +351,7 @@ void buildSidebar(const std::shared_ptr<State>& state, const std::shared_ptr<Dia
             if (auto row = weakRow.lock(); row && row->handle() == rows->front()) {
                 if (!target)
                     return AXError::illegalArgument;
-                scheduleMove(state, dialog, *target);
+                chooseSidebarRow(state, dialog, *row, *target);
             }
         return std::nullopt;
     };
@@ -571,6 +469,24 @@ ElementNode& Editor::openDialog(DialogSetup setup)
     }
     dialog->windowRoot = root->weak_from_this();
     dialog->element = element->weak_from_this();
+    std::weak_ptr<State> weakOwner = state;
+    std::weak_ptr<Dialog> weakShown = dialog;
+    dialog->goTo = std::make_unique<GoToSheet>(world,
+        GoToSheet::Owner{.pid = pid,
+            .element = dialog->element,
+            .windowRoot = dialog->windowRoot,
+            .baseFolder = [weakShown]() -> std::optional<std::string> {
+                auto dialog = weakShown.lock();
+                auto folder = dialog ? std::get_if<std::string>(&dialog->shown) : nullptr;
+                return folder ? std::optional(*folder) : std::nullopt;
+            },
+            .onGo =
+                [weakOwner, weakShown](const std::string& folder) {
+                    auto state = weakOwner.lock();
+                    auto dialog = weakShown.lock();
+                    if (state && dialog && dialog->isOpen && isLive(dialog->element))
+                        show(*state, *dialog, folder);
+                }});
     buildDialog(state, dialog, *element);
     show(*state, *dialog, dialog->shown);
     state->dialogs[setup.id] = dialog;
@@ -632,20 +548,33 @@ std::optional<std::string> Editor::whereText(std::string_view id) const
     return popup ? popup->text("AXValue") : std::nullopt;
 }
 
+void Editor::setGoToDelay(Duration delay)
+{
+    auto guard = state->world.lock();
+    state->goToDelay = delay;
+}
+
+void Editor::setSidebarHighlightsOnly(std::optional<std::string> bundleId)
+{
+    auto guard = state->world.lock();
+    if (bundleId)
+        state->sidebarHighlightsOnlyIn.insert(std::move(*bundleId));
+    else
+        state->sidebarHighlightsOnly = true;
+}
+
 std::optional<std::string> Editor::goToText(std::string_view id) const
 {
     auto guard = state->world.lock();
     auto dialog = dialogOf(*state, id);
-    auto field = dialog && dialog->goToSheet ? dialog->goToField.lock() : nullptr;
-    return field ? field->text("AXValue") : std::nullopt;
+    return dialog ? dialog->goTo->text() : std::nullopt;
 }
 
 std::optional<std::string> Editor::goToError(std::string_view id) const
 {
     auto guard = state->world.lock();
     auto dialog = dialogOf(*state, id);
-    auto error = dialog && dialog->goToSheet ? dialog->goToErrorNode.lock() : nullptr;
-    return error ? error->text("AXValue") : std::nullopt;
+    return dialog ? dialog->goTo->error() : std::nullopt;
 }
 
 std::optional<std::string> Editor::fileNameText(std::string_view id) const

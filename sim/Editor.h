@@ -8,6 +8,7 @@
 
 #include "platform/Duration.h"
 #include "platform/Geometry.h"
+#include "sim/GoToSheet.h"
 #include "sim/Location.h"
 #include "sim/SidebarSections.h"
 
@@ -58,12 +59,8 @@ struct DialogSetup {
     "AXURL" of the folder's entries, made only when looked at); "Cancel" and "Open"/"Save" buttons.
 
     What moves a dialog, each after `navigationDelay` of virtual time on the main queue:
-    - ⌘⇧G, or "/" or "~" typed while the file list has focus, opens the Go-to-folder sheet with a focused text field
-      (holding the typed character). Keys and "AXValue" writes edit the field; Return or the "Go" button takes the
-      dialog to the folder named (a file's parent folder; "~" is the home folder; a relative path is taken inside the
-      folder shown) and closes the sheet; a path that does not exist leaves the dialog where it is and shows
-      `goToErrorText` in the sheet, which stays open. Escape or "Cancel" closes the sheet. Focus then goes back to
-      where it was.
+    - ⌘⇧G, or "/" or "~" typed while the file list has focus, opens the Go-to-folder sheet (`GoToSheet`, holding
+      the typed character); it takes the dialog to the folder named, or shows `goToErrorText`.
     - The Go shortcuts: ⌘⇧K Network, ⌘⇧F Recents, ⌘⇧S Shared, ⌘⇧C the computer, ⌘⇧D Desktop, ⌘⇧H home, ⌘⇧O
       Documents, ⌘⇧L Downloads, ⌘⇧A Applications, ⌘⇧U Utilities. ⌘⇧R does nothing: dialogs have no AirDrop.
     - Selecting a sidebar row ("AXSelectedRows" on the outline, or "AXSelected" on the row); header rows cannot be
@@ -73,7 +70,7 @@ struct DialogSetup {
 class Editor final {
 public:
     static constexpr Duration navigationDelay = seconds(0.1);
-    static constexpr std::string_view goToErrorText = "The folder can\u2019t be found.";
+    static constexpr std::string_view goToErrorText = GoToSheet::errorText;
 
     explicit Editor(World& world);
     ~Editor();
@@ -108,6 +105,12 @@ public:
     /** The sidebar of dialogs opened from now on. Without a call, Finder's (`finderSidebarSections`). A dialog
         showing a server or tag its sidebar lacks gets a row for it under "Locations" or "Tags". */
     void setSidebar(std::vector<SidebarSection> sections);
+
+    /// How long a dialog's Go-to sheet takes to appear after its shortcut (at once until set).
+    void setGoToDelay(Duration delay);
+    /** From now on a sidebar row selected through accessibility only highlights; the dialog stays where it is. For
+        the dialogs of every application, or of one bundle id. */
+    void setSidebarHighlightsOnly(std::optional<std::string> bundleId = std::nullopt);
 
     struct State;
     struct Dialog;

@@ -11,6 +11,7 @@
 #include "sim/DefaultsStore.h"
 #include "sim/ElementNode.h"
 #include "sim/FinderNames.h"
+#include "sim/FinderWindow.h"
 #include "sim/FolderListing.h"
 #include "sim/SidebarSections.h"
 #include "sim/SimFinderSidebar.h"
@@ -62,23 +63,6 @@ std::optional<std::string> normalizedFolder(std::string_view path)
 }
 
 } // namespace
-
-struct Finder::SidebarRow {
-    std::string text;
-    bool isHeader = false;
-    std::optional<FinderTarget> target;
-};
-
-struct Finder::Window {
-    std::string id;
-    FinderTarget target;
-    FinderView view = FinderView::list;
-    bool hasDocument = true;
-    std::weak_ptr<ElementNode> root;
-    std::weak_ptr<ElementNode> outline;
-    std::weak_ptr<ElementNode> content;
-    std::vector<std::pair<std::weak_ptr<ElementNode>, SidebarRow>> rows;
-};
 
 namespace {
 
@@ -153,6 +137,21 @@ ElementNode& Finder::addWindow(FinderWindowSetup setup)
     window->hasDocument = setup.hasDocument;
     window->root = root.weak_from_this();
     windows[setup.id] = window;
+    std::weak_ptr<Window> weak = window;
+    auto token = lifetime.watch();
+    window->goTo = std::make_unique<GoToSheet>(world,
+        GoToSheet::Owner{.pid = world.apps().finderPid(),
+            .element = window->root,
+            .windowRoot = window->root,
+            .baseFolder = [this, token, weak]() -> std::optional<std::string> {
+                auto self = weak.lock();
+                return self && !token.expired() ? folderOf(self->target) : std::nullopt;
+            },
+            .onGo =
+                [this, token, weak](const std::string& folder) {
+                    if (auto self = weak.lock(); self && !token.expired())
+                        setTarget(self->id, folder);
+                }});
     build(*window);
     return root;
 }
@@ -344,7 +343,7 @@ void Finder::build(Window& window)
         auto node = ElementNode::from(chosen->front());
         for (auto& [row, item] : self->rows)
             if (row.lock() == node && item.target) {
-                show(*self, *item.target);
+                choose(*self, *node, *item.target);
                 return AXError::success;
             }
         return AXError::success;
@@ -389,7 +388,7 @@ void Finder::buildSidebar(Window& window)
         if (item.isHeader)
             text.setIdentifier("xSidebarHeader");
         auto target = item.target;
-        row.onSetAttribute = [this, token, weak, target](ElementNode&, const std::string& name,
+        row.onSetAttribute = [this, token, weak, target](ElementNode& node, const std::string& name,
                                  const AXValue& value) -> std::optional<AXError> {
             auto self = weak.lock();
             if (token.expired() || !self || name != "AXSelected")
@@ -398,7 +397,7 @@ void Finder::buildSidebar(Window& window)
             if (!flag)
                 return AXError::illegalArgument;
             if (*flag && target)
-                show(*self, *target);
+                choose(*self, node, *target);
             return AXError::success;
         };
         window.rows.emplace_back(row.weak_from_this(), std::move(item));
@@ -423,6 +422,25 @@ void Finder::selectSidebarRow(Window& window)
         row->setSelected(isSelected);
     }
     outline->set("AXSelectedRows", selected);
+}
+
+void Finder::choose(Window& window, ElementNode& row, const FinderTarget& target)
+{
+    if (!sidebarHighlightsOnly) {
+        show(window, target);
+        return;
+    }
+    for (auto& [weakRow, item] : window.rows)
+        if (auto other = weakRow.lock())
+            other->setSelected(other.get() == &row);
+    if (auto outline = window.outline.lock())
+        outline->set("AXSelectedRows", AXElementList{row.handle()});
+}
+
+void Finder::setSidebarHighlightsOnly(bool highlightsOnly)
+{
+    auto guard = world.lock();
+    sidebarHighlightsOnly = highlightsOnly;
 }
 
 void Finder::show(Window& window, const FinderTarget& target)
@@ -514,79 +532,6 @@ void Finder::buildDesktop()
 }
 
 // Keys.
-
-void Finder::installKeys()
-{
-    auto app = world.apps().appElement(world.apps().finderPid());
-    if (!app)
-        return;
-    auto token = lifetime.watch();
-    app->onKey = [this, token](ElementNode&, const InputEvent& event) {
-        if (token.expired() || event.type != EventType::keyDown)
-            return false;
-        constexpr EventFlags modifiers = eventFlag::command | eventFlag::shift | eventFlag::option | eventFlag::control;
-        auto held = event.flags & modifiers;
-        auto home = world.homeFolder();
-        std::optional<FinderTarget> place;
-        if (held == (eventFlag::command | eventFlag::shift)) {
-            switch (event.keyCode) {
-            case keyCode::k:
-                place = Location::network();
-                break;
-            case keyCode::f:
-                place = Location::recents();
-                break;
-            case keyCode::s:
-                place = Location::shared();
-                break;
-            case keyCode::r:
-                place = Location::airDrop();
-                break;
-            case keyCode::c:
-                place = Location::computer();
-                break;
-            case keyCode::d:
-                place = home + "/Desktop";
-                break;
-            default:
-                if (auto name = keyName(event.keyCode)) {
-                    if (*name == "h")
-                        place = home;
-                    else if (*name == "o")
-                        place = home + "/Documents";
-                    else if (*name == "a")
-                        place = std::string("/Applications");
-                    else if (*name == "u")
-                        place = std::string("/Applications/Utilities");
-                }
-            }
-        } else if (held == (eventFlag::command | eventFlag::option) && keyName(event.keyCode) == "l") {
-            place = home + "/Downloads";
-        } else if (held == eventFlag::command && keyName(event.keyCode) == "n") {
-            openWindow(newWindowTarget());
-            return true;
-        }
-        if (!place)
-            return false;
-        goTo(*place);
-        return true;
-    };
-}
-
-bool Finder::goTo(const FinderTarget& target)
-{
-    auto focused = world.windows().focusedWindow(world.apps().finderPid());
-    for (auto& [id, window] : windows)
-        if (focused && window->root.lock().get() == focused)
-            return setTarget(id, target);
-    if (auto folder = folderOf(target)) {
-        std::error_code error;
-        if (!fs::is_directory(world.hostPath(*folder), error))
-            return false;
-    }
-    openWindow(target);
-    return true;
-}
 
 // Sidebar lists.
 

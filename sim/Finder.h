@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Duration.h"
+#include "platform/Events.h"
 #include "platform/Geometry.h"
 #include "platform/Lifetime.h"
 #include "sim/Location.h"
@@ -51,9 +52,10 @@ struct FinderWindowSetup {
     Windows are stacked like every window of the world; "Finder window 1" is the frontmost of Finder's. A new window
     opens in front of the others. Keys reach Finder while it is frontmost: ⌘⇧K Network, ⌘⇧F Recents, ⌘⇧S Shared, ⌘⇧R
     AirDrop, ⌘⇧C the computer, ⌘⇧H home, ⌘⇧D Desktop, ⌘⇧O Documents, ⌘⇧A Applications, ⌘⇧U Utilities and ⌥⌘L
-    Downloads take the front window there, or open one when Finder has none. Selecting a sidebar row through
-    accessibility ("AXSelectedRows" on the outline, "AXSelected" on a row) takes the window to the row's folder or
-    location; header rows are never selected.
+    Downloads take the front window there, or open one when Finder has none. ⌘⇧G, or "/" and "~" typed in a
+    window's content, open the window's Go-to-folder sheet (`GoToSheet`), which takes it to the folder typed.
+    Selecting a sidebar row through accessibility ("AXSelectedRows" on the outline, "AXSelected" on a row) takes the
+    window to the row's folder or location; header rows are never selected.
 
     The window contents are read from disk when a window is made or retargeted; `refresh` reads them again (and the
     desktop and sidebar lists) after changes made behind Finder's back. Every method takes the world's lock, so any
@@ -108,6 +110,13 @@ public:
     /// Reads every window's folder, the sidebar lists and the desktop again.
     void refresh();
 
+    /** While set, selecting a sidebar row through accessibility only highlights it: the window stays where it
+        is, as Finder sometimes leaves it when the selection comes from another process. */
+    void setSidebarHighlightsOnly(bool highlightsOnly);
+
+    /// How long a window's Go-to sheet takes to appear after its shortcut (at once until set).
+    void setGoToDelay(Duration delay);
+
     /// How long Finder takes to answer a script's command (none until set).
     void setScriptLatency(Duration latency);
     Duration scriptLatency() const;
@@ -126,14 +135,22 @@ private:
     void selectSidebarRow(Window& window);
     void buildContent(Window& window);
     void show(Window& window, const FinderTarget& target);
+    /// A sidebar row selected through accessibility: shows its target, or only highlights it.
+    void choose(Window& window, ElementNode& row, const FinderTarget& target);
     void buildDesktop();
     void installKeys();
     bool goTo(const FinderTarget& target);
+    /// The window that is Finder's focused window; null on the desktop.
+    std::shared_ptr<Window> focusedWindow() const;
+    /// The keys of a window's Go-to sheet; false for keys that are not the sheet's.
+    bool handleGoToKey(Window& window, const ElementNode& focused, const InputEvent& event);
 
     World& world;
     mutable std::map<std::string, std::shared_ptr<Window>, std::less<>> windows;
     int nextWindowNumber = 1;
     Duration latency{};
+    bool sidebarHighlightsOnly = false;
+    Duration goToDelay{};
     /// Hooks watch it and do nothing once it has ended.
     Lifetime lifetime;
 };

@@ -27,6 +27,7 @@ struct Maya::State {
     }
     World& world;
     std::map<std::string, std::shared_ptr<Dialog>, std::less<>> dialogs;
+    Duration rejectDelay = Maya::navigationDelay;
 };
 
 namespace {
@@ -92,7 +93,8 @@ void confirm(const std::shared_ptr<State>& state, const std::shared_ptr<Dialog>&
         folder = *path;
     std::weak_ptr<State> weakState = state;
     std::weak_ptr<Dialog> weakDialog = dialog;
-    state->world.runtime().mainQueue().asyncAfter(Maya::navigationDelay, [weakState, weakDialog, field, folder] {
+    auto delay = folder ? Maya::navigationDelay : state->rejectDelay;
+    state->world.runtime().mainQueue().asyncAfter(delay, [weakState, weakDialog, field, folder] {
         auto state = weakState.lock();
         auto dialog = weakDialog.lock();
         if (!state || !dialog)
@@ -200,6 +202,12 @@ ElementNode& Maya::openDialog(MayaDialogSetup setup)
     auto focus = dialog->fileName.lock();
     world.windows().focus(focus ? *focus : list);
     return window;
+}
+
+void Maya::setRejectDelay(Duration delay)
+{
+    auto guard = state->world.lock();
+    state->rejectDelay = delay;
 }
 
 bool Maya::close(std::string_view id)

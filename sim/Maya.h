@@ -36,7 +36,8 @@ struct MayaDialogSetup {
     "QFileDialog.fileNameEdit" (left out without `hasFileName`).
 
     Return in the Look-in field with the path of a folder ("~" is the home folder) takes the dialog there after
-    `navigationDelay`; any other text is replaced by the folder shown. Return in the File name field with a folder
+    `navigationDelay`; any other text is replaced by the folder shown, `setRejectDelay` later (`navigationDelay`
+    until set). Return in the File name field with a folder
     path (absolute, "~", or inside the folder shown) takes the dialog there and empties the field; any other text is
     left alone. After a move the Look-in field shows the new folder's path. A Look-in field that is not editable
     refuses every "AXValue" written to it (`attributeUnsupported`).
@@ -57,6 +58,8 @@ public:
         the list. Answers the dialog window. Throws std::invalid_argument for a window id in use. */
     ElementNode& openDialog(MayaDialogSetup setup);
     bool close(std::string_view id);
+    /// How long a dialog takes to refuse a path that names no folder.
+    void setRejectDelay(Duration delay);
     bool owns(std::string_view id) const;
 
     /// The folder the dialog shows; absent for an unknown id.

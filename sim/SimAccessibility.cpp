@@ -421,7 +421,7 @@ AXError SimAccessibility::write(ElementNode& node, const std::string& name, cons
         if (!flag)
             return AXError::illegalArgument;
         if (*flag)
-            apps.activate(node.pid());
+            apps.requestActivation(node.pid());
         return AXError::success;
     }
     if (name == "AXMain") {

@@ -275,15 +275,30 @@ std::vector<std::shared_ptr<SimEvents::Tap>> SimEvents::chainFor(EventType type,
     return out;
 }
 
-std::optional<InputEvent> SimEvents::runTap(Tap& tap, const InputEvent& event)
+std::optional<InputEvent> SimEvents::runTap(const std::shared_ptr<Tap>& tap, const InputEvent& event)
 {
     {
         std::lock_guard guard(mutex);
-        if (!tap.enabled)
+        if (!tap->enabled)
             return event;
     }
-    auto result = tap.callback(event.type, event);
-    if (tap.isListenOnly)
+    auto start = runtime.clock().now();
+    auto result = tap->callback(event.type, event);
+    if (runtime.clock().now() - start > tapCallbackLimit) {
+        // The system gave up waiting: the event went on as it was, and the tap is switched off.
+        {
+            std::lock_guard guard(mutex);
+            tap->enabled = false;
+        }
+        runtime.mainQueue().async([this, tap] {
+            InputEvent notice;
+            notice.type = EventType::tapDisabledByTimeout;
+            notice.timestamp = runtime.clock().now();
+            notifyDisabled(*tap, notice);
+        });
+        return event;
+    }
+    if (tap->isListenOnly)
         return event;
     return result;
 }
@@ -465,7 +480,7 @@ void SimEvents::processEvent(InputEvent event, EventTapLocation location)
         taps = chainFor(event.type, location);
     }
     for (auto& tap : taps) {
-        auto passed = runTap(*tap, event);
+        auto passed = runTap(tap, event);
         if (!passed) {
             std::lock_guard guard(mutex);
             ++swallowed;

@@ -92,6 +92,9 @@ public:
     bool pressKey(std::string_view name, EventFlags flags = 0);
     /// Presses the keys that type `text` on a US keyboard; false (typing nothing) when a character has no key.
     bool typeText(std::string_view text);
+    /// How long a tap's callback may take before the system switches the tap off, as it does for a slow callback.
+    static constexpr Duration tapCallbackLimit = seconds(1);
+
     /** The system switches off every enabled tap and tells each through its callback (`tapDisabledByTimeout` or
         `tapDisabledByUserInput`), on the main queue. */
     void disableTaps(EventType reason);
@@ -124,8 +127,9 @@ private:
     };
     /// Under the lock: the live, enabled taps that see `type` from `location` on, in order.
     std::vector<std::shared_ptr<Tap>> chainFor(EventType type, EventTapLocation location);
-    /// Without the lock: passes `event` through one tap; nothing when it swallowed it.
-    std::optional<InputEvent> runTap(Tap& tap, const InputEvent& event);
+    /** Without the lock: passes `event` through one tap; nothing when it swallowed it. A callback that takes
+        longer than `tapCallbackLimit` loses the event (it passes unchanged) and gets its tap switched off. */
+    std::optional<InputEvent> runTap(const std::shared_ptr<Tap>& tap, const InputEvent& event);
     /// Without the lock: tells a tap it was switched off, unless it was invalidated since.
     void notifyDisabled(Tap& tap, const InputEvent& notice);
 

@@ -10,6 +10,7 @@
 
 #include "platform/NotificationCenter.h"
 #include "platform/Runtime.h"
+#include "sim/ShareFolders.h"
 #include "sim/SimNetwork.h"
 #include "sim/SimVolumes.h"
 
@@ -108,11 +109,13 @@ std::string lastComponent(const std::string& share)
 } // namespace
 
 struct SimNetworkMounts::State : std::enable_shared_from_this<State> {
-    State(Runtime& runtime, NotificationCenter& notifications, SimVolumes& volumes, SimNetwork& network)
+    State(Runtime& runtime, NotificationCenter& notifications, SimVolumes& volumes, SimNetwork& network,
+        const ShareFolders* folders)
         : runtime(runtime)
         , notifications(notifications)
         , volumes(volumes)
         , network(network)
+        , folders(folders)
     {
     }
 
@@ -133,6 +136,7 @@ struct SimNetworkMounts::State : std::enable_shared_from_this<State> {
     NotificationCenter& notifications;
     SimVolumes& volumes;
     SimNetwork& network;
+    const ShareFolders* folders;
 
     mutable std::mutex mutex;
     Duration latency = seconds(0.25);
@@ -229,6 +233,8 @@ struct SimNetworkMounts::State : std::enable_shared_from_this<State> {
 
         Mount mounted{point, attempt->source, false, attempt->type};
         volumes.addMount(mounted);
+        if (folders)
+            folders->show(mounted);
         std::function<void(const Mount&)> hook;
         {
             std::lock_guard lock(mutex);
@@ -244,9 +250,9 @@ struct SimNetworkMounts::State : std::enable_shared_from_this<State> {
     }
 };
 
-SimNetworkMounts::SimNetworkMounts(
-    Runtime& runtime, NotificationCenter& notifications, SimVolumes& volumes, SimNetwork& network)
-    : state(std::make_shared<State>(runtime, notifications, volumes, network))
+SimNetworkMounts::SimNetworkMounts(Runtime& runtime, NotificationCenter& notifications, SimVolumes& volumes,
+    SimNetwork& network, const ShareFolders* folders)
+    : state(std::make_shared<State>(runtime, notifications, volumes, network, folders))
 {
 }
 

@@ -17,6 +17,7 @@ class Runtime;
 
 namespace quarrow::sim {
 
+class ShareFolders;
 class SimNetwork;
 class SimVolumes;
 
@@ -48,15 +49,17 @@ struct AuthenticationAnswer {
 
     Mounting adds a network mount at "/Volumes/NAME" (NAME is the share's last path component; "NAME-1", "NAME-2"…
     when taken, in any case) whose source is the URL without its password ("//user@host/share" with type "smbfs" or
-   "afpfs", "host:/path" with "nfs", the http(s) URL with "webdav"), calls the mount hook, queues `didMountNotification`
-   on the main queue and completes with the mount point.
+   "afpfs", "host:/path" with "nfs", the http(s) URL with "webdav"), shows the share's folders there, calls the mount
+   hook, queues `didMountNotification` on the main queue and completes with the mount point.
 
     The share named by a URL is the longest share of the server that equals the URL's path or begins it ("Media"
     for "smb://nas/Media/Film"). Names compare without regard to case. The runtime, notification center, volumes
     and network must outlive it; pending work of a destroyed instance does nothing. */
 class SimNetworkMounts final : public NetworkMounts {
 public:
-    SimNetworkMounts(Runtime& runtime, NotificationCenter& notifications, SimVolumes& volumes, SimNetwork& network);
+    /// With `folders`, a mounted share shows its folder tree at its mount point.
+    SimNetworkMounts(Runtime& runtime, NotificationCenter& notifications, SimVolumes& volumes, SimNetwork& network,
+        const ShareFolders* folders = nullptr);
     ~SimNetworkMounts() override;
     SimNetworkMounts(const SimNetworkMounts&) = delete;
     SimNetworkMounts& operator=(const SimNetworkMounts&) = delete;

@@ -84,7 +84,7 @@ public:
     {
         switch (command.kind) {
         case Command::Kind::activate:
-            finder.activate();
+            world.apps().requestActivation(world.apps().finderPid());
             return std::nullopt;
         case Command::Kind::get:
             return textOf(evaluate(command.subject, 0));
@@ -348,7 +348,7 @@ struct SimScripting::Run {
                 continue;
             if (command.kind != Command::Kind::activate)
                 fail(-1708, "Can’t continue.", app.name);
-            world.apps().activate(app.pid);
+            world.apps().requestActivation(app.pid);
             return std::nullopt;
         }
         fail(scriptError::applicationNotRunning, "Application isn’t running.", *application);

@@ -26,7 +26,7 @@ std::optional<RunningApplication> SimWorkspace::frontmostApplication() const
 
 bool SimWorkspace::activate(std::int32_t pid)
 {
-    return apps.activate(pid);
+    return apps.requestActivation(pid);
 }
 
 std::int32_t SimWorkspace::currentProcessId() const

@@ -8,6 +8,7 @@
 #include "sim/AppRegistry.h"
 #include "sim/DefaultsStore.h"
 #include "sim/FolderStorage.h"
+#include "sim/ShareFolders.h"
 #include "sim/SimAccessibility.h"
 #include "sim/SimDefaults.h"
 #include "sim/SimDisplays.h"
@@ -109,7 +110,7 @@ World::World(Config config)
     simPermissions->setAccessibilityGranted(true);
     simPermissions->setAutomationConsent("com.apple.finder", AutomationConsent::granted);
     windowServer = std::make_unique<WindowServer>(mutex);
-    appRegistry = std::make_unique<AppRegistry>(mutex, *windowServer);
+    appRegistry = std::make_unique<AppRegistry>(mutex, *windowServer, *rt);
     windowServer->start(appRegistry->finderPid(), appRegistry->ownPid());
     ax = std::make_unique<SimAccessibility>(mutex, rt->clock(), *windowServer, *appRegistry, *simPermissions);
     simEvents = std::make_unique<SimEvents>(mutex, *rt, *windowServer, *appRegistry, *ax);
@@ -117,7 +118,8 @@ World::World(Config config)
     simWorkspace = std::make_unique<SimWorkspace>(*appRegistry);
     simProcesses = std::make_unique<SimProcessRunner>(rt->clock(), *simPermissions);
     simNetwork = std::make_unique<SimNetwork>();
-    simNetworkMounts = std::make_unique<SimNetworkMounts>(*rt, notificationHub, *simVolumes, *simNetwork);
+    shares = std::make_unique<ShareFolders>(root, serversFolder(), *simNetwork);
+    simNetworkMounts = std::make_unique<SimNetworkMounts>(*rt, notificationHub, *simVolumes, *simNetwork, shares.get());
     simLoginItems = std::make_unique<SimLoginItems>();
     simUpdates = std::make_unique<SimUpdateService>(*rt, simDefaults->standard());
     simFinderSidebar = std::make_unique<SimFinderSidebar>();
@@ -131,7 +133,18 @@ World::~World()
     if (ownsRoot) {
         std::error_code ignored;
         fs::remove_all(root, ignored);
+        fs::remove_all(serversFolder(), ignored);
     }
+}
+
+std::filesystem::path World::serversFolder() const
+{
+    return root.parent_path() / (root.filename().string() + "-servers");
+}
+
+ShareFolders& World::shareFolders()
+{
+    return *shares;
 }
 
 // The rooms.

@@ -35,6 +35,7 @@ class SimProcessRunner;
 class SimSystemInfo;
 class SimUpdateService;
 class SimUuidGenerator;
+class ShareFolders;
 class SimVolumes;
 class SimWorkspace;
 
@@ -118,6 +119,8 @@ public:
     SimProcessRunner& processes();
     SimNetwork& network();
     SimNetworkMounts& networkMounts();
+    /// The servers' shares' folders, shown at their mount points.
+    ShareFolders& shareFolders();
     SimLoginItems& loginItems();
     SimUpdateService& updates();
     SimFinderSidebar& finderSidebar();
@@ -143,6 +146,9 @@ public:
     std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock(mutex); }
 
 private:
+    /// Where the servers' shares keep their folders: next to the root folder, outside the simulated disk.
+    std::filesystem::path serversFolder() const;
+
     /// Shared by the rooms; declared first so it outlives them.
     mutable std::recursive_mutex mutex;
 
@@ -170,6 +176,7 @@ private:
     std::unique_ptr<SimWorkspace> simWorkspace;
     std::unique_ptr<SimProcessRunner> simProcesses;
     std::unique_ptr<SimNetwork> simNetwork;
+    std::unique_ptr<ShareFolders> shares;
     std::unique_ptr<SimNetworkMounts> simNetworkMounts;
     std::unique_ptr<SimLoginItems> simLoginItems;
     std::unique_ptr<SimUpdateService> simUpdates;

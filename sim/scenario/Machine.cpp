@@ -13,6 +13,7 @@
 #include "sim/SimWorkspace.h"
 #include "sim/World.h"
 #include "sim/program/SimProgram.h"
+#include "sim/scenario/StatementTable.h"
 
 namespace quarrow::sim::scenario {
 
@@ -109,6 +110,8 @@ World& Machine::world()
         made->logs().addSink(capture);
         made->logs().setShowsPrivate(true);
         finderModel = std::make_unique<Finder>(*made);
+        if (startsRealistic)
+            applyRealisticProfile(*this);
     }
     return *made;
 }

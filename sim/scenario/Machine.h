@@ -65,6 +65,9 @@ public:
     /// The running program; null before `launch`.
     SimProgram* program() { return programMade.get(); }
 
+    /// Whether the world starts with the latencies of the `realistic` profile; set before the world is made.
+    bool startsRealistic = false;
+
     /// The answer of the last `detect`.
     std::optional<ContextDetector::Result> detected;
 

@@ -65,6 +65,7 @@ bool Runner::runText(std::string_view text, const std::string& name)
     try {
         Script script(text, table);
         Machine machine;
+        machine.startsRealistic = isRealistic;
         std::size_t linesShown = 0;
         for (std::size_t i = 0; i < script.size(); ++i) {
             const auto& statement = script.statement(i);

@@ -48,6 +48,9 @@ public:
     Runner(std::ostream& out, std::ostream& errors, bool isVerbose,
         const StatementTable& table = StatementTable::standard());
 
+    /// Every file from now on starts on a Mac with the `realistic` profile's latencies.
+    void setRealistic(bool isOn) { isRealistic = isOn; }
+
     /// Reads and runs one file; false when it could not be run to its end.
     bool runFile(const std::string& path);
     /// Runs a script's text; `name` is what reports call it.
@@ -63,6 +66,7 @@ private:
     std::ostream& out;
     std::ostream& errors;
     bool isVerbose;
+    bool isRealistic = false;
     const StatementTable& table;
     Totals sums;
     int number = 0;

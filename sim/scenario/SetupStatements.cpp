@@ -3,6 +3,7 @@
 
 #include "platform/BuildSettings.h"
 #include "sim/DefaultsStore.h"
+#include "sim/ShareFolders.h"
 #include "sim/SimNetwork.h"
 #include "sim/SimNetworkMounts.h"
 #include "sim/SimPermissions.h"
@@ -244,6 +245,8 @@ void addSetupStatements(StatementTable& table)
             auto mountPoint = machine.path(path);
             world.files().createDirectories(mountPoint);
             world.volumes().addMount({mountPoint, from, !isNetwork, type});
+            // A share of a known server shows its own folders there.
+            world.shareFolders().show({mountPoint, from, !isNetwork, type});
             if (from.starts_with("/dev/")) {
                 auto name = volumeName;
                 if (!name)
@@ -259,6 +262,7 @@ void addSetupStatements(StatementTable& table)
         return [path](Machine& machine) {
             if (!machine.world().volumes().removeMount(machine.path(path)))
                 cannot("nothing is mounted at " + machine.path(path));
+            machine.world().shareFolders().hide(machine.path(path));
             return Outcome::done();
         };
     });

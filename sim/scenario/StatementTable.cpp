@@ -42,6 +42,7 @@ const StatementTable& StatementTable::standard()
         addExpectations(made);
         addApplicationStatements(made);
         addProgramStatements(made);
+        addSlowMacStatements(made);
         return made;
     }();
     return table;

@@ -76,5 +76,10 @@ void addPanelStatements(StatementTable& table);
 std::optional<Step> panelLooks(Arguments& args);
 /// `expect panel row "TITLE" highlighted|plain`.
 Step rowLook(std::string title, bool wantsHighlighted);
+/// A slower, less obliging Mac: latencies, refusals and the `realistic` profile.
+void addSlowMacStatements(StatementTable& table);
+
+/// Sets every latency of a slower Mac to the value a real one commonly shows.
+void applyRealisticProfile(Machine& machine);
 
 } // namespace quarrow::sim::scenario

@@ -83,6 +83,16 @@ void goThroughSidebar(
         navigateLog(ports).error("Couldn't select %{private}s in the sidebar: AXError %d", title, axErrorCode(error));
         return;
     }
+    // A selected row may only be highlighted: the place counts as reached once the window names it.
+    auto arrived = [&] {
+        auto shown
+            = isFinder ? text(ports, *window, "AXTitle") : ContextDetector::wherePopupValue(ports.detector, *window);
+        return shown == title;
+    };
+    if (!Navigation::pollUntil(ports.clock, sidebarArrivalWait, arrived)) {
+        navigateLog(ports).error("Selected %{private}s in the sidebar but the window didn't go there", title);
+        return;
+    }
     navigateLog(ports).notice("Went to %{private}s through the sidebar", title);
 }
 
@@ -105,9 +115,10 @@ void bringAppToFront(const NavigationPorts& ports, std::int32_t pid, const std::
     auto& ax = axOf(ports);
     auto application = ax.application(pid);
     auto isFrontmost = [&] { return AXRead::boolean(ax, application, "AXFrontmost") == true; };
-    if (isFrontmost())
-        return;
-    ax.setAttribute(application, "AXFrontmost", true);
+    bool wasFrontmost = isFrontmost();
+    if (!wasFrontmost)
+        ax.setAttribute(application, "AXFrontmost", true);
+    // Raised even when the application is in front: keys go to its key window, which may be another dialog.
     if (window) {
         if (text(ports, *window, "AXRole") == "AXSheet") {
             if (auto parent = AXRead::element(ax, *window, "AXParent"))
@@ -116,7 +127,7 @@ void bringAppToFront(const NavigationPorts& ports, std::int32_t pid, const std::
             ContextDetector::raiseWindow(ports.detector, *window);
         }
     }
-    if (!Navigation::pollUntil(ports.clock, frontmostWait, isFrontmost))
+    if (!wasFrontmost && !Navigation::pollUntil(ports.clock, frontmostWait, isFrontmost))
         navigateLog(ports).notice("Dialog's app didn't come to the front in time");
 }
 
@@ -148,6 +159,10 @@ void goToFolderInDialog(
     bool appeared = Navigation::pollUntil(ports.clock, goToFieldWait, [&] {
         auto focused = focusedElement(ports);
         if (!focused || !isTextInput(ports, *focused) || (before && *focused == *before))
+            return false;
+        // Another application's field (Finder's own Go-to field, when the dialog's application stayed behind)
+        // would take the path to the wrong window.
+        if (pid >= 1 && ax.pid(*focused).value != pid)
             return false;
         field = focused;
         return true;

@@ -11,7 +11,8 @@
 
 /** Open/Save dialogs driven through accessibility and synthetic keystrokes, and special places reached by Finder's
     Go shortcuts or a window's sidebar. Every function blocks the calling queue for at most its waits (0.5 s for the
-    application to come to the front, 1.5 s for the Go-to field, 0.5 s for its echo). Log lines go to the category
+    application to come to the front, 1.5 s for the Go-to field, 0.5 s for its echo, 1 s for a window to show the
+    place selected in its sidebar). Log lines go to the category
     "Navigate". */
 namespace quarrow::DialogNavigation {
 
@@ -19,6 +20,8 @@ inline constexpr EventFlags commandShift = eventFlag::command | eventFlag::shift
 inline constexpr Duration frontmostWait = seconds(0.5);
 inline constexpr Duration goToFieldWait = seconds(1.5);
 inline constexpr Duration echoWait = seconds(0.5);
+/// How long a window may take to show the place whose sidebar row was selected.
+inline constexpr Duration sidebarArrivalWait = seconds(1);
 /// The pause between focusing the element that had focus and typing the key that opens the Go-to field.
 inline constexpr Duration focusPause = seconds(0.03);
 
@@ -26,18 +29,20 @@ inline constexpr Duration focusPause = seconds(0.03);
     carry the program's own marker, so its taps let them pass. They reach whichever application is frontmost. */
 void postKeystroke(const NavigationPorts& ports, std::uint16_t code, EventFlags flags);
 
-/** Makes the application frontmost and raises the window (a sheet's parent window); waits up to 0.5 s for it to
-    be frontmost, and carries on either way. Does nothing for a pid below 1 or an application already in front. */
+/** Makes the application frontmost and raises the window (a sheet's parent window), also when the application is
+    in front already; waits up to 0.5 s for it to be frontmost, and carries on either way. Does nothing for a pid
+    below 1. */
 void bringAppToFront(const NavigationPorts& ports, std::int32_t pid, const std::optional<AXElement>& window);
 
 /** Takes the Open/Save dialog to the folder of the file URL through its Go-to-folder field: opens the field with
-    "/" (focus in a file list) or ⌘⇧G, types the path into it once it is focused, and presses Return. */
+    "/" (focus in a file list) or ⌘⇧G, types the path into it once it is focused, and presses Return. Only a field
+    of the dialog's own process counts (any, for a pid below 1). */
 void goToFolderInDialog(
     const NavigationPorts& ports, std::string_view url, std::int32_t pid, const std::optional<AXElement>& window);
 
 /** Takes a Finder window (`isFinder`) or an Open/Save dialog to a place: Network, Recents, Shared, AirDrop and the
-    computer with Finder's Go shortcut; a server or a tag by selecting its row in the window's sidebar. Nothing
-    happens when the dialog's where popup already names the place. */
+    computer with Finder's Go shortcut; a server or a tag by selecting its row in the window's sidebar and waiting
+    for the window to name it. Nothing happens when the dialog's where popup already names the place. */
 void goToPlace(const NavigationPorts& ports, const Place& place, std::int32_t pid,
     const std::optional<AXElement>& window, bool isFinder);
 

@@ -209,15 +209,20 @@ void openNewFinderWindowAt(const NavigationPorts& ports, const Place& place)
         return;
     auto& ax = ports.detector.accessibility;
     auto application = ax.application(*finderPid);
-    auto windowCount = [&]() -> std::size_t {
-        auto count = ax.attributeCount(application, "AXWindows");
-        return count.value.value_or(0);
-    };
+    auto windowCount = [&] { return ax.attributeCount(application, "AXWindows").value; };
+    // Without a count to compare with, an existing window could pass for the new one.
     auto before = windowCount();
+    if (!before) {
+        navigateLog(ports).error("Couldn't count Finder's windows; can't go to %{private}s", placeTitle(ports, place));
+        return;
+    }
     if (!runFinderScript(ports, "make new Finder window", windowTimeout))
         return;
     runFinderScript(ports, "activate", activateTimeout);
-    if (!Navigation::pollUntil(ports.clock, newWindowWait, [&] { return windowCount() > before; })) {
+    if (!Navigation::pollUntil(ports.clock, newWindowWait, [&] {
+            auto now = windowCount();
+            return now && *now > *before;
+        })) {
         navigateLog(ports).notice("New Finder window didn't appear; can't go to %{private}s", placeTitle(ports, place));
         return;
     }

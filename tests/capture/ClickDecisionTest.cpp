@@ -336,6 +336,62 @@ TEST_F(ClickDecisionTest, TheScreenshotToolKeepsThePanelOpen)
     EXPECT_EQ(received("web").size(), 4u);
 }
 
+TEST_F(ClickDecisionTest, TheOwnWindowTestLooksPastTransparentWindowsAndByLayer)
+{
+    // Below the browser window, where only the desktop lies; each case stacks its windows there, front first.
+    static constexpr Point spot{1200, 750};
+    static constexpr Rect around{1100, 700, 200, 100};
+    struct Window {
+        bool isOwn;
+        std::int32_t layer;
+        double alpha = 1;
+        Rect frame = around;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Window> frontToBack;
+        bool isOverOwn;
+    };
+    const Case cases[] = {
+        {"own normal window", {{true, windowLevel::normal}}, true},
+        {"another application's window in front of the own one",
+            {{false, windowLevel::normal}, {true, windowLevel::normal}}, false},
+        {"a transparent own window in front of another's",
+            {{true, windowLevel::floating, 0}, {false, windowLevel::normal}}, false},
+        {"another's transparent overlay over the own window",
+            {{false, windowLevel::screenSaver, 0}, {true, windowLevel::normal}}, true},
+        {"another's higher window over the own one", {{false, windowLevel::floating}, {true, windowLevel::normal}},
+            false},
+        {"the own panel at the pop-up level under another's overlay",
+            {{false, windowLevel::screenSaver}, {true, windowLevel::popUpMenu}}, true},
+        {"the own window elsewhere", {{true, windowLevel::popUpMenu, 1, {10, 700, 100, 100}}}, false},
+        {"nothing of its own", {}, false},
+    };
+    auto own = world.apps().ownPid();
+    auto other = *world.apps().pidOf("com.apple.Safari");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> ids;
+        // Opened back to front, each in front of the ones before.
+        for (auto it = c.frontToBack.rbegin(); it != c.frontToBack.rend(); ++it) {
+            ids.push_back("w" + std::to_string(ids.size()));
+            world.windows().addWindow({.id = ids.back(),
+                .pid = it->isOwn ? own : other,
+                .frame = it->frame,
+                .title = ids.back(),
+                .layer = it->layer,
+                .alpha = it->alpha});
+        }
+        EXPECT_EQ(router.decision().isOverOwnWindow(spot), c.isOverOwn);
+        for (const auto& id : ids)
+            world.windows().closeWindow(id);
+    }
+
+    world.windows().addWindow({.id = "own", .pid = own, .frame = around, .title = "own"});
+    world.windows().setWindowListFails(true);
+    EXPECT_FALSE(router.decision().isOverOwnWindow(spot)) << "an unreadable window list";
+}
+
 TEST_F(ClickDecisionTest, ClicksOnThePanelReachItWithoutModifiersAndPickTheRow)
 {
     openPanel();

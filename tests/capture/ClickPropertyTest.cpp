@@ -1,7 +1,9 @@
 // Random interleavings of middle and left presses, drags and releases over Finder, a file dialog, a browser and the
-// desktop, with random accessibility latency and settings: no click is ever lost, invented or torn in half.
+// desktop, with the latencies of a real Mac drawn at random from their usual ranges and random settings: no click is
+// ever lost, invented or torn in half.
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "app/AppDelegate.h"
 #include "capture/MiddleClickTap.h"
 #include "sim/Finder.h"
+#include "sim/RealisticLatencies.h"
 #include "sim/World.h"
 #include "sim/program/SimProgram.h"
 #include "sim/scenario/Machine.h"
@@ -94,7 +97,11 @@ public:
             add(plan, std::string("defaults write ") + key + (on ? " true" : " false"));
         }
         add(plan, std::string("defaults write modifierClick \"") + (chance(0.3) ? "command" : "off") + "\"");
-        add(plan, "ax latency " + number(chance(0.3) ? 0.0 : uniform(0.0, 0.1)));
+        add(plan, "ax latency " + drawn(realistic::accessibility));
+        add(plan, "activation latency " + drawn(realistic::activation));
+        add(plan, "finder script-latency " + drawn(realistic::finderScript));
+        add(plan, "goto-sheet delay " + drawn(realistic::goToSheet));
+        add(plan, "maya reject-delay " + drawn(realistic::mayaReject));
         const int steps = 6 + int(random() % 24);
         for (int i = 0; i < steps; ++i)
             step(plan);
@@ -127,7 +134,7 @@ private:
                 event(plan, Button::left, EventType::leftMouseDragged);
             break;
         case 6:
-            add(plan, "ax latency " + number(chance(0.4) ? 0.0 : uniform(0.0, 0.1)));
+            add(plan, "ax latency " + drawn(realistic::accessibility));
             break;
         default:
             add(plan, "wait " + number(chance(0.85) ? uniform(0.005, 0.3) : uniform(0.3, 2.0)));
@@ -187,6 +194,15 @@ private:
 
     bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random) < p; }
     double uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(random); }
+    /// A latency of the range: most often near the usual value, sometimes anywhere up to the slow end.
+    std::string drawn(const realistic::Range& range)
+    {
+        auto low = std::chrono::duration<double>(range.low).count();
+        auto usual = std::chrono::duration<double>(range.usual).count();
+        auto high = std::chrono::duration<double>(range.high).count();
+        return number(chance(0.7) ? uniform(low, usual) : uniform(usual, high));
+    }
+
     static std::string number(double v)
     {
         std::ostringstream out;

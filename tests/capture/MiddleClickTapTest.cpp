@@ -43,8 +43,11 @@ protected:
     std::shared_ptr<CaptureLogSink> logSink = std::make_shared<CaptureLogSink>();
     std::vector<Asked> asked;
     bool swallows = false;
+    /// What the handler spends, in virtual time, before it answers.
+    Duration handlerTakes{};
     MiddleClickTap tap{world.events(), world.logs(), [this](EventType type, const InputEvent& event) {
                            asked.push_back({type, event.buttonNumber});
+                           world.runtime().clock().sleepFor(handlerTakes);
                            return swallows;
                        }};
 };
@@ -184,6 +187,24 @@ TEST_F(MiddleClickTapTest, ATapTheSystemSwitchesOffIsSwitchedOnAgainAtOnce)
         EXPECT_EQ(logSink->messages("EventTap"), std::vector<std::string>(c.notices, c.line));
         EXPECT_TRUE(asked.empty()) << "the handler is not told";
     }
+}
+
+TEST_F(MiddleClickTapTest, ASlowHandlerGetsTheTapSwitchedOffAndTheTapComesBack)
+{
+    ASSERT_TRUE(tap.start());
+    swallows = true;
+    handlerTakes = seconds(1.5);
+    world.events().mouseDown(mouseButton::left, {200, 200});
+    world.advance(seconds(2));
+    EXPECT_EQ(received(), std::vector<std::string>{"left-down"}) << "the system let the press pass";
+    EXPECT_EQ(
+        logSink->messages("EventTap"), std::vector<std::string>{"Event tap was disabled (4294967294); re-enabled"});
+
+    handlerTakes = {};
+    world.events().mouseUp(mouseButton::left, {200, 200});
+    world.runUntilIdle();
+    EXPECT_TRUE(received().empty()) << "the tap is on again and swallows";
+    EXPECT_EQ(asked.size(), 2u);
 }
 
 /// Taps that refuse every creation after the first `allowed`.

@@ -200,6 +200,42 @@ TEST_F(DialogNavigationTest, AnApplicationThatStaysBehindIsLoggedAndTheKeysArePo
     EXPECT_EQ(editor.target("d"), FolderOrPlace(home)) << "the keys went to Finder";
 }
 
+TEST_F(DialogNavigationTest, TheClickedSheetIsRaisedEvenWhenItsApplicationIsInFront)
+{
+    // Two documents with a sheet each; the later one is the key window of the frontmost editor.
+    auto clicked = openDialog("a", DialogSetup::Style::sheet, DialogSetup::Kind::open, DialogSetup::Focus::list);
+    openDialog("b", DialogSetup::Style::sheet, DialogSetup::Kind::open, DialogSetup::Focus::list);
+    ASSERT_EQ(world.apps().frontmostPid(), clicked.pid);
+
+    goTo(home + "/Documents/Projects", clicked);
+    EXPECT_EQ(editor.target("a"), FolderOrPlace(home + "/Documents/Projects"));
+    EXPECT_EQ(editor.target("b"), FolderOrPlace(home)) << "the keys went to the other sheet";
+    EXPECT_TRUE(keysTo("b").empty());
+}
+
+TEST_F(DialogNavigationTest, FindersOwnGoToFieldNeverTakesTheDialogsPath)
+{
+    // The editor refuses to come to the front; Finder, in front with a window, opens its own Go-to field.
+    finder.addWindow({"w", {100, 100, 800, 500}, home, sim::FinderView::list, true});
+    auto dialog = openDialog("d", DialogSetup::Style::window, DialogSetup::Kind::open, DialogSetup::Focus::list);
+    finder.activate();
+    {
+        auto guard = world.lock();
+        world.apps().appElement(dialog.pid)->onSetAttribute
+            = [](sim::ElementNode&, const std::string& name, const AXValue&) -> std::optional<AXError> {
+            return name == "AXFrontmost" ? std::optional(AXError::cannotComplete) : std::nullopt;
+        };
+    }
+    goTo(home + "/Documents/Projects", dialog);
+    EXPECT_EQ(finder.target("w"), sim::FinderTarget(home)) << "Finder's window took the path";
+    EXPECT_EQ(editor.target("d"), FolderOrPlace(home));
+    auto all = lines();
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0], "Dialog's app didn't come to the front in time");
+    EXPECT_TRUE(all[1].starts_with("Go-to-folder field didn't appear after ⌘⇧G or / | before: ")) << all[1];
+    EXPECT_TRUE(all[1].ends_with("frontmost: com.apple.finder")) << all[1];
+}
+
 TEST_F(DialogNavigationTest, PlacesWithoutANameUseTheGoShortcutOnlyWhereOneExists)
 {
     struct Case {
@@ -278,6 +314,24 @@ TEST_F(DialogNavigationTest, ServersAndTagsAreSelectedInTheSidebarButNeverAHeade
     log->clear();
     goTo(Place::tag("Red"), target(ClickContext::fileDialog, std::nullopt, 0));
     EXPECT_EQ(lines(), std::vector<std::string>{"Red isn't in this window's sidebar"});
+}
+
+TEST_F(DialogNavigationTest, ASidebarRowThatOnlyHighlightsIsLoggedAsNotReached)
+{
+    finder.setFavoriteTags({"Red"});
+    finder.addWindow({"w", {100, 100, 800, 500}, home, sim::FinderView::list, true});
+    auto dialog = openDialog("d", DialogSetup::Style::window, DialogSetup::Kind::open, DialogSetup::Focus::list);
+    finder.setSidebarHighlightsOnly(true);
+    editor.setSidebarHighlightsOnly();
+
+    auto took = goTo(Place::tag("Red"), windowTarget(ClickContext::finderWindow, "w"));
+    EXPECT_GE(took, DialogNavigation::sidebarArrivalWait);
+    goTo(Place::tag("Red"), dialog);
+    EXPECT_EQ(finder.target("w"), sim::FinderTarget(home));
+    EXPECT_EQ(editor.target("d"), FolderOrPlace(home));
+    EXPECT_EQ(lines(),
+        (std::vector<std::string>{"Selected Red in the sidebar but the window didn't go there",
+            "Selected Red in the sidebar but the window didn't go there"}));
 }
 
 TEST_F(DialogNavigationTest, FinderWindowsSelectThroughTheOutlineAndDialogsThroughTheRow)

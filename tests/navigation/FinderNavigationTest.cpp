@@ -219,13 +219,31 @@ TEST_F(FinderNavigationTest, APlaceFromTheDesktopWaitsForTheNewWindowThenGoesThe
 
 TEST_F(FinderNavigationTest, AWindowThatNeverShowsEndsThePlaceAfterTwoSeconds)
 {
-    // Finder opens the window but its window list cannot be read: the count never grows.
-    world.accessibility().setAXFailure(AXError::cannotComplete, world.apps().finderPid());
+    // Finder opens the window but its window list stops answering while the script runs: the count never grows.
+    auto finderPid = world.apps().finderPid();
+    finder.setScriptLatency(seconds(0.1));
+    world.runtime().mainQueue().asyncAfter(
+        seconds(0.05), [&] { world.accessibility().setAXFailure(AXError::cannotComplete, finderPid); });
     auto took = goTo(Place::network(), desktopTarget());
     EXPECT_GE(took, seconds(2));
-    EXPECT_LT(took, seconds(2.1));
+    EXPECT_LT(took, seconds(2.5));
     EXPECT_EQ(lines(), std::vector<std::string>{"New Finder window didn't appear; can't go to Network"});
     EXPECT_EQ(finder.target(finder.windowIds().front()), FinderTarget(Location::recents())) << "no Go shortcut posted";
+}
+
+TEST_F(FinderNavigationTest, AWindowCountThatCannotBeReadOpensNothing)
+{
+    // The first read fails and later ones answer: a count taken as 0 would let an existing window pass for the new.
+    auto finderPid = world.apps().finderPid();
+    world.accessibility().setAXFailure(AXError::cannotComplete, finderPid);
+    world.runtime().mainQueue().asyncAfter(seconds(0.05), [&] { world.accessibility().setAXNormal(finderPid); });
+    auto scriptsBefore = scripting.scriptCount();
+    goTo(Place::network(), desktopTarget());
+    EXPECT_EQ(finder.windowCount(), 2u);
+    EXPECT_EQ(scripting.scriptCount(), scriptsBefore);
+    EXPECT_EQ(finder.target("w"), FinderTarget(home));
+    EXPECT_EQ(finder.target("front"), FinderTarget(std::string("/Applications")));
+    EXPECT_EQ(lines(), std::vector<std::string>{"Couldn't count Finder's windows; can't go to Network"});
 }
 
 TEST_F(FinderNavigationTest, WithoutFinderAPlaceFromTheDesktopDoesNothing)

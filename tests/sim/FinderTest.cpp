@@ -500,6 +500,43 @@ TEST_F(FinderTest, GoShortcutsTakeTheFrontWindowToPlacesOrOpenOne)
     EXPECT_EQ(finder.target(id), FinderTarget(Location::network()));
 }
 
+TEST_F(FinderTest, TheGoToSheetComesAfterItsDelayAndCompletesATypedName)
+{
+    open("w", home + "/Documents");
+    world.apps().activate(world.apps().finderPid());
+    finder.setGoToDelay(seconds(0.2));
+    auto field = [&]() -> ElementNode* {
+        auto guard = world.lock();
+        auto* focused = world.windows().focusedElement(world.apps().finderPid());
+        return focused && focused->role() == "AXTextField" ? focused : nullptr;
+    };
+    auto typeAndGo = [&](const std::string& path) {
+        {
+            auto guard = world.lock();
+            field()->setValue(path);
+        }
+        world.events().pressKey("return");
+        world.runUntilIdle();
+        world.advance(seconds(0.2));
+    };
+
+    world.events().pressKey("g", eventFlag::command | eventFlag::shift);
+    world.runUntilIdle();
+    EXPECT_EQ(field(), nullptr) << "not yet";
+    world.advance(seconds(0.25));
+    ASSERT_NE(field(), nullptr);
+    // "Proj" names nothing: the sheet completes it to the first entry that begins with it.
+    typeAndGo("~/proj");
+    EXPECT_EQ(finder.target("w"), FinderTarget(home + "/Projects"));
+    EXPECT_EQ(field(), nullptr) << "the sheet closed";
+
+    world.events().pressKey("g", eventFlag::command | eventFlag::shift);
+    world.advance(seconds(0.25));
+    typeAndGo("/nowhere");
+    EXPECT_EQ(finder.target("w"), FinderTarget(home + "/Projects"));
+    EXPECT_NE(field(), nullptr) << "the sheet stays open";
+}
+
 TEST_F(FinderTest, SelectingASidebarRowMovesTheWindowButAHeaderIsNotARow)
 {
     open("w", home + "/Projects");

@@ -1,0 +1,105 @@
+// Statements that make the simulated Mac take its time or refuse, as a real one does.
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "sim/AppRegistry.h"
+#include "sim/Editor.h"
+#include "sim/Finder.h"
+#include "sim/Maya.h"
+#include "sim/RealisticLatencies.h"
+#include "sim/World.h"
+#include "sim/scenario/Machine.h"
+#include "sim/scenario/StatementTable.h"
+
+namespace quarrow::sim::scenario {
+namespace {
+
+void addStatement(StatementTable& table, std::string name, std::function<Step(Arguments&)> compile)
+{
+    table.add({std::move(name), false, false, [compile](Arguments& args, const Statement&) { return compile(args); }});
+}
+
+std::optional<std::string> optionalBundleId(Arguments& args)
+{
+    if (args.atEnd())
+        return std::nullopt;
+    return args.text("a bundle id");
+}
+
+} // namespace
+
+void applyRealisticProfile(Machine& machine)
+{
+    machine.finder().setScriptLatency(realistic::finderScript.usual);
+    machine.world().apps().setActivationLatency(realistic::activation.usual);
+    machine.finder().setGoToDelay(realistic::goToSheet.usual);
+    machine.editor().setGoToDelay(realistic::goToSheet.usual);
+    machine.maya().setRejectDelay(realistic::mayaReject.usual);
+}
+
+void addSlowMacStatements(StatementTable& table)
+{
+    addStatement(table, "finder script-latency", [](Arguments& args) -> Step {
+        auto latency = args.seconds("a latency");
+        return [latency](Machine& machine) {
+            machine.finder().setScriptLatency(latency);
+            return Outcome::done();
+        };
+    });
+
+    addStatement(table, "activation latency", [](Arguments& args) -> Step {
+        auto latency = args.seconds("a latency");
+        auto bundleId = optionalBundleId(args);
+        return [latency, bundleId](Machine& machine) {
+            machine.world().apps().setActivationLatency(latency, bundleId);
+            return Outcome::done();
+        };
+    });
+
+    addStatement(table, "activation refuse", [](Arguments& args) -> Step {
+        auto bundleId = args.text("a bundle id");
+        return [bundleId](Machine& machine) {
+            machine.world().apps().setActivationRefused(bundleId);
+            return Outcome::done();
+        };
+    });
+
+    addStatement(table, "goto-sheet delay", [](Arguments& args) -> Step {
+        auto delay = args.seconds("a delay");
+        return [delay](Machine& machine) {
+            machine.finder().setGoToDelay(delay);
+            machine.editor().setGoToDelay(delay);
+            return Outcome::done();
+        };
+    });
+
+    addStatement(table, "sidebar-select highlight-only", [](Arguments& args) -> Step {
+        auto bundleId = optionalBundleId(args);
+        return [bundleId](Machine& machine) {
+            if (!bundleId || *bundleId == "com.apple.finder")
+                machine.finder().setSidebarHighlightsOnly(true);
+            if (!bundleId || *bundleId != "com.apple.finder")
+                machine.editor().setSidebarHighlightsOnly(bundleId);
+            return Outcome::done();
+        };
+    });
+
+    addStatement(table, "maya reject-delay", [](Arguments& args) -> Step {
+        auto delay = args.seconds("a delay");
+        return [delay](Machine& machine) {
+            machine.maya().setRejectDelay(delay);
+            return Outcome::done();
+        };
+    });
+
+    addStatement(table, "realistic", [](Arguments&) -> Step {
+        return [](Machine& machine) {
+            applyRealisticProfile(machine);
+            return Outcome::done();
+        };
+    });
+}
+
+} // namespace quarrow::sim::scenario
