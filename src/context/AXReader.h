@@ -23,8 +23,6 @@ public:
     AXReader(const AXReader&) = delete;
     AXReader& operator=(const AXReader&) = delete;
 
-    Accessibility& port() { return accessibility; }
-
     /** Asks for those of `names` not yet known about `element`, all in one call; no call when every one is known.
         Reading one attribute costs a plain read, so a single unknown name is asked for alone. */
     void fetch(const AXElement& element, const std::vector<std::string>& names);
@@ -35,8 +33,8 @@ public:
     std::optional<AXElement> element(const AXElement& element, const std::string& name);
     /// A URL attribute, as the URL's text.
     std::optional<std::string> url(const AXElement& element, const std::string& name);
-    /// The first `limit` "AXChildren" (fewer when there are fewer); empty when they cannot be read. Asked for again
-    /// only when more are wanted than were read and the element may have more.
+    /** The first `limit` "AXChildren" (fewer when there are fewer); empty when they cannot be read. Asked for again
+        only when more are wanted than were read and the element may have more. */
     AXElementList children(const AXElement& element, std::size_t limit);
 
 private:
