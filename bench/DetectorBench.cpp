@@ -1,5 +1,6 @@
-// What detecting a click in an Open/Save dialog and resolving its folder costs when the dialog's file list holds 100
-// or 10,000 items: accessibility calls and time per click. The calls must not grow with the list.
+// What detecting a click costs in accessibility calls (each a round trip to another application) and time: a click
+// on a file in a Finder window, a click on a file in an Open/Save dialog, and detecting and resolving the dialog's
+// folder when its file list holds 100 or 10,000 items. The calls must not grow with the list.
 
 #include <algorithm>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include "app/MacStrategy.h"
 #include "context/ContextDetector.h"
 #include "sim/Editor.h"
+#include "sim/Finder.h"
 #include "sim/SimAccessibility.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimVolumes.h"
@@ -23,27 +25,78 @@ namespace {
 using namespace quarrow;
 using namespace quarrow::sim;
 
-constexpr Rect dialogFrame{200, 150, 700, 450};
-/// On the first row of the dialog's file list.
+constexpr Rect windowFrame{200, 150, 700, 450};
+/// On the name of the first file listed in the window (a Finder window or the dialog's file list).
 constexpr Point firstRow{500, 205};
 
-/// A world with an open sheet showing ~/Documents, which holds `items` files.
-class DialogWorld {
+/// A world whose ~/Documents holds `items` files, with the detector's ports.
+class ItemsWorld {
 public:
-    explicit DialogWorld(std::size_t items)
+    explicit ItemsWorld(std::size_t items)
     {
-        auto folder = world.homeFolder() + "/Documents";
         for (std::size_t i = 0; i < items; ++i)
             std::ofstream(world.hostPath(folder + "/Item " + std::to_string(i) + ".txt"));
-        editor.openDialog({.id = "dialog", .frame = dialogFrame, .target = folder});
     }
 
     ContextDetector::Ports ports() { return strategy.detector(); }
+    SimAccessibility& ax() { return world.accessibility(); }
 
     World world;
-    Editor editor{world};
+    std::string folder = world.homeFolder() + "/Documents";
     MacStrategy strategy{world.platform()};
 };
+
+/// Runs `click` once per iteration and reports the accessibility calls one click cost and the time per click.
+template <class Click> void countClicks(benchmark::State& state, ItemsWorld& items, Click click)
+{
+    items.ax().resetAXStats();
+    std::uint64_t clicks = 0;
+    for (auto _ : state) {
+        if (!click())
+            return;
+        ++clicks;
+    }
+    auto calls = items.ax().axStats().calls / std::max<std::uint64_t>(clicks, 1);
+    state.counters["axCalls"] = double(calls);
+    state.counters["timePerClick"]
+        = benchmark::Counter(double(clicks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void detectInAFinderWindow(benchmark::State& state)
+{
+    ItemsWorld items(100);
+    Finder finder(items.world);
+    finder.addWindow({"w", windowFrame, items.folder, FinderView::list, true});
+    auto ports = items.ports();
+    countClicks(state, items, [&] {
+        auto result = ContextDetector::detect(ports, firstRow);
+        if (result.context != ClickContext::finderWindow || !result.folder) {
+            state.SkipWithError("the Finder window or its folder was not found");
+            return false;
+        }
+        benchmark::DoNotOptimize(result);
+        return true;
+    });
+}
+BENCHMARK(detectInAFinderWindow)->Unit(benchmark::kMicrosecond);
+
+void detectInADialog(benchmark::State& state)
+{
+    ItemsWorld items(100);
+    Editor editor(items.world);
+    editor.openDialog({.id = "dialog", .frame = windowFrame, .target = items.folder});
+    auto ports = items.ports();
+    countClicks(state, items, [&] {
+        auto result = ContextDetector::detect(ports, firstRow);
+        if (result.context != ClickContext::fileDialog) {
+            state.SkipWithError("the dialog was not found");
+            return false;
+        }
+        benchmark::DoNotOptimize(result);
+        return true;
+    });
+}
+BENCHMARK(detectInADialog)->Unit(benchmark::kMicrosecond);
 
 /// The calls one click cost with 100 items, for the 10,000-item run to compare with.
 std::optional<std::uint64_t> callsFor100;
@@ -52,26 +105,23 @@ constexpr std::uint64_t allowedExtraCalls = 4;
 
 void detectAndResolveInADialog(benchmark::State& state)
 {
-    auto items = std::size_t(state.range(0));
-    DialogWorld dialog(items);
-    auto ports = dialog.ports();
-    dialog.world.accessibility().resetAXStats();
-    std::uint64_t clicks = 0;
-    for (auto _ : state) {
+    auto count = std::size_t(state.range(0));
+    ItemsWorld items(count);
+    Editor editor(items.world);
+    editor.openDialog({.id = "dialog", .frame = windowFrame, .target = items.folder});
+    auto ports = items.ports();
+    countClicks(state, items, [&] {
         auto result = ContextDetector::detect(ports, firstRow);
         ContextDetector::resolveFolder(ports, result);
         if (!result.folder || result.context != ClickContext::fileDialog) {
             state.SkipWithError("the dialog's folder was not found");
-            return;
+            return false;
         }
         benchmark::DoNotOptimize(result);
-        ++clicks;
-    }
-    auto calls = dialog.world.accessibility().axStats().calls / std::max<std::uint64_t>(clicks, 1);
-    state.counters["axCalls"] = double(calls);
-    state.counters["timePerClick"]
-        = benchmark::Counter(double(clicks), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    if (items == 100)
+        return true;
+    });
+    auto calls = std::uint64_t(state.counters["axCalls"].value);
+    if (count == 100)
         callsFor100 = calls;
     else if (callsFor100 && calls > *callsFor100 + allowedExtraCalls)
         state.SkipWithError("the big list costs more accessibility calls than the small one");

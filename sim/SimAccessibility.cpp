@@ -221,6 +221,29 @@ AXResult<AXValue> SimAccessibility::copyAttribute(const AXElement& element, cons
     return {std::move(value), std::nullopt};
 }
 
+AXResult<std::vector<AXResult<AXValue>>> SimAccessibility::copyMultipleAttributes(
+    const AXElement& element, const std::vector<std::string>& names)
+{
+    using Answer = AXResult<std::vector<AXResult<AXValue>>>;
+    if (names.empty())
+        return Answer::failed(AXError::illegalArgument);
+    std::vector<AXResult<AXValue>> values;
+    auto error = message(element, [&](ElementNode& node) {
+        values.reserve(names.size());
+        for (const auto& name : names) {
+            AXError readError = AXError::noValue;
+            if (auto value = read(node, name, readError))
+                values.push_back(AXResult<AXValue>::of(std::move(*value)));
+            else
+                values.push_back(AXResult<AXValue>::failed(readError));
+        }
+        return AXError::success;
+    });
+    if (error != AXError::success)
+        return Answer::failed(error);
+    return Answer::of(std::move(values));
+}
+
 AXResult<AXElementList> SimAccessibility::copyAttributeValues(
     const AXElement& element, const std::string& name, std::size_t index, std::size_t maxCount)
 {

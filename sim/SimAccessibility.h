@@ -38,8 +38,9 @@ class WindowServer;
 
     Calls cost the latency set for the application that owns the element, spent with the clock's `sleepFor` on the
     calling queue; a latency above the messaging time-out fails the call with `cannotComplete` once the time-out has
-    passed. The grant lives in the privacy database (`SimPermissions`) until another source is set; without it reads,
-    writes, actions and hit tests answer `apiDisabled`.
+    passed. A read of several attributes is one call: it costs one latency, counts once and fails as a whole. The grant
+   lives in the privacy database (`SimPermissions`) until another source is set; without it reads, writes, actions and
+   hit tests answer `apiDisabled`.
 
     Thread safety: every method may be called from any queue or from the driver; state is guarded by the world's
     lock, shared with the other rooms. The lock is never held while a call spends its latency, nor while the prompt
@@ -55,6 +56,8 @@ public:
     AXResult<AXElement> elementAtPosition(const AXElement& root, float x, float y) override;
     AXResult<std::int32_t> pid(const AXElement& element) override;
     AXResult<AXValue> copyAttribute(const AXElement& element, const std::string& name) override;
+    AXResult<std::vector<AXResult<AXValue>>> copyMultipleAttributes(
+        const AXElement& element, const std::vector<std::string>& names) override;
     AXResult<AXElementList> copyAttributeValues(
         const AXElement& element, const std::string& name, std::size_t index, std::size_t maxCount) override;
     AXResult<std::size_t> attributeCount(const AXElement& element, const std::string& name) override;

@@ -154,6 +154,13 @@ public:
     virtual AXResult<std::int32_t> pid(const AXElement& element) = 0;
     /// An attribute's value; `noValue` when it is supported but empty, `attributeUnsupported` when it is not.
     virtual AXResult<AXValue> copyAttribute(const AXElement& element, const std::string& name) = 0;
+    /** The values of several attributes of one element in one round trip, in the order of `names`: each its value or
+        its own error (`noValue`, `attributeUnsupported`), as `copyAttribute` would answer it. The call fails as a
+        whole, with no values, when the element cannot be messaged (gone, no answer in time, not trusted); an empty
+        list of names is `illegalArgument`. Costs what one `copyAttribute` costs. */
+    virtual AXResult<std::vector<AXResult<AXValue>>> copyMultipleAttributes(
+        const AXElement& element, const std::vector<std::string>& names)
+        = 0;
     /// Up to `maxCount` values of a list attribute from `index` on (the first rows of a long list, say).
     virtual AXResult<AXElementList> copyAttributeValues(
         const AXElement& element, const std::string& name, std::size_t index, std::size_t maxCount)

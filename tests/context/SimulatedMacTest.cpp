@@ -303,6 +303,155 @@ TEST_F(SimulatedMacTest, EveryCallGivesUpAfterAQuarterSecondFromTheFirstDetectio
     EXPECT_EQ(world.runtime().clock().now() - start, seconds(0.25));
 }
 
+TEST_F(SimulatedMacTest, AtTenMillisecondsACallAClickInAFinderWindowOrDialogIsDetectedWellInsideTheBudget)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        Point click;
+        ClickContext context;
+        std::optional<std::string> folder;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"a file in a Finder window",
+            [&] {
+                finder.addWindow({"w", windowFrame, home + "/Documents", FinderView::list, true});
+            },
+            {500, 160}, ClickContext::finderWindow, "file:///Users/alex/Documents/", [&] { finder.closeWindow("w"); }},
+        {"a file in a dialog",
+            [&] { editor.openDialog({.id = "d", .frame = dialogFrame, .target = home + "/Documents"}); },
+            dialogFirstRow, ClickContext::fileDialog, std::nullopt,
+            [&] {
+                editor.close("d");
+                world.windows().closeWindow("d");
+            }},
+    };
+    world.accessibility().setAXLatency(seconds(0.01));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        ContextDetector::Result result;
+        auto start = world.runtime().clock().now();
+        onQueue([&] { result = detect(c.click); });
+        EXPECT_EQ(result.context, c.context);
+        EXPECT_EQ(result.folder, c.folder);
+        EXPECT_EQ(result.hitRole, "AXStaticText");
+        // A hit test and one round trip for each element from the hit up to the window.
+        EXPECT_LE(world.runtime().clock().now() - start, seconds(0.08));
+        c.close();
+    }
+}
+
+/// Forwards to the simulated Mac and notes every attribute read of every element.
+class ReadRecorder final : public Accessibility {
+public:
+    explicit ReadRecorder(Accessibility& ax)
+        : ax(ax)
+    {
+    }
+
+    /// The reads of one element's attribute made more than once.
+    std::vector<std::string> repeats() const
+    {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < reads.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j)
+                if (reads[i].first == reads[j].first && reads[i].second == reads[j].second)
+                    out.push_back(reads[i].second);
+        return out;
+    }
+
+    AXElement systemWide() override { return ax.systemWide(); }
+    AXElement application(std::int32_t pid) override { return ax.application(pid); }
+    AXError setMessagingTimeout(const AXElement& element, double seconds) override
+    {
+        return ax.setMessagingTimeout(element, seconds);
+    }
+    AXResult<AXElement> elementAtPosition(const AXElement& root, float x, float y) override
+    {
+        return ax.elementAtPosition(root, x, y);
+    }
+    AXResult<std::int32_t> pid(const AXElement& element) override { return ax.pid(element); }
+    AXResult<AXValue> copyAttribute(const AXElement& element, const std::string& name) override
+    {
+        reads.emplace_back(element, name);
+        return ax.copyAttribute(element, name);
+    }
+    AXResult<std::vector<AXResult<AXValue>>> copyMultipleAttributes(
+        const AXElement& element, const std::vector<std::string>& names) override
+    {
+        for (const auto& name : names)
+            reads.emplace_back(element, name);
+        return ax.copyMultipleAttributes(element, names);
+    }
+    AXResult<AXElementList> copyAttributeValues(
+        const AXElement& element, const std::string& name, std::size_t index, std::size_t maxCount) override
+    {
+        reads.emplace_back(element, name);
+        return ax.copyAttributeValues(element, name, index, maxCount);
+    }
+    AXResult<std::size_t> attributeCount(const AXElement& element, const std::string& name) override
+    {
+        return ax.attributeCount(element, name);
+    }
+    AXError setAttribute(const AXElement& element, const std::string& name, const AXValue& value) override
+    {
+        return ax.setAttribute(element, name, value);
+    }
+    AXError performAction(const AXElement& element, const std::string& action) override
+    {
+        return ax.performAction(element, action);
+    }
+    bool isProcessTrusted(bool prompt) override { return ax.isProcessTrusted(prompt); }
+
+private:
+    Accessibility& ax;
+    std::vector<std::pair<AXElement, std::string>> reads;
+};
+
+TEST_F(SimulatedMacTest, NoAttributeOfAnElementIsReadTwiceInOneDetection)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> open;
+        Point click;
+        ClickContext context;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"Finder's desktop", [] {}, {700, 500}, ClickContext::desktop, [] {}},
+        {"a file in a Finder window",
+            [&] {
+                finder.addWindow({"w", windowFrame, home + "/Documents", FinderView::list, true});
+            },
+            {500, 160}, ClickContext::finderWindow, [&] { finder.closeWindow("w"); }},
+        {"a sheet known by its where popup",
+            [&] {
+                editor.openDialog(
+                    {.id = "d", .frame = dialogFrame, .target = home + "/Documents", .hasIdentifier = false});
+            },
+            dialogFirstRow, ClickContext::fileDialog,
+            [&] {
+                editor.close("d");
+                world.windows().closeWindow("d");
+            }},
+        {"a Maya dialog", [&] { maya.openDialog({.id = "m", .frame = dialogFrame, .path = home + "/Projects"}); },
+            {dialogFrame.minX() + 100, dialogFrame.minY() + 20}, ClickContext::mayaDialog, [&] { maya.close("m"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        auto p = ports();
+        ReadRecorder recorder(p.accessibility);
+        ContextDetector::Ports recorded{recorder, p.workspace, p.scripting, p.folderInfo, p.logs, p.systemWide};
+        auto result = ContextDetector::detect(recorded, c.click);
+        EXPECT_EQ(result.context, c.context);
+        EXPECT_EQ(recorder.repeats(), std::vector<std::string>{});
+        c.close();
+    }
+}
+
 TEST_F(SimulatedMacTest, AFailedRaiseIsLogged)
 {
     finder.addWindow({"w", windowFrame, home + "/Projects", FinderView::list, false});

@@ -208,6 +208,32 @@ TEST_F(SimAccessibilityTest, AFailingApplicationFailsUntilItIsBackToNormal)
     EXPECT_TRUE(ax.copyAttribute(ax.application(editor), "AXTitle"));
 }
 
+TEST_F(SimAccessibilityTest, SeveralAttributesOfOneElementAreOneCallWithOneLatencyAndAnErrorEach)
+{
+    auto files = hit({100, 100});
+    ASSERT_EQ(text(files, "AXRole"), "AXWindow");
+    world.accessibility().setAXLatency(seconds(0.01), world.apps().finderPid());
+    world.accessibility().resetAXStats();
+    auto start = world.runtime().clock().now();
+
+    auto answer = ax.copyMultipleAttributes(files, {"AXRole", "AXNoSuchThing", "AXDocument"});
+    EXPECT_EQ(world.runtime().clock().now() - start, seconds(0.01));
+    EXPECT_EQ(world.accessibility().axStats().calls, 1u);
+    ASSERT_TRUE(answer);
+    ASSERT_EQ(answer.value->size(), 3u);
+    const auto& values = *answer.value;
+    EXPECT_EQ(values[0].value, AXValue(std::string("AXWindow")));
+    EXPECT_EQ(values[1].error, AXError::attributeUnsupported);
+    EXPECT_EQ(values[2].value, AXValue(std::string("file:///Users/alex/Documents/")));
+
+    world.accessibility().setAXFailure(AXError::cannotComplete, world.apps().finderPid());
+    auto failed = ax.copyMultipleAttributes(files, {"AXRole", "AXDocument"});
+    EXPECT_EQ(failed.error, AXError::cannotComplete);
+    EXPECT_FALSE(failed.value);
+    EXPECT_EQ(world.accessibility().axStats().calls, 2u) << "a failing read is still one round trip";
+    EXPECT_EQ(ax.copyMultipleAttributes(files, {}).error, AXError::illegalArgument);
+}
+
 TEST_F(SimAccessibilityTest, WithoutTheGrantEveryCallIsRefusedAndThePromptIsCounted)
 {
     int shown = 0;
