@@ -374,6 +374,16 @@ std::vector<std::string> SymbolCatalogue::searchSymbols(std::string_view query, 
     std::vector<Candidate> candidates;
     {
         const auto inName = nameMatches(words.front());
+        if (words.size() == 1) {
+            // Enough names begin with the only word: they fill the answer in catalogue order, and nothing found
+            // inside a name or through a keyword can rank above them. A short word (one letter) ends here.
+            std::vector<std::string> results;
+            for (std::size_t index = 0; index < names.size() && results.size() < limit; ++index)
+                if (inName[index] == atStart)
+                    results.push_back(names[index]);
+            if (results.size() == limit)
+                return results;
+        }
         std::vector<char> throughKeyword;
         for (std::size_t index = 0; index < names.size(); ++index) {
             if (inName[index] == atStart) {
