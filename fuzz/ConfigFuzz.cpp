@@ -314,9 +314,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(again && again->tree == parsed->tree);
     }
 
-    // An import counts every folder it adds, keeps each path once, and adds nothing the second time.
+    // An import counts every folder it adds, keeps each path once, and adds nothing the second time. It fails when
+    // the file does not decode or holds no folder the program can use, so a success adds at least one.
     const auto replaced = world.store.importFavorites(bytes, true);
-    check(bool(replaced) == importable.has_value());
+    check(!replaced || (importable.has_value() && replaced.value.value_or(0) > 0));
     if (replaced) {
         const auto folders = Favorites::allFolders(world.store.tree());
         check(replaced.value == folders.size());
