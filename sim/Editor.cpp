@@ -107,21 +107,6 @@ bool isWithin(const ElementNode* node, const std::shared_ptr<ElementNode>& ances
     return false;
 }
 
-ElementNode& addStaticText(ElementNode& parent, Rect frame, std::string text)
-{
-    auto& node = parent.addChild("AXStaticText", frame);
-    node.setValue(std::move(text));
-    return node;
-}
-
-ElementNode& addButton(ElementNode& parent, Rect frame, std::string title)
-{
-    auto& node = parent.addChild("AXButton", frame);
-    node.setTitle(std::move(title));
-    node.addAction("AXPress");
-    return node;
-}
-
 /// Lists what the dialog shows in its file browser: the folder's entries, made as rows only when looked at.
 void fillBrowser(State& state, Dialog& dialog)
 {

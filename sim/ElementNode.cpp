@@ -302,4 +302,19 @@ bool SimElementRef::isSame(const AXElementRef& other) const
     return sim && sim->id == id;
 }
 
+ElementNode& addStaticText(ElementNode& parent, Rect frame, std::string text)
+{
+    auto& node = parent.addChild("AXStaticText", frame);
+    node.setValue(std::move(text));
+    return node;
+}
+
+ElementNode& addButton(ElementNode& parent, Rect frame, std::string title)
+{
+    auto& node = parent.addChild("AXButton", frame);
+    node.setTitle(std::move(title));
+    node.addAction("AXPress");
+    return node;
+}
+
 } // namespace quarrow::sim

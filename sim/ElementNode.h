@@ -210,4 +210,9 @@ public:
     std::uint64_t id;
 };
 
+/// A static text child showing `text`.
+ElementNode& addStaticText(ElementNode& parent, Rect frame, std::string text);
+/// A button child titled `title` that can be pressed.
+ElementNode& addButton(ElementNode& parent, Rect frame, std::string title);
+
 } // namespace quarrow::sim

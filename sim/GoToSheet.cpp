@@ -34,21 +34,6 @@ using State = GoToSheet::State;
 
 constexpr EventFlags modifierMask = eventFlag::command | eventFlag::shift | eventFlag::option | eventFlag::control;
 
-ElementNode& addStaticText(ElementNode& parent, Rect frame, std::string text)
-{
-    auto& node = parent.addChild("AXStaticText", frame);
-    node.setValue(std::move(text));
-    return node;
-}
-
-ElementNode& addButton(ElementNode& parent, Rect frame, std::string title)
-{
-    auto& node = parent.addChild("AXButton", frame);
-    node.setTitle(std::move(title));
-    node.addAction("AXPress");
-    return node;
-}
-
 bool startsWithIgnoringCase(std::string_view text, std::string_view prefix)
 {
     return text.size() >= prefix.size()
