@@ -22,28 +22,6 @@ constexpr std::array<std::string_view, 31> languageMarkers{"ar", "he", "hi", "ja
 /// How a name holds a query word.
 enum NameMatch : std::uint8_t { absent, contained, atStart };
 
-/// Finds every occurrence of `word` in `text`, where the entries starting at `starts` stand each behind a separator
-/// that `word` does not hold, and calls `found(entry, position)` for the first occurrence in each entry, in order.
-template <class Found>
-void forEachEntryHolding(
-    std::string_view text, const std::vector<std::size_t>& starts, std::string_view word, const Found& found)
-{
-    // Matches come in text order, so the entry each lies in is found by walking forward, never searching back.
-    std::size_t entry = 0;
-    std::size_t position = text.find(word);
-    while (position != std::string_view::npos) {
-        while (entry + 1 < starts.size() && starts[entry + 1] <= position)
-            ++entry;
-        found(entry, position);
-        if (entry + 1 == starts.size())
-            return;
-        position = text.find(word, starts[entry + 1]);
-    }
-}
-
-/// Stands between the names and the keywords of the search index; a query word never holds it.
-constexpr char keywordSeparator = '\x1f';
-
 struct PlistFree {
     void operator()(void* node) const { plist_free(static_cast<plist_t>(node)); }
 };
@@ -248,12 +226,8 @@ void SymbolCatalogue::buildKeywordIndex()
     indexBuilt = true;
     const auto& names = symbolCatalogue();
     const auto& map = symbolKeywords();
-    nameStarts.reserve(names.size());
-    for (const auto& name : names) {
-        nameText += keywordSeparator;
-        nameStarts.push_back(nameText.size());
-        nameText += name;
-    }
+    for (const auto& name : names)
+        nameIndex.add(name);
     std::unordered_map<std::string, std::uint32_t> ids;
     std::vector<std::vector<std::uint32_t>> ownersOf;
     nameKeywordStarts.reserve(names.size() + 1);
@@ -266,11 +240,9 @@ void SymbolCatalogue::buildKeywordIndex()
             auto lowered = lowercased(keyword);
             if (lowered.empty())
                 continue;
-            auto [it, isNew] = ids.try_emplace(std::move(lowered), std::uint32_t(keywordStarts.size()));
+            auto [it, isNew] = ids.try_emplace(std::move(lowered), std::uint32_t(ownersOf.size()));
             if (isNew) {
-                keywordText += keywordSeparator;
-                keywordStarts.push_back(keywordText.size());
-                keywordText += it->first;
+                keywordIndex.add(it->first);
                 ownersOf.emplace_back();
             }
             auto& keywordOwners = ownersOf[it->second];
@@ -288,16 +260,15 @@ void SymbolCatalogue::buildKeywordIndex()
         owners.insert(owners.end(), keywordOwners.begin(), keywordOwners.end());
     }
     ownerStarts.push_back(std::uint32_t(owners.size()));
+    nameIndex.build();
+    keywordIndex.build();
 }
 
 std::vector<std::uint8_t> SymbolCatalogue::nameMatches(std::string_view word) const
 {
-    std::vector<std::uint8_t> matches(nameStarts.size(), absent);
-    if (word.find(keywordSeparator) != std::string_view::npos)
-        return matches;
-    // A name that begins with the word holds it there first.
-    forEachEntryHolding(nameText, nameStarts, word, [&](std::size_t name, std::size_t position) {
-        matches[name] = position == nameStarts[name] ? atStart : contained;
+    std::vector<std::uint8_t> matches(nameIndex.size(), absent);
+    nameIndex.forEachOccurrence(word, [&](std::size_t name, std::size_t offset) {
+        matches[name] = offset == 0 ? std::uint8_t(atStart) : std::max(matches[name], std::uint8_t(contained));
     });
     return matches;
 }
@@ -305,12 +276,12 @@ std::vector<std::uint8_t> SymbolCatalogue::nameMatches(std::string_view word) co
 std::vector<char> SymbolCatalogue::namesWithKeywordContaining(
     std::string_view word, const std::vector<std::uint8_t>* inName) const
 {
-    std::vector<char> found(nameStarts.size(), 0);
-    if (word.find(keywordSeparator) != std::string_view::npos)
-        return found; // No keyword holds the separator, so none contains such a word.
-    std::vector<char> isMatched(keywordStarts.size(), 0);
+    std::vector<char> found(nameIndex.size(), 0);
+    std::vector<char> isMatched(keywordIndex.size(), 0);
     std::size_t postings = 0;
-    forEachEntryHolding(keywordText, keywordStarts, word, [&](std::size_t keyword, std::size_t) {
+    keywordIndex.forEachOccurrence(word, [&](std::size_t keyword, std::size_t) {
+        if (isMatched[keyword])
+            return;
         isMatched[keyword] = 1;
         postings += ownerStarts[keyword + 1] - ownerStarts[keyword];
     });
@@ -339,19 +310,6 @@ std::vector<char> SymbolCatalogue::namesWithKeywordContaining(
                     break;
                 }
     return found;
-}
-
-bool SymbolCatalogue::hasKeywordContaining(std::size_t name, std::string_view word) const
-{
-    const std::string_view text(keywordText);
-    for (std::uint32_t i = nameKeywordStarts[name]; i < nameKeywordStarts[name + 1]; ++i) {
-        const std::uint32_t keyword = nameKeywords[i];
-        const std::size_t start = keywordStarts[keyword];
-        const std::size_t end = keyword + 1 < keywordStarts.size() ? keywordStarts[keyword + 1] - 1 : text.size();
-        if (text.substr(start, end - start).find(word) != std::string_view::npos)
-            return true;
-    }
-    return false;
 }
 
 std::vector<std::string> SymbolCatalogue::searchSymbols(std::string_view query, std::size_t limit)
@@ -400,21 +358,18 @@ std::vector<std::string> SymbolCatalogue::searchSymbols(std::string_view query, 
         }
     }
     for (std::size_t w = 1; w < words.size() && !candidates.empty(); ++w) {
-        const std::string_view word = words[w];
-        // Many names left: one scan of all keywords costs less than asking each name's own.
-        const bool scansAll = candidates.size() * 16 > names.size();
+        const auto inName = nameMatches(words[w]);
         std::vector<char> throughKeyword;
         std::size_t kept = 0;
         for (const auto& candidate : candidates) {
-            const std::size_t position = std::string_view(names[candidate.index]).find(word);
             int score = candidate.score;
-            if (position == std::string_view::npos) {
-                if (scansAll && throughKeyword.empty())
-                    throughKeyword = namesWithKeywordContaining(word, nullptr);
-                if (scansAll ? !throughKeyword[candidate.index] : !hasKeywordContaining(candidate.index, word))
+            if (inName[candidate.index] == absent) {
+                if (throughKeyword.empty())
+                    throughKeyword = namesWithKeywordContaining(words[w], &inName);
+                if (!throughKeyword[candidate.index])
                     continue;
                 score = 2;
-            } else if (position > 0) {
+            } else if (inName[candidate.index] == contained) {
                 score = std::max(score, 1);
             }
             candidates[kept++] = {candidate.index, score};

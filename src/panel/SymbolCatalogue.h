@@ -11,6 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "panel/SubstringIndex.h"
+
 namespace quarrow {
 
 class Files;
@@ -74,8 +76,6 @@ private:
     /** Which catalogue names a keyword containing `word` is found for: one flag per name; with `inName` (the
         answer of `nameMatches`), only for the names that do not hold the word. */
     std::vector<char> namesWithKeywordContaining(std::string_view word, const std::vector<std::uint8_t>* inName) const;
-    /// Whether a keyword of the name at catalogue position `name` contains `word`.
-    bool hasKeywordContaining(std::size_t name, std::string_view word) const;
 
     const Files& files;
     SymbolExists symbolExists;
@@ -91,17 +91,13 @@ private:
     bool curatedBuilt = false;
     std::vector<std::string> curated;
 
-    /** The catalogue's names, each behind a separator, in one text that a search scans once per word;
-        `nameStarts` holds where each begins. */
-    std::string nameText;
-    std::vector<std::size_t> nameStarts;
-    /** The distinct lower-cased keywords of the catalogue's names, each behind a separator, in one text that a
-        search scans once per word; `keywordStarts` holds where each begins. `owners` lists, keyword by keyword,
-        the catalogue positions of the names that carry it (those of keyword k from `ownerStarts[k]` to
-        `ownerStarts[k + 1]`); `nameKeywords` lists, name by name, the keywords each carries (likewise). */
+    /** The catalogue's names, and the distinct lower-cased keywords of those names, each searchable for the
+        entries holding a word. `owners` lists, keyword by keyword, the catalogue positions of the names that carry
+        it (those of keyword k from `ownerStarts[k]` to `ownerStarts[k + 1]`); `nameKeywords` lists, name by name,
+        the keywords each carries (likewise). */
     bool indexBuilt = false;
-    std::string keywordText;
-    std::vector<std::size_t> keywordStarts;
+    SubstringIndex nameIndex;
+    SubstringIndex keywordIndex;
     std::vector<std::uint32_t> ownerStarts;
     std::vector<std::uint32_t> owners;
     std::vector<std::uint32_t> nameKeywordStarts;

@@ -87,6 +87,8 @@ TEST_F(SearchTest, ScoresNamePrefixThenNameThenKeyword)
         {"a word in a keyword's middle counts", "ntent", {"doc.text"}},
         {"contained names keep catalogue order", "text", {"doc.text", "doc.text.fill"}},
         {"every word must match somewhere", "house disk", {}},
+        {"a word never runs from one name or keyword into the next", "textdoc", {}},
+        {"nor from a name into its keywords", "externaldrivedisk", {}},
         {"one word via keyword, one via prefix: score 2", "doc contents", {"doc.text"}},
         {"localized variants are never found", "arabic", {}},
         {"spaces and dots only: no words", " . ", {}},
