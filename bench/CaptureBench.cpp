@@ -97,7 +97,7 @@ void runThrough(benchmark::State& state, const MiddleClickTap::Handler& handler)
     onMainQueue([&] {
         const auto& kind = passing[state.range(0)];
         auto& world = desk().world;
-        MiddleClickTap tap(world.events(), world.logs(), handler);
+        MiddleClickTap tap(world.events(), world.logs(), world.runtime(), handler);
         InputEvent event;
         event.type = kind.type;
         event.buttonNumber = kind.button;
@@ -146,7 +146,7 @@ void pressOnOpenPanel(benchmark::State& state)
         return;
     }
     onMainQueue([&] {
-        MiddleClickTap tap(world.events(), world.logs(),
+        MiddleClickTap tap(world.events(), world.logs(), world.runtime(),
             [&router](EventType type, InputEvent& event) { return router.handle(type, event); });
         InputEvent event;
         event.type = EventType::leftMouseDown;

@@ -93,6 +93,11 @@ Queue& TrackingRuntime::mainQueue()
     return *main;
 }
 
+bool TrackingRuntime::isMainThread() const
+{
+    return inner->isMainThread();
+}
+
 std::shared_ptr<Queue> TrackingRuntime::makeQueue(std::string label, QueuePriority priority)
 {
     auto queue = inner->makeQueue(std::move(label), priority);

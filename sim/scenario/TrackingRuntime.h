@@ -26,6 +26,7 @@ public:
 
     Clock& clock() override;
     Queue& mainQueue() override;
+    bool isMainThread() const override;
     std::shared_ptr<Queue> makeQueue(std::string label, QueuePriority priority) override;
     Queue& globalQueue(QueuePriority priority) override;
     std::unique_ptr<Timer> makeTimer(

@@ -54,7 +54,7 @@ bool AppDelegate::startTap()
 {
     if (tap)
         return true;
-    auto made = std::make_unique<MiddleClickTap>(platform.eventTaps, platform.logs,
+    auto made = std::make_unique<MiddleClickTap>(platform.eventTaps, platform.logs, platform.runtime,
         [this](EventType type, InputEvent& event) { return router->handle(type, event); });
     if (!made->start()) {
         log.error("Failed to create event tap; retrying");

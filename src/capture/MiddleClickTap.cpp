@@ -4,9 +4,10 @@
 
 namespace quarrow {
 
-MiddleClickTap::MiddleClickTap(EventTaps& taps, LogHub& logs, Handler handler)
+MiddleClickTap::MiddleClickTap(EventTaps& taps, LogHub& logs, const Runtime& runtime, Handler handler)
     : taps(taps)
     , log(logs, build::bundleIdentifier, "EventTap")
+    , runtime(runtime)
     , handler(std::move(handler))
 {
 }
@@ -94,6 +95,12 @@ std::shared_ptr<EventTap> MiddleClickTap::makeTap(EventMask mask)
         mask, [watched = lifetime.watch(), this](EventType type, const InputEvent& event) -> std::optional<InputEvent> {
             if (!watched.lock())
                 return event;
+            // The router's state lives on the main thread; asked from anywhere else it could only race.
+            if (!runtime.isMainThread()) {
+                log.error("Event tap callback ran off the main thread (%u); passed the event on",
+                    static_cast<std::uint32_t>(type));
+                return event;
+            }
             return handle(type, event);
         });
     if (tap)

@@ -9,6 +9,7 @@
 #include "platform/Events.h"
 #include "platform/Lifetime.h"
 #include "platform/Log.h"
+#include "platform/Runtime.h"
 
 namespace quarrow {
 
@@ -35,7 +36,8 @@ public:
     /// The types the keyboard tap sees.
     static constexpr EventType keyTypes[] = {EventType::keyDown};
 
-    MiddleClickTap(EventTaps& taps, LogHub& logs, Handler handler);
+    /// `runtime` tells whether a tap callback runs on the main thread; the handler is asked only there.
+    MiddleClickTap(EventTaps& taps, LogHub& logs, const Runtime& runtime, Handler handler);
     /// Stops first: no tap outlives this object.
     ~MiddleClickTap();
     MiddleClickTap(const MiddleClickTap&) = delete;
@@ -54,7 +56,8 @@ public:
 
     /** One event as the taps see it: the event to pass on, or nothing to swallow it. Own events, buttons other than
         the middle one and key presses while keys are not watched pass without asking the handler; a tap-disabled
-        notice switches the taps on again. Allocates nothing before the handler is called. */
+        notice switches the taps on again. Allocates nothing before the handler is called. The taps call this only on
+        the main thread: a callback that arrives anywhere else passes its event and logs the fault. */
     std::optional<InputEvent> handle(EventType type, const InputEvent& event);
 
     bool hasMouseTap() const { return mouseTap != nullptr; }
@@ -75,6 +78,7 @@ private:
 
     EventTaps& taps;
     Log log;
+    const Runtime& runtime;
     Handler handler;
     std::shared_ptr<EventTap> mouseTap;
     std::shared_ptr<EventTap> keyTap;

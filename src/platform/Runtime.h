@@ -92,6 +92,8 @@ public:
     virtual Clock& clock() = 0;
     /// The queue of the main thread: every state of the program's coordinators and windows lives here.
     virtual Queue& mainQueue() = 0;
+    /// Whether the caller runs on the main thread, where the main queue's tasks run. Cheap: no lock, no allocation.
+    virtual bool isMainThread() const = 0;
     /// A new serial queue.
     virtual std::shared_ptr<Queue> makeQueue(std::string label, QueuePriority priority) = 0;
     /// The shared concurrent queue of a priority: each task may run at the same time as others.

@@ -414,6 +414,7 @@ class RealRuntime::Impl final {
 public:
     explicit Impl(std::shared_ptr<Queue> suppliedMain)
         : suppliedMain(std::move(suppliedMain))
+        , mainThread(std::this_thread::get_id())
     {
         for (QueuePriority priority : allQueuePriorities)
             globals[globalQueueIndex(priority)]
@@ -472,6 +473,8 @@ public:
     SteadyClock clock;
     std::shared_ptr<MainLoop> loop = std::make_shared<MainLoop>();
     std::shared_ptr<Queue> suppliedMain;
+    /// The thread the main queue's tasks run on: the loop's, or the creator's when the front end runs them.
+    std::atomic<std::thread::id> mainThread;
     std::array<std::unique_ptr<GlobalPool>, allQueuePriorities.size()> globals;
 
 private:
@@ -519,10 +522,16 @@ std::unique_ptr<Lock> RealRuntime::makeLock()
     return std::make_unique<MutexLock>();
 }
 
+bool RealRuntime::isMainThread() const
+{
+    return impl->mainThread.load(std::memory_order_relaxed) == std::this_thread::get_id();
+}
+
 void RealRuntime::runMainLoop()
 {
     if (impl->suppliedMain)
         throw std::logic_error("RealRuntime: the front end runs the main queue");
+    impl->mainThread = std::this_thread::get_id();
     impl->loop->run(nullptr, std::nullopt);
 }
 
@@ -535,6 +544,7 @@ bool RealRuntime::runMainLoopUntil(const std::function<bool()>& predicate, Durat
 {
     if (impl->suppliedMain)
         throw std::logic_error("RealRuntime: the front end runs the main queue");
+    impl->mainThread = std::this_thread::get_id();
     return impl->loop->run(&predicate, dueAfter(timeout));
 }
 

@@ -101,6 +101,12 @@ public:
     void shutdown();
 
     // Either side.
+    /// Whether the caller is the simulated thread of `serial`.
+    bool isRunning(const void* serial) const
+    {
+        auto* worker = callingWorker();
+        return worker && worker->serial.get() == serial;
+    }
     MonotonicTime now() const;
     WallTime wallNow() const;
     void setWallTime(WallTime time);
@@ -645,7 +651,9 @@ SimRuntime::SimRuntime()
     : scheduler(std::make_shared<Scheduler>())
     , simClock(std::make_unique<Scheduler::ClockHandle>(scheduler))
 {
-    main = std::make_shared<Scheduler::QueueHandle>(scheduler, scheduler->makeSerial(), "main");
+    auto serial = scheduler->makeSerial();
+    mainSerial = serial;
+    main = std::make_shared<Scheduler::QueueHandle>(scheduler, std::move(serial), "main");
     for (QueuePriority priority : {QueuePriority::background, QueuePriority::utility, QueuePriority::userInitiated,
              QueuePriority::userInteractive}) {
         globals[globalQueueIndex(priority)]
@@ -666,6 +674,11 @@ Clock& SimRuntime::clock()
 Queue& SimRuntime::mainQueue()
 {
     return *main;
+}
+
+bool SimRuntime::isMainThread() const
+{
+    return scheduler->isRunning(mainSerial.get());
 }
 
 std::shared_ptr<Queue> SimRuntime::makeQueue(std::string label, QueuePriority)

@@ -37,6 +37,8 @@ public:
 
     Clock& clock() override;
     Queue& mainQueue() override;
+    /// Whether the caller is the simulated thread of the main queue.
+    bool isMainThread() const override;
     /// A serial queue on its own simulated thread. Destroying the last handle drops its pending tasks.
     std::shared_ptr<Queue> makeQueue(std::string label, QueuePriority priority) override;
     Queue& globalQueue(QueuePriority priority) override;
@@ -62,6 +64,8 @@ private:
     std::shared_ptr<Scheduler> scheduler;
     std::unique_ptr<Clock> simClock;
     std::shared_ptr<Queue> main;
+    /// The main queue's serial, to know its simulated thread.
+    std::shared_ptr<const void> mainSerial;
     std::array<std::unique_ptr<Queue>, 4> globals;
 };
 

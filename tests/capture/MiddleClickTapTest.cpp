@@ -45,7 +45,7 @@ protected:
     bool swallows = false;
     /// What the handler spends, in virtual time, before it answers.
     Duration handlerTakes{};
-    MiddleClickTap tap{world.events(), world.logs(), [this](EventType type, const InputEvent& event) {
+    MiddleClickTap tap{world.events(), world.logs(), world.runtime(), [this](EventType type, const InputEvent& event) {
                            asked.push_back({type, event.buttonNumber});
                            world.runtime().clock().sleepFor(handlerTakes);
                            return swallows;
@@ -207,7 +207,7 @@ TEST_F(MiddleClickTapTest, ASlowHandlerGetsTheTapSwitchedOffAndTheTapComesBack)
     EXPECT_EQ(asked.size(), 2u);
 }
 
-/// Taps that refuse every creation after the first `allowed`.
+/// Taps that refuse every creation after the first `allowed`, and keep the callbacks of those they made.
 class RefusingTaps final : public EventTaps {
 public:
     explicit RefusingTaps(EventTaps& inner, int allowed)
@@ -220,6 +220,7 @@ public:
     {
         if (allowed-- <= 0)
             return nullptr;
+        callbacks.push_back(callback);
         return inner.createTap(location, placement, options, mask, std::move(callback));
     }
     void post(EventTapLocation location, const InputEvent& event) override { inner.post(location, event); }
@@ -228,15 +229,41 @@ public:
         return inner.keyboardEvent(state, code, isKeyDown);
     }
 
+    std::vector<Callback> callbacks;
+
 private:
     EventTaps& inner;
     int allowed;
 };
 
+TEST_F(MiddleClickTapTest, ACallbackOffTheMainThreadPassesItsEventWithoutAskingTheHandler)
+{
+    RefusingTaps taps(world.events(), 2);
+    int handlerCalls = 0;
+    MiddleClickTap watched(taps, world.logs(), world.runtime(), [&](EventType, const InputEvent&) {
+        ++handlerCalls;
+        return true;
+    });
+    ASSERT_TRUE(watched.start());
+    ASSERT_FALSE(taps.callbacks.empty());
+
+    // The test's own thread is not the main thread: as if the system called the tap from elsewhere.
+    InputEvent press{.type = EventType::otherMouseDown, .location = {200, 200}, .buttonNumber = mouseButton::middle};
+    EXPECT_EQ(taps.callbacks.front()(EventType::otherMouseDown, press), std::optional<InputEvent>(press));
+    EXPECT_EQ(handlerCalls, 0);
+    EXPECT_TRUE(logSink->contains("Event tap callback ran off the main thread (25); passed the event on", "EventTap"));
+
+    // The system's own delivery runs the callback on the main thread, where the handler is asked.
+    world.events().mouseDown(mouseButton::middle, {200, 200});
+    world.runUntilIdle();
+    EXPECT_EQ(handlerCalls, 1);
+    EXPECT_TRUE(received().empty());
+}
+
 TEST_F(MiddleClickTapTest, AMissingKeyboardTapIsLoggedAndTolerated)
 {
     RefusingTaps taps(world.events(), 1);
-    MiddleClickTap mouseOnly(taps, world.logs(), [](EventType, const InputEvent&) { return true; });
+    MiddleClickTap mouseOnly(taps, world.logs(), world.runtime(), [](EventType, const InputEvent&) { return true; });
     EXPECT_TRUE(mouseOnly.start());
     EXPECT_TRUE(mouseOnly.hasMouseTap());
     EXPECT_FALSE(mouseOnly.hasKeyTap());
@@ -250,7 +277,8 @@ TEST_F(MiddleClickTapTest, AMissingKeyboardTapIsLoggedAndTolerated)
 TEST_F(MiddleClickTapTest, DestructionRemovesTheTaps)
 {
     {
-        MiddleClickTap shortLived(world.events(), world.logs(), [](EventType, const InputEvent&) { return true; });
+        MiddleClickTap shortLived(
+            world.events(), world.logs(), world.runtime(), [](EventType, const InputEvent&) { return true; });
         ASSERT_TRUE(shortLived.start());
         EXPECT_EQ(world.events().taps().size(), 2u);
     }

@@ -138,8 +138,8 @@ protected:
     sim::SimContextMenus menus{world};
     RecordingNavigator navigator{world.runtime(), world.logs()};
     ClickRouter router{{world.platform(), ports(), store, panel, navigator, menus, nullptr}};
-    MiddleClickTap tap{
-        world.events(), world.logs(), [this](EventType type, InputEvent& event) { return router.handle(type, event); }};
+    MiddleClickTap tap{world.events(), world.logs(), world.runtime(),
+        [this](EventType type, InputEvent& event) { return router.handle(type, event); }};
 };
 
 } // namespace quarrow

@@ -101,6 +101,25 @@ TYPED_TEST(RuntimeBehaviour, TasksRunByDueTimeThenInSubmissionOrder)
     }
 }
 
+TYPED_TEST(RuntimeBehaviour, OnlyMainQueueTasksRunOnTheMainThread)
+{
+    auto serial = this->runtime().makeQueue("serial", QueuePriority::utility);
+    const auto note = [this](const char* where) {
+        return [this, where] {
+            this->trace.add(std::string(where) + (this->runtime().isMainThread() ? " main" : " other"));
+        };
+    };
+    this->runtime().mainQueue().async(note("main queue"));
+    serial->async(note("serial queue"));
+    this->runtime().globalQueue(QueuePriority::background).async(note("global queue"));
+    this->runtime().mainQueue().asyncAfter(this->unit, note("main queue later"));
+
+    ASSERT_TRUE(this->waitFor([this] { return this->trace.size() == 4; }));
+    EXPECT_THAT(this->trace.events(),
+        ::testing::UnorderedElementsAre(
+            "main queue main", "serial queue other", "global queue other", "main queue later main"));
+}
+
 TYPED_TEST(RuntimeBehaviour, RepeatingTimerDestroyedInsideItsOwnCallbackStops)
 {
     auto firings = std::make_shared<std::atomic<int>>(0);
