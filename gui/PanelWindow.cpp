@@ -57,8 +57,8 @@ void styleField(QLineEdit& field, const PanelAppearance& a, const QFont& font, c
 PanelWindow::PanelWindow(QtPanel& panel, std::size_t index)
     : QWidget(panel.options().host,
         panel.options().host ? Qt::WindowFlags()
-                             : Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint
-                | (index == 0 ? Qt::WindowFlags() : Qt::WindowDoesNotAcceptFocus))
+                             : Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                | Qt::NoDropShadowWindowHint | (index == 0 ? Qt::WindowFlags() : Qt::WindowDoesNotAcceptFocus))
     , panel(panel)
     , position(index)
     , filter(makeField(this))

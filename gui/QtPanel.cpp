@@ -2,8 +2,8 @@
 
 #include <QCursor>
 #include <QGuiApplication>
-#include <QPalette>
 #include <QLineEdit>
+#include <QPalette>
 #include <QToolTip>
 
 #include "gui/PanelAppearance.h"

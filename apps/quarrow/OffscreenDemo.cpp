@@ -8,10 +8,11 @@
 #include <sstream>
 
 #include "gui/desktop/ScreenCanvas.h"
+#include "panel/HeadlessPanel.h"
 #include "sim/program/SimProgram.h"
-#include "sim/scenario/ScenarioError.h"
 #include "sim/scenario/Machine.h"
 #include "sim/scenario/Runner.h"
+#include "sim/scenario/ScenarioError.h"
 
 namespace quarrow {
 
@@ -22,8 +23,8 @@ std::string pictureName(std::size_t number, const std::string& text)
 {
     char prefix[8];
     std::snprintf(prefix, sizeof prefix, "%02zu", number);
-    std::string name = prefix;
-    bool wasDash = false;
+    std::string name = std::string(prefix) + "-";
+    bool wasDash = true;
     for (const char c : text.substr(0, text.find('\n'))) {
         if (std::isalnum(static_cast<unsigned char>(c))) {
             name += char(std::tolower(static_cast<unsigned char>(c)));
@@ -83,6 +84,7 @@ int playWithScreenshots(
                 canvas.reset();
                 canvas = std::make_unique<gui::ScreenCanvas>(
                     machine.world(), program ? &program->panel() : nullptr, program ? &program->menus() : nullptr);
+                canvas->show();
                 hadProgram = program != nullptr;
             }
             canvas->snapshot().save(QString::fromStdString((folder / pictureName(i + 1, statement.text)).string()));

@@ -233,8 +233,8 @@ void drawButton(QPainter& p, const QRectF& r, const QString& title, bool isDefau
     p.restore();
 }
 
-void drawField(QPainter& p, const QRectF& r, const QString& text, const QString& placeholder,
-    const DesktopAppearance& a)
+void drawField(
+    QPainter& p, const QRectF& r, const QString& text, const QString& placeholder, const DesktopAppearance& a)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
@@ -262,7 +262,8 @@ void paintChildren(Walk& w, ElementNode& node, int depth)
     const QRectF clip = w.p.clipBoundingRect().isEmpty() ? rectOf(node.frame()) : w.p.clipBoundingRect();
     const double top = node.frame().minY() + rows->top;
     const auto first = std::size_t(std::max(0.0, std::floor((clip.top() - top) / rows->rowHeight)));
-    const auto last = std::min(rows->count, std::size_t(std::max(0.0, std::ceil((clip.bottom() - top) / rows->rowHeight))));
+    const auto last
+        = std::min(rows->count, std::size_t(std::max(0.0, std::ceil((clip.bottom() - top) / rows->rowHeight))));
     const std::size_t explicitCount = node.children().size();
     for (std::size_t i = first; i < last; ++i)
         if (auto* row = node.childAt(explicitCount + i)) {
@@ -307,11 +308,10 @@ void paintRow(Walk& w, ElementNode& row, int depth)
         p.restore();
     }
     const std::string url = urlOf(row);
-    Walk inner = w;
-    inner.isSelectedRow = selected;
     const auto* image = row.find([](const ElementNode& n) { return n.role() == "AXImage"; });
     const auto* text = row.find([](const ElementNode& n) { return n.role() == "AXStaticText"; });
-    const QRectF iconBox = image ? rectOf(image->frame()) : QRectF(r.left() + 8, r.top() + 2, r.height() - 4, r.height() - 4);
+    const QRectF iconBox
+        = image ? rectOf(image->frame()) : QRectF(r.left() + 8, r.top() + 2, r.height() - 4, r.height() - 4);
     drawItemIcon(p, iconBox.adjusted(0, 0, 0, 0), url, w.a);
     QString title = text ? qs(textOf(*text, "AXValue")) : nameOfURL(url);
     const double textX = text && image ? text->frame().minX() : iconBox.right() + 6;
@@ -350,20 +350,26 @@ void paintWindowChrome(Walk& w, ElementNode& root, const WindowRecord& record, b
         drawText(p, bar.adjusted(80, 0, -80, 0), qs(textOf(root, "AXTitle")), w.a.boldFont,
             isFront ? w.a.label : w.a.secondaryLabel, Qt::AlignCenter);
     }
-    // The three buttons: close, minimise, zoom; grey in a window at the back.
+    (void)record;
+}
+
+/// The three buttons of a standard window: close, minimise, zoom; grey in a window at the back.
+void paintWindowButtons(QPainter& p, ElementNode& root, const DesktopAppearance& a, bool isFront)
+{
+    const double bar = DesktopPainter::barHeight(root);
+    if (bar == 0)
+        return;
     const QColor colours[] = {QColor(255, 95, 87), QColor(254, 188, 46), QColor(40, 200, 64)};
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < 3; ++i) {
-        const QRectF dot
-            = DesktopPainter::closeButton(root.frame(), DesktopPainter::barHeight(root)).translated(20 * i, 0);
-        const QColor c = isFront ? colours[i] : (w.a.isDark ? QColor(80, 80, 84) : QColor(208, 208, 210));
+        const QRectF dot = DesktopPainter::closeButton(root.frame(), bar).translated(20 * i, 0);
+        const QColor c = isFront ? colours[i] : (a.isDark ? QColor(80, 80, 84) : QColor(208, 208, 210));
         p.setPen(QPen(c.darker(115), 0.6));
         p.setBrush(c);
         p.drawEllipse(dot);
     }
     p.restore();
-    (void)record;
 }
 
 void paintNode(Walk& w, ElementNode& node, int depth)
@@ -459,8 +465,10 @@ void paintNode(Walk& w, ElementNode& node, int depth)
                 pen.setCapStyle(Qt::RoundCap);
                 p.setPen(pen);
                 p.drawLine(QPointF(r.center().x(), r.center().y() + 5), QPointF(r.center().x(), r.center().y() - 5));
-                p.drawLine(QPointF(r.center().x() - 4, r.center().y() - 1), QPointF(r.center().x(), r.center().y() - 5));
-                p.drawLine(QPointF(r.center().x() + 4, r.center().y() - 1), QPointF(r.center().x(), r.center().y() - 5));
+                p.drawLine(
+                    QPointF(r.center().x() - 4, r.center().y() - 1), QPointF(r.center().x(), r.center().y() - 5));
+                p.drawLine(
+                    QPointF(r.center().x() + 4, r.center().y() - 1), QPointF(r.center().x(), r.center().y() - 5));
             } else {
                 drawChevron(p, r.center(), !id.ends_with("forwardButton"), w.a.secondaryLabel);
             }
@@ -600,8 +608,8 @@ void drawAppleLogo(QPainter& p, const QRectF& r, const QColor& colour)
     p.restore();
 }
 
-void paintMenuBar(QPainter& p, sim::World& world, const Rect& frame, const DesktopAppearance& a,
-    const DesktopPainter::Extras& extras)
+void paintMenuBar(
+    QPainter& p, sim::World& world, const Rect& frame, const DesktopAppearance& a, const DesktopPainter::Extras& extras)
 {
     const QRectF r = rectOf(frame);
     p.fillRect(r, a.menuBar);
@@ -614,9 +622,8 @@ void paintMenuBar(QPainter& p, sim::World& world, const Rect& frame, const Deskt
     QFontMetricsF bold(a.boldFont), plain(a.systemFont);
     drawText(p, QRectF(x, r.top(), 200, r.height()), qs(appName), a.boldFont, a.menuBarText);
     x += bold.horizontalAdvance(qs(appName)) + 20;
-    const QStringList menus = appName == "Finder"
-        ? QStringList{"File", "Edit", "View", "Go", "Window", "Help"}
-        : QStringList{"File", "Edit", "View", "Window", "Help"};
+    const QStringList menus = appName == "Finder" ? QStringList{"File", "Edit", "View", "Go", "Window", "Help"}
+                                                  : QStringList{"File", "Edit", "View", "Window", "Help"};
     for (const QString& menu : menus) {
         drawText(p, QRectF(x, r.top(), 100, r.height()), menu, a.systemFont, a.menuBarText);
         x += plain.horizontalAdvance(menu) + 20;
@@ -661,8 +668,8 @@ void paintMenuBar(QPainter& p, sim::World& world, const Rect& frame, const Deskt
     p.restore();
 }
 
-void paintContextMenu(QPainter& p, const Rect& frame, const std::vector<std::string>& titles,
-    const DesktopAppearance& a)
+void paintContextMenu(
+    QPainter& p, const Rect& frame, const std::vector<std::string>& titles, const DesktopAppearance& a)
 {
     const QRectF r = rectOf(frame);
     drawShadow(p, r, 7, true);
@@ -675,13 +682,13 @@ void paintContextMenu(QPainter& p, const Rect& frame, const std::vector<std::str
     double y = r.top() + 2;
     for (const auto& title : titles) {
         if (title == "-") {
-            p.fillRect(QRectF(r.left() + 10, y + sim::SimContextMenus::separatorHeight / 2, r.width() - 20, 1),
-                a.separator);
+            p.fillRect(
+                QRectF(r.left() + 10, y + sim::SimContextMenus::separatorHeight / 2, r.width() - 20, 1), a.separator);
             y += sim::SimContextMenus::separatorHeight;
             continue;
         }
-        drawText(p, QRectF(r.left() + 20, y, r.width() - 30, sim::SimContextMenus::itemHeight), qs(title),
-            a.systemFont, a.label);
+        drawText(p, QRectF(r.left() + 20, y, r.width() - 30, sim::SimContextMenus::itemHeight), qs(title), a.systemFont,
+            a.label);
         y += sim::SimContextMenus::itemHeight;
     }
 }
@@ -707,13 +714,13 @@ void paintScreenshotTool(QPainter& p, const Rect& frame, const DesktopAppearance
         p.drawRoundedRect(icon, 2, 2);
         p.setPen(QPen(QColor(255, 255, 255, 210), 1.3));
     }
-    drawText(p, QRectF(r.right() - 90, r.top(), 76, r.height()), QStringLiteral("Capture"), a.systemFont,
-        Qt::white, Qt::AlignCenter);
+    drawText(p, QRectF(r.right() - 90, r.top(), 76, r.height()), QStringLiteral("Capture"), a.systemFont, Qt::white,
+        Qt::AlignCenter);
     p.restore();
 }
 
-void paintPasswordDialog(QPainter& p, const Rect& screen, const std::string& server, int length,
-    const DesktopAppearance& a)
+void paintPasswordDialog(
+    QPainter& p, const Rect& screen, const std::string& server, int length, const DesktopAppearance& a)
 {
     const QRectF r = DesktopPainter::passwordDialog(screen);
     drawShadow(p, r, 12, true);
@@ -843,6 +850,7 @@ void DesktopPainter::paint(QPainter& p, sim::World& world, const DesktopAppearan
             p.setClipPath(clip, Qt::IntersectClip);
             paintChildren(walk, *record->root, 0);
             p.restore();
+            paintWindowButtons(p, *record->root, a, record == front);
             p.restore();
             break;
         }

@@ -340,8 +340,8 @@ void DesktopView::followDeliveries()
             if (isPanelWindow(id)) {
                 // Keys the panel received go on to its text field; Return and Escape the panel handled.
                 const auto& e = delivery.event;
-                if (e.type != EventType::keyDown || e.keyCode == keyCode::returnKey
-                    || e.keyCode == keyCode::keypadEnter || e.keyCode == keyCode::escape)
+                if (e.type != EventType::keyDown || e.keyCode == keyCode::returnKey || e.keyCode == keyCode::keypadEnter
+                    || e.keyCode == keyCode::escape)
                     continue;
                 QLineEdit* field = panel().keyField();
                 if (!field)
@@ -377,12 +377,14 @@ void DesktopView::followDeliveries()
                 closing.reset();
                 if (bar > 0 && DesktopPainter::closeButton(setup->frame, bar).adjusted(-2, -2, 2, 2).contains(p))
                     closing = id;
-                else if (const Rect zone = dragZone(id); zone.contains(at) && !(at.x < setup->frame.minX() + 76 && bar > 0))
+                else if (const Rect zone = dragZone(id);
+                         zone.contains(at) && !(at.x < setup->frame.minX() + 76 && bar > 0))
                     moving = Move{id, at, setup->frame};
             } else if (delivery.name == "left-drag" && moving && moving->window == id) {
                 Rect frame = moving->frame;
                 frame.origin.x += at.x - moving->grab.x;
-                frame.origin.y = std::max(world.windows().menuBarFrame().maxY(), frame.origin.y + at.y - moving->grab.y);
+                frame.origin.y
+                    = std::max(world.windows().menuBarFrame().maxY(), frame.origin.y + at.y - moving->grab.y);
                 world.windows().setWindowFrame(id, frame);
             } else if (delivery.name == "left-up") {
                 if (closing == id && DesktopPainter::closeButton(setup->frame, bar).adjusted(-2, -2, 2, 2).contains(p))

@@ -17,8 +17,9 @@ class QtPanel;
 class SimulatedMac;
 
 /** The screen of a simulated Mac that a person uses: it draws the screen with the program's real panel
-    (`ScreenCanvas`) and turns every mouse and key event it receives into the simulated Mac's input. The events pass the Mac's event taps, and only what they let
-    pass reaches the simulated windows or the program's own: the panel, its menus, the menu-bar extra.
+    (`ScreenCanvas`) and turns every mouse and key event it receives into the simulated Mac's input. The events pass the
+   Mac's event taps, and only what they let pass reaches the simulated windows or the program's own: the panel, its
+   menus, the menu-bar extra.
 
     As the Mac's window manager it moves a window dragged by its title bar, closes a window whose close button is
     clicked and raises one clicked (the window server does that), all from what the windows received. The

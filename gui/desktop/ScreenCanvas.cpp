@@ -4,10 +4,12 @@
 #include <QLocale>
 #include <QPainter>
 #include <algorithm>
+#include <chrono>
 
 #include "gui/QtPanel.h"
 #include "gui/desktop/DesktopAppearance.h"
 #include "gui/desktop/DesktopPainter.h"
+#include "platform/Runtime.h"
 #include "sim/SimDefaults.h"
 #include "sim/SimNetworkMounts.h"
 #include "sim/World.h"
@@ -103,7 +105,10 @@ void ScreenCanvas::paintEvent(QPaintEvent*)
     if (menus)
         extras.contextMenuTitles = menus->titles();
     extras.isStatusItemOpen = isMenuOpen;
-    extras.clock = QLocale(QLocale::English).toString(QDateTime::currentDateTime(), QStringLiteral("ddd d MMM  H:mm"));
+    const auto now = world.runtime().clock().wallNow().time_since_epoch();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
+    extras.clock
+        = QLocale(QLocale::English).toString(QDateTime::fromMSecsSinceEpoch(ms), QStringLiteral("ddd d MMM  H:mm"));
     auto& mounts = world.networkMounts();
     if (mounts.isAuthenticationShowing()) {
         extras.passwordServer = serverAsking(mounts);

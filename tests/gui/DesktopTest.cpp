@@ -36,8 +36,8 @@ QStringList listing(sim::World& world, const std::string& window, std::size_t co
     auto guard = world.lock();
     QStringList urls;
     auto* root = world.windows().window(window);
-    auto* outline = root ? root->find([](const sim::ElementNode& n) { return n.text("AXDescription") == "list view"; })
-                         : nullptr;
+    auto* outline
+        = root ? root->find([](const sim::ElementNode& n) { return n.text("AXDescription") == "list view"; }) : nullptr;
     for (std::size_t i = 0; outline && i < count; ++i)
         if (auto* row = outline->childAt(i))
             if (const auto* url = row->attribute("AXURL"))
@@ -50,7 +50,7 @@ QStringList listing(sim::World& world, const std::string& window, std::size_t co
 class DesktopTest final : public QObject {
     Q_OBJECT
 
-private slots:
+private Q_SLOTS:
     void middleClickOpensThePanelAndAPickMovesTheWindow()
     {
         gui::SimulatedMac mac;
@@ -84,8 +84,7 @@ private slots:
         QVERIFY(projects);
         const Point onRow{projects->frame.midX(), projects->frame.midY()};
         QTest::mouseClick(&view, Qt::LeftButton, {}, view.widgetPoint(onRow));
-        QTRY_VERIFY(mac.finder().target(gui::SimulatedMac::firstWindow)
-            == sim::FinderTarget(home + "/Projects"));
+        QTRY_VERIFY(mac.finder().target(gui::SimulatedMac::firstWindow) == sim::FinderTarget(home + "/Projects"));
         QTRY_VERIFY(!view.panel().window(0)->isVisible());
         QCOMPARE(listing(world, gui::SimulatedMac::firstWindow, 2),
             (QStringList{QStringLiteral("file://%1/Projects/Renders/").arg(QString::fromStdString(home)),
