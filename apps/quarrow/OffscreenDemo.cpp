@@ -58,7 +58,6 @@ int playWithScreenshots(
     using namespace sim::scenario;
     sim::scenario::Machine machine;
     std::unique_ptr<gui::ScreenCanvas> canvas;
-    bool hadProgram = false;
     int failed = 0;
     try {
         const Script script(text.str());
@@ -79,15 +78,14 @@ int playWithScreenshots(
 
             if (!machine.hasWorld())
                 continue;
+            // A canvas of its own for each picture: the panel follows the model only while it is drawn here, on this
+            // thread, never from the simulated Mac's queues.
             auto* program = machine.program();
-            if (!canvas || (program && !hadProgram)) {
-                canvas.reset();
-                canvas = std::make_unique<gui::ScreenCanvas>(
-                    machine.world(), program ? &program->panel() : nullptr, program ? &program->menus() : nullptr);
-                canvas->show();
-                hadProgram = program != nullptr;
-            }
+            canvas = std::make_unique<gui::ScreenCanvas>(
+                machine.world(), program ? &program->panel() : nullptr, program ? &program->menus() : nullptr);
+            canvas->show();
             canvas->snapshot().save(QString::fromStdString((folder / pictureName(i + 1, statement.text)).string()));
+            canvas.reset();
         }
     } catch (const ScenarioError& error) {
         errors << file << ":" << error.line() << ": " << error.what() << "\n";

@@ -82,7 +82,15 @@ DesktopView::DesktopView(SimulatedMac& mac, QWidget* parent)
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 
-    menu.addAction(QStringLiteral("Quit Quarrow"), QKeySequence(QStringLiteral("Ctrl+Q")), qApp, &QApplication::quit);
+    menu.addAction(QStringLiteral("Quit Quarrow"), qApp, &QApplication::quit);
+    // Drawn as a Mac menu: rounded, translucent, the chosen item in the accent colour.
+    menu.setStyleSheet(QStringLiteral(
+        "QMenu { background: rgba(242, 242, 244, 250); border: 1px solid rgba(0, 0, 0, 45); border-radius: 7px;"
+        " padding: 5px 0px; font-size: 13px; }"
+        "QMenu::item { padding: 3px 28px 3px 18px; margin: 0px 5px; border-radius: 4px; color: rgba(0, 0, 0, 220); }"
+        "QMenu::item:selected { background: rgb(10, 122, 255); color: white; }"
+        "QMenu::item:disabled { color: rgba(0, 0, 0, 90); }"
+        "QMenu::separator { height: 1px; background: rgba(0, 0, 0, 28); margin: 5px 14px; }"));
     QObject::connect(&menu, &QMenu::aboutToHide, this, [this] {
         isMenuOpen = false;
         update();

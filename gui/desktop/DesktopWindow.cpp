@@ -134,7 +134,7 @@ QWidget* DesktopWindow::makeDrawer()
     auto* drawer = new QWidget;
     auto* layout = new QVBoxLayout(drawer);
 
-    auto* privacy = new QGroupBox(QStringLiteral("Privacy & Security"));
+    auto* privacy = new QGroupBox(QStringLiteral("Privacy && Security"));
     auto* privacyLayout = new QVBoxLayout(privacy);
     privacyLayout->addWidget(new QLabel(QStringLiteral("<b>Accessibility</b>")));
     auto* accessibility = new QCheckBox(QString::fromUtf8(build::productName));
