@@ -55,9 +55,10 @@ void styleField(QLineEdit& field, const PanelAppearance& a, const QFont& font, c
 } // namespace
 
 PanelWindow::PanelWindow(QtPanel& panel, std::size_t index)
-    : QWidget(nullptr,
-        Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint
-            | (index == 0 ? Qt::WindowFlags() : Qt::WindowDoesNotAcceptFocus))
+    : QWidget(panel.options().host,
+        panel.options().host ? Qt::WindowFlags()
+                             : Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                | Qt::NoDropShadowWindowHint | (index == 0 ? Qt::WindowFlags() : Qt::WindowDoesNotAcceptFocus))
     , panel(panel)
     , position(index)
     , filter(makeField(this))
@@ -70,6 +71,11 @@ PanelWindow::PanelWindow(QtPanel& panel, std::size_t index)
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
     setWindowTitle(QStringLiteral("Quarrow"));
+    if (isEmbedded()) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        filter->setFocusPolicy(Qt::NoFocus);
+        rename->setFocusPolicy(Qt::NoFocus);
+    }
 
     filter->installEventFilter(this);
     rename->installEventFilter(this);
@@ -97,9 +103,14 @@ const PanelView* PanelWindow::view() const
     return position < panels.size() && panels[position].isVisible ? &panels[position] : nullptr;
 }
 
+bool PanelWindow::isEmbedded() const
+{
+    return panel.options().host != nullptr;
+}
+
 QPointF PanelWindow::origin() const
 {
-    return QPointF(geometry().topLeft());
+    return QPointF(geometry().topLeft()) + (isEmbedded() ? panel.options().hostOrigin : QPointF());
 }
 
 void PanelWindow::placeField(QLineEdit& field, const QRectF& rect)
@@ -130,8 +141,9 @@ void PanelWindow::present(const PanelView& shown, const std::optional<PanelRenam
     const Rect& f = shown.frame;
     const QRect whole(QPoint(int(std::floor(f.minX() - m.left)), int(std::floor(f.minY() - m.top))),
         QPoint(int(std::ceil(f.maxX() + m.right)) - 1, int(std::ceil(f.maxY() + m.bottom)) - 1));
-    if (geometry() != whole)
-        setGeometry(whole);
+    const QRect placed = isEmbedded() ? whole.translated(-panel.options().hostOrigin.toPoint()) : whole;
+    if (geometry() != placed)
+        setGeometry(placed);
 
     const PanelPainter::Context context{a, QPointF(whole.topLeft()), nullptr};
     const bool showsFilter = shown.topBar.isShown && shown.topBar.showsFilter;
@@ -162,9 +174,11 @@ void PanelWindow::present(const PanelView& shown, const std::optional<PanelRenam
     // A window shown goes on top of the others: a sub-panel above its parent.
     if (!isVisible())
         show();
+    if (isEmbedded())
+        raise();
     update();
 
-    if (shown.isKey) {
+    if (shown.isKey && !isEmbedded()) {
         QLineEdit* focus = renamesHere ? rename : (shown.topBar.filterHasFocus && showsFilter ? filter : nullptr);
         if (focus) {
             if (!isActiveWindow())

@@ -32,6 +32,8 @@ public:
     std::size_t index() const { return position; }
     /// The global point (in points) at the window's top-left corner.
     QPointF origin() const;
+    /// Whether it is drawn inside the panel's host widget rather than as a window of its own.
+    bool isEmbedded() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -2,6 +2,7 @@
 
 #include <QCursor>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPalette>
 #include <QToolTip>
 
@@ -46,12 +47,17 @@ QtPanel::QtPanel(PanelModel& model, Options options)
         if (!toolTip.isEmpty() && shown && shown->isVisible())
             QToolTip::showText(QCursor::pos(), toolTip, shown);
     });
-    panelModel.onChange = [this] { render(); };
+    previousOnChange = std::move(panelModel.onChange);
+    panelModel.onChange = [this] {
+        if (previousOnChange)
+            previousOnChange();
+        render();
+    };
 }
 
 QtPanel::~QtPanel()
 {
-    panelModel.onChange = nullptr;
+    panelModel.onChange = std::move(previousOnChange);
 }
 
 void QtPanel::setDark(bool dark)
@@ -89,6 +95,21 @@ void QtPanel::render()
             windows[i]->hide();
     }
     followToolTip(snapshot);
+}
+
+QLineEdit* QtPanel::keyField() const
+{
+    const PanelSnapshot& snapshot = panelModel.snapshot();
+    for (std::size_t i = 0; i < snapshot.panels.size() && i < windows.size(); ++i) {
+        const PanelView& view = snapshot.panels[i];
+        if (!view.isVisible || !view.isKey)
+            continue;
+        if (snapshot.rename && snapshot.rename->panel == i)
+            return &windows[i]->renameField();
+        if (view.topBar.isShown && view.topBar.showsFilter && view.topBar.filterHasFocus)
+            return &windows[i]->filterField();
+    }
+    return nullptr;
 }
 
 void QtPanel::followToolTip(const PanelSnapshot& snapshot)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QFont>
+#include <QPointF>
 #include <QString>
 #include <QTimer>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +16,9 @@
 namespace quarrow {
 class UserDefaults;
 }
+
+class QLineEdit;
+class QWidget;
 
 namespace quarrow::gui {
 
@@ -33,13 +38,18 @@ public:
         double toolTipFontSize = 13;
         /// The symbol of a folder row that shows its folder's standard icon; absent: a plain folder.
         PanelPainter::StandardSymbol standardSymbol;
+        /** A widget the panels are drawn inside instead of as windows of their own (the simulated desktop), with
+            the global point its top-left corner stands for. Embedded panels take no mouse events and no focus: the
+            host hands them what its input reaches. */
+        QWidget* host = nullptr;
+        QPointF hostOrigin;
     };
 
     /** The options the platform defaults register: "NSInitialToolTipDelay" (milliseconds) and "NSToolTipsFontSize"
         (points); a missing or non-numeric value keeps the built-in one. */
     static Options optionsFrom(const UserDefaults& defaults);
 
-    /// Takes the model's `onChange` until destroyed.
+    /// Takes the model's `onChange` until destroyed, calling what was there before first; gives it back then.
     explicit QtPanel(PanelModel& model);
     QtPanel(PanelModel& model, Options options);
     ~QtPanel();
@@ -60,6 +70,9 @@ public:
     /// Brings every window in line with the model's snapshot. Runs on every change of the model.
     void render();
 
+    /// The text field of the key panel that takes typing now (the rename field, else the filter field); null for none.
+    QLineEdit* keyField() const;
+
     /// The tool tip that shows, or is about to show, for what the pointer rests on; empty for none.
     QString pendingToolTip() const { return toolTip; }
 
@@ -68,6 +81,7 @@ private:
 
     PanelModel& panelModel;
     Options settings;
+    std::function<void()> previousOnChange;
     bool isDark = false;
     std::vector<std::unique_ptr<PanelWindow>> windows;
     QTimer toolTipTimer;

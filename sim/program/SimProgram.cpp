@@ -18,6 +18,11 @@
 namespace quarrow::sim {
 
 SimProgram::SimProgram(World& world)
+    : SimProgram(world, Options())
+{
+}
+
+SimProgram::SimProgram(World& world, Options options)
     : world(world)
 {
     const auto platform = world.platform();
@@ -25,8 +30,9 @@ SimProgram::SimProgram(World& world)
         ConfigStore::Ports{platform.files, platform.defaults, platform.notifications, platform.runtime.mainQueue(),
             platform.system, *platform.knownFolders, platform.uuids, platform.localizer, platform.logs});
     strategy = std::make_unique<MacStrategy>(platform);
-    headlessPanel = std::make_unique<HeadlessPanel>(PanelModel::Dependencies{
-        HeadlessPanel::fixedWidthMeasurer(), &platform.screens, &platform.defaults.standard(), &platform.localizer});
+    headlessPanel = std::make_unique<HeadlessPanel>(
+        PanelModel::Dependencies{options.measurer ? *options.measurer : HeadlessPanel::fixedWidthMeasurer(),
+            &platform.screens, &platform.defaults.standard(), &platform.localizer});
     panelWindow = std::make_unique<SimPanelWindow>(world, *headlessPanel);
     contextMenus = std::make_unique<SimContextMenus>(world);
     delegate = std::make_unique<AppDelegate>(

@@ -7,6 +7,7 @@ class AppDelegate;
 class ConfigStore;
 class HeadlessPanel;
 class MacStrategy;
+class TextMeasurer;
 } // namespace quarrow
 
 namespace quarrow::sim {
@@ -21,7 +22,13 @@ class World;
     Main queue only; build it after the world and the models and drop it before them. */
 class SimProgram final {
 public:
+    struct Options {
+        /// What the panel measures its labels with; null: 7 points a character.
+        const TextMeasurer* measurer = nullptr;
+    };
+
     explicit SimProgram(World& world);
+    SimProgram(World& world, Options options);
     ~SimProgram();
     SimProgram(const SimProgram&) = delete;
     SimProgram& operator=(const SimProgram&) = delete;

@@ -1,0 +1,407 @@
+#include "gui/desktop/DesktopView.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cctype>
+
+#include "gui/QtPanel.h"
+#include "gui/desktop/DesktopAppearance.h"
+#include "gui/desktop/DesktopPainter.h"
+#include "gui/desktop/SimulatedMac.h"
+#include "panel/HeadlessPanel.h"
+#include "platform/KeyCodes.h"
+#include "platform/Runtime.h"
+#include "sim/AppRegistry.h"
+#include "sim/Editor.h"
+#include "sim/Finder.h"
+#include "sim/Maya.h"
+#include "sim/SimDefaults.h"
+#include "sim/SimNetworkMounts.h"
+#include "sim/World.h"
+#include "sim/program/SimContextMenus.h"
+#include "sim/program/SimPanelWindow.h"
+#include "sim/program/SimProgram.h"
+
+namespace quarrow::gui {
+
+namespace {
+
+/// How often the view reads what the windows received and draws the screen again.
+constexpr int tickMilliseconds = 30;
+
+std::int64_t buttonOf(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::LeftButton:
+        return mouseButton::left;
+    case Qt::RightButton:
+        return mouseButton::right;
+    case Qt::MiddleButton:
+        return mouseButton::middle;
+    case Qt::BackButton:
+        return 3;
+    case Qt::ForwardButton:
+        return 4;
+    default:
+        return -1;
+    }
+}
+
+/// The modifiers as the Mac's flags; Control stands for Command, as a Mac keyboard's Command sits where it is.
+EventFlags flagsOf(Qt::KeyboardModifiers modifiers)
+{
+    EventFlags flags = 0;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= eventFlag::shift;
+    if (modifiers & Qt::ControlModifier)
+        flags |= eventFlag::command;
+    if (modifiers & Qt::AltModifier)
+        flags |= eventFlag::option;
+    if (modifiers & Qt::MetaModifier)
+        flags |= eventFlag::control;
+    return flags;
+}
+
+bool isPanelWindow(const std::string& id)
+{
+    return id.starts_with(sim::SimPanelWindow::rootId);
+}
+
+} // namespace
+
+DesktopView::DesktopView(SimulatedMac& mac, QWidget* parent)
+    : ScreenCanvas(mac.world(), &mac.program().panel(), &mac.program().menus(), parent)
+    , mac(mac)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+
+    menu.addAction(QStringLiteral("Quit Quarrow"), qApp, &QApplication::quit);
+    // Drawn as a Mac menu: rounded, translucent, the chosen item in the accent colour.
+    menu.setStyleSheet(QStringLiteral(
+        "QMenu { background: rgba(242, 242, 244, 250); border: 1px solid rgba(0, 0, 0, 45); border-radius: 7px;"
+        " padding: 5px 0px; font-size: 13px; }"
+        "QMenu::item { padding: 3px 28px 3px 18px; margin: 0px 5px; border-radius: 4px; color: rgba(0, 0, 0, 220); }"
+        "QMenu::item:selected { background: rgb(10, 122, 255); color: white; }"
+        "QMenu::item:disabled { color: rgba(0, 0, 0, 90); }"
+        "QMenu::separator { height: 1px; background: rgba(0, 0, 0, 28); margin: 5px 14px; }"));
+    QObject::connect(&menu, &QMenu::aboutToHide, this, [this] {
+        isMenuOpen = false;
+        update();
+    });
+
+    tick.setInterval(tickMilliseconds);
+    QObject::connect(&tick, &QTimer::timeout, this, [this] {
+        followDeliveries();
+        update();
+    });
+    tick.start();
+}
+
+DesktopView::~DesktopView() = default;
+
+bool DesktopView::passwordInput(QMouseEvent* event)
+{
+    auto& mounts = mac.world().networkMounts();
+    const auto screens = mac.world().windows().screens();
+    if (!mounts.isAuthenticationShowing() || screens.empty())
+        return false;
+    const Rect screen = screens.front().frame;
+    const Point at = worldPoint(event->position());
+    const QPointF p(at.x, at.y);
+    if (!DesktopPainter::passwordDialog(screen).contains(p))
+        return false;
+    if (event->type() == QEvent::MouseButtonRelease && event->button() == Qt::LeftButton) {
+        if (DesktopPainter::passwordConnectButton(screen).contains(p)) {
+            mounts.answerAuthentication(password.toStdString());
+            password.clear();
+        } else if (DesktopPainter::passwordCancelButton(screen).contains(p)) {
+            mounts.answerAuthentication(std::nullopt);
+            password.clear();
+        }
+    }
+    update();
+    return true;
+}
+
+void DesktopView::mousePressEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (passwordInput(event))
+        return;
+    const auto button = buttonOf(event->button());
+    if (button < 0)
+        return;
+    mac.world().events().mouseDown(button, worldPoint(event->position()), flagsOf(event->modifiers()));
+}
+
+void DesktopView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The Mac counts its own clicks: a second press is a press.
+    mousePressEvent(event);
+}
+
+void DesktopView::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (passwordInput(event))
+        return;
+    const auto button = buttonOf(event->button());
+    if (button < 0)
+        return;
+    mac.world().events().mouseUp(button, worldPoint(event->position()), flagsOf(event->modifiers()));
+}
+
+void DesktopView::mouseMoveEvent(QMouseEvent* event)
+{
+    event->accept();
+    const Point at = worldPoint(event->position());
+    const auto buttons = event->buttons();
+    auto& events = mac.world().events();
+    if (buttons & Qt::LeftButton)
+        events.mouseDrag(mouseButton::left, at, flagsOf(event->modifiers()));
+    else if (buttons & Qt::RightButton)
+        events.mouseDrag(mouseButton::right, at, flagsOf(event->modifiers()));
+    else if (buttons & Qt::MiddleButton)
+        events.mouseDrag(mouseButton::middle, at, flagsOf(event->modifiers()));
+    else
+        events.movePointer(at, flagsOf(event->modifiers()));
+    followPointer(at);
+}
+
+void DesktopView::followPointer(Point p)
+{
+    // The panel's windows track the pointer over them, as windows do with their tracking areas.
+    std::string id;
+    {
+        auto guard = mac.world().lock();
+        if (const auto record = mac.world().windows().recordAt(p))
+            id = record->id;
+    }
+    const bool isOver = isPanelWindow(id);
+    auto& model = panel().model();
+    if (isOver)
+        model.pointerMoved(p);
+    else if (isOverPanel)
+        model.pointerExited();
+    isOverPanel = isOver;
+}
+
+void DesktopView::leaveEvent(QEvent* event)
+{
+    if (isOverPanel)
+        panel().model().pointerExited();
+    isOverPanel = false;
+    QWidget::leaveEvent(event);
+}
+
+void DesktopView::wheelEvent(QWheelEvent* event)
+{
+    event->accept();
+    const Point at = worldPoint(event->position());
+    if (!isOverPanel)
+        return;
+    const double dy = !event->pixelDelta().isNull() ? -event->pixelDelta().y() : -event->angleDelta().y() / 120.0 * 48;
+    if (dy != 0)
+        panel().model().scrolled(at, dy);
+}
+
+std::optional<std::uint16_t> DesktopView::keyCodeOf(const QKeyEvent& event) const
+{
+    const int key = event.key();
+    const auto named = [](const char* name) { return keyCodeNamed(name); };
+    switch (key) {
+    case Qt::Key_Return:
+        return named("return");
+    case Qt::Key_Enter:
+        return named("enter");
+    case Qt::Key_Escape:
+        return named("escape");
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return named("tab");
+    case Qt::Key_Backspace:
+        return named("delete");
+    case Qt::Key_Delete:
+        return named("forward-delete");
+    case Qt::Key_Left:
+        return named("left");
+    case Qt::Key_Right:
+        return named("right");
+    case Qt::Key_Up:
+        return named("up");
+    case Qt::Key_Down:
+        return named("down");
+    case Qt::Key_Home:
+        return named("home");
+    case Qt::Key_End:
+        return named("end");
+    case Qt::Key_PageUp:
+        return named("page-up");
+    case Qt::Key_PageDown:
+        return named("page-down");
+    case Qt::Key_Space:
+        return named("space");
+    default:
+        break;
+    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return keyCodeNamed("f" + std::to_string(key - Qt::Key_F1 + 1));
+    if (key > 0x20 && key < 0x7f) {
+        const char c = char(std::tolower(key));
+        if (const auto stroke = keyStrokeFor(char32_t(c)))
+            return stroke->keyCode;
+    }
+    return std::nullopt;
+}
+
+void DesktopView::keyPressEvent(QKeyEvent* event)
+{
+    event->accept();
+    if (mac.world().networkMounts().isAuthenticationShowing()) {
+        if (event->key() == Qt::Key_Backspace)
+            password.chop(1);
+        else if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            mac.world().networkMounts().answerAuthentication(password.toStdString());
+            password.clear();
+        } else if (event->key() == Qt::Key_Escape) {
+            mac.world().networkMounts().answerAuthentication(std::nullopt);
+            password.clear();
+        } else
+            password += event->text();
+        update();
+        return;
+    }
+    if (const auto code = keyCodeOf(*event))
+        mac.world().events().keyDown(*code, flagsOf(event->modifiers()));
+}
+
+void DesktopView::keyReleaseEvent(QKeyEvent* event)
+{
+    event->accept();
+    if (event->isAutoRepeat() || mac.world().networkMounts().isAuthenticationShowing())
+        return;
+    if (const auto code = keyCodeOf(*event))
+        mac.world().events().keyUp(*code, flagsOf(event->modifiers()));
+}
+
+bool DesktopView::focusNextPrevChild(bool)
+{
+    // Tab belongs to the Mac.
+    return false;
+}
+
+Rect DesktopView::dragZone(const std::string& id)
+{
+    auto guard = mac.world().lock();
+    auto* root = mac.world().windows().window(id);
+    if (!root)
+        return {};
+    const Rect frame = root->frame();
+    double height = DesktopPainter::barHeight(*root);
+    if (height == 0 && root->text("AXSubrole") == "AXDialog")
+        height = 10;
+    return {frame.minX(), frame.minY(), frame.size.width, height};
+}
+
+void DesktopView::closeWindow(const std::string& id)
+{
+    if (mac.finder().target(id)) {
+        mac.finder().closeWindow(id);
+        return;
+    }
+    if (mac.editor().owns(id) && mac.editor().close(id))
+        return;
+    if (mac.maya().owns(id) && mac.maya().close(id))
+        return;
+    mac.world().windows().closeWindow(id);
+}
+
+void DesktopView::openStatusMenu()
+{
+    const auto bar = mac.world().windows().menuBarFrame();
+    const QRectF item = DesktopPainter::statusItem(bar);
+    isMenuOpen = true;
+    update();
+    menu.popup(mapToGlobal(widgetPoint({item.left(), bar.maxY() + 2})));
+}
+
+void DesktopView::followDeliveries()
+{
+    auto& world = mac.world();
+    auto& events = world.events();
+    for (const auto& delivery : events.takeDeliveries(sim::WindowServer::menuBarId)) {
+        const auto bar = world.windows().menuBarFrame();
+        const QPointF at(delivery.event.location.x, delivery.event.location.y);
+        if (delivery.name == "left-down" && DesktopPainter::statusItem(bar).contains(at) && !isMenuOpen)
+            openStatusMenu();
+    }
+    for (const auto& id : world.windows().windowIds()) {
+        for (const auto& delivery : events.takeDeliveries(id)) {
+            const Point at = delivery.event.location;
+            if (isPanelWindow(id)) {
+                // Keys the panel received go on to its text field; Return and Escape the panel handled.
+                const auto& e = delivery.event;
+                if (e.type != EventType::keyDown || e.keyCode == keyCode::returnKey || e.keyCode == keyCode::keypadEnter
+                    || e.keyCode == keyCode::escape)
+                    continue;
+                QLineEdit* field = panel().keyField();
+                if (!field)
+                    continue;
+                int key = Qt::Key_unknown;
+                QString text;
+                if (e.keyCode == keyCode::deleteKey)
+                    key = Qt::Key_Backspace;
+                else if (e.keyCode == keyCode::leftArrow)
+                    key = Qt::Key_Left;
+                else if (e.keyCode == keyCode::rightArrow)
+                    key = Qt::Key_Right;
+                else if (const auto typed = typedCharacter(e.keyCode, e.flags))
+                    text = QString::fromUcs4(&*typed, 1);
+                else
+                    continue;
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+                QApplication::sendEvent(field, &press);
+                continue;
+            }
+            const auto setup = world.windows().windowSetup(id);
+            if (!setup)
+                continue;
+            const QPointF p(at.x, at.y);
+            double bar = 0;
+            {
+                auto guard = world.lock();
+                if (auto* root = world.windows().window(id))
+                    bar = DesktopPainter::barHeight(*root);
+            }
+            if (delivery.name == "left-down") {
+                moving.reset();
+                closing.reset();
+                if (bar > 0 && DesktopPainter::closeButton(setup->frame, bar).adjusted(-2, -2, 2, 2).contains(p))
+                    closing = id;
+                else if (const Rect zone = dragZone(id);
+                         zone.contains(at) && !(at.x < setup->frame.minX() + 76 && bar > 0))
+                    moving = Move{id, at, setup->frame};
+            } else if (delivery.name == "left-drag" && moving && moving->window == id) {
+                Rect frame = moving->frame;
+                frame.origin.x += at.x - moving->grab.x;
+                frame.origin.y
+                    = std::max(world.windows().menuBarFrame().maxY(), frame.origin.y + at.y - moving->grab.y);
+                world.windows().setWindowFrame(id, frame);
+            } else if (delivery.name == "left-up") {
+                if (closing == id && DesktopPainter::closeButton(setup->frame, bar).adjusted(-2, -2, 2, 2).contains(p))
+                    closeWindow(id);
+                closing.reset();
+                moving.reset();
+            }
+        }
+    }
+}
+
+} // namespace quarrow::gui

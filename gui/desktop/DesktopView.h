@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QMenu>
+#include <QTimer>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "gui/desktop/ScreenCanvas.h"
+#include "platform/Geometry.h"
+
+namespace quarrow::gui {
+
+class QtPanel;
+class SimulatedMac;
+
+/** The screen of a simulated Mac that a person uses: it draws the screen with the program's real panel
+    (`ScreenCanvas`) and turns every mouse and key event it receives into the simulated Mac's input. The events pass the
+   Mac's event taps, and only what they let pass reaches the simulated windows or the program's own: the panel, its
+   menus, the menu-bar extra.
+
+    As the Mac's window manager it moves a window dragged by its title bar, closes a window whose close button is
+    clicked and raises one clicked (the window server does that), all from what the windows received. The
+    menu-bar extra opens `statusMenu` below it. The password dialog of a share takes its clicks and typing directly.
+    Main thread only; the Mac must outlive it. */
+class DesktopView final : public ScreenCanvas {
+public:
+    explicit DesktopView(SimulatedMac& mac, QWidget* parent = nullptr);
+    ~DesktopView() override;
+    DesktopView(const DesktopView&) = delete;
+    DesktopView& operator=(const DesktopView&) = delete;
+
+    /// The program's panel.
+    QtPanel& panel() { return *ScreenCanvas::panel(); }
+    /// The menu of the program's menu-bar extra.
+    QMenu& statusMenu() { return menu; }
+    /// Acts on what the windows received so far (the view does so every few milliseconds on its own).
+    void followDeliveries();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+
+private:
+    struct Move {
+        std::string window;
+        Point grab;
+        Rect frame;
+    };
+
+    void openStatusMenu();
+    void closeWindow(const std::string& id);
+    /// The rectangle of a window that moves it when dragged; empty when it has none.
+    Rect dragZone(const std::string& id);
+    void followPointer(Point p);
+    bool passwordInput(QMouseEvent* event);
+    std::optional<std::uint16_t> keyCodeOf(const QKeyEvent& event) const;
+
+    SimulatedMac& mac;
+    QMenu menu;
+    QTimer tick;
+    std::optional<Move> moving;
+    std::optional<std::string> closing;
+    bool isOverPanel = false;
+};
+
+} // namespace quarrow::gui

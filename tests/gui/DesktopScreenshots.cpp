@@ -1,0 +1,113 @@
+// Draws the simulated desktop as a person sees it and writes the pictures as PNG files: the screen with the panel
+// open over a Finder window (light and dark), the menu of the program's menu-bar extra, dialogs of other
+// applications, and the whole window with its control drawer and console.
+//
+// usage: desktop_screenshots DIRECTORY
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QTest>
+#include <iostream>
+
+#include "app/AppDelegate.h"
+#include "gui/PanelWindow.h"
+#include "gui/QtPanel.h"
+#include "gui/desktop/DesktopView.h"
+#include "gui/desktop/DesktopWindow.h"
+#include "gui/desktop/SimulatedMac.h"
+#include "sim/World.h"
+#include "sim/program/SimProgram.h"
+
+namespace {
+
+using namespace quarrow;
+
+bool waitFor(const std::function<bool()>& condition)
+{
+    for (int i = 0; i < 500 && !condition(); ++i)
+        QTest::qWait(10);
+    return condition();
+}
+
+bool save(const QImage& image, const QDir& folder, const QString& name)
+{
+    const QString path = folder.filePath(name);
+    if (!image.save(path)) {
+        std::cerr << "cannot write " << path.toStdString() << "\n";
+        return false;
+    }
+    std::cout << path.toStdString() << "\n";
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    if (argc != 2) {
+        std::cerr << "usage: desktop_screenshots DIRECTORY\n";
+        return 2;
+    }
+    QDir folder(QString::fromLocal8Bit(argv[1]));
+    folder.mkpath(QStringLiteral("."));
+
+    gui::SimulatedMac mac;
+    mac.launch();
+    gui::DesktopWindow window(mac);
+    window.resize(1440 + 300, 900 + 220);
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window) || !waitFor([&] { return mac.program().app().hasTap(); })) {
+        std::cerr << "the desktop did not come up\n";
+        return 1;
+    }
+    auto& view = window.view();
+    bool ok = true;
+
+    // The panel over the Finder window, opened by a middle-click that passed the taps.
+    QTest::mouseClick(&view, Qt::MiddleButton, {}, view.widgetPoint({560, 300}));
+    if (!waitFor([&] { return view.panel().window(0) && view.panel().window(0)->isVisible(); })) {
+        std::cerr << "the panel did not open\n";
+        return 1;
+    }
+    QTest::qWait(50);
+    ok = save(view.snapshot(), folder, QStringLiteral("desktop-panel-light.png")) && ok;
+    view.setDark(true);
+    QTest::qWait(50);
+    ok = save(view.snapshot(), folder, QStringLiteral("desktop-panel-dark.png")) && ok;
+    QTest::keyClick(&view, Qt::Key_Escape);
+    waitFor([&] { return !view.panel().window(0)->isVisible(); });
+    view.setDark(false);
+
+    // Dialogs of other applications: a TextEdit sheet, a Maya dialog and a browser window, and a share's password.
+    mac.openDialogIn("Safari");
+    mac.openDialogIn("Maya");
+    mac.openDialogIn("TextEdit");
+    QTest::qWait(100);
+    ok = save(view.snapshot(), folder, QStringLiteral("desktop-dialogs-light.png")) && ok;
+    view.setDark(true);
+    QTest::qWait(50);
+    ok = save(view.snapshot(), folder, QStringLiteral("desktop-dialogs-dark.png")) && ok;
+    view.setDark(false);
+
+    // The whole window, with the control drawer and the console.
+    ok = save(window.snapshot(), folder, QStringLiteral("desktop-window.png")) && ok;
+
+    // The menu of the menu-bar extra, opened by a click that passed the taps; grabbed from the screen, as it is a
+    // window of its own.
+    const QRect item(view.widgetPoint({1270, 0}), view.widgetPoint({1300, 25}));
+    QTest::mouseClick(&view, Qt::LeftButton, {}, item.center());
+    if (!waitFor([&] { return view.statusMenu().isVisible(); })) {
+        std::cerr << "the menu-bar menu did not open\n";
+        return 1;
+    }
+    QTest::qWait(100);
+    const QPoint corner = view.mapToGlobal(QPoint(item.left() - 200, 0));
+    const QPixmap menu = QGuiApplication::primaryScreen()->grabWindow(0, corner.x(), corner.y(), 440, 160);
+    ok = save(menu.toImage(), folder, QStringLiteral("desktop-menu.png")) && ok;
+    view.statusMenu().hide();
+    return ok ? 0 : 1;
+}

@@ -1,0 +1,120 @@
+// The simulated desktop as a person uses it: input posted on its window passes the simulated Mac's taps, opens the
+// real panel over the Finder window and moves that window with a pick.
+
+#include <QApplication>
+#include <QtTest>
+
+#include "app/AppDelegate.h"
+#include "gui/PanelWindow.h"
+#include "gui/QtPanel.h"
+#include "gui/desktop/DesktopView.h"
+#include "gui/desktop/SimulatedMac.h"
+#include "panel/HeadlessPanel.h"
+#include "sim/ElementNode.h"
+#include "sim/Finder.h"
+#include "sim/World.h"
+#include "sim/program/SimProgram.h"
+
+using namespace quarrow;
+
+namespace {
+
+const PanelRow* rowTitled(const PanelModel& model, const std::string& title)
+{
+    const auto& panels = model.snapshot().panels;
+    if (panels.empty())
+        return nullptr;
+    for (const auto& row : panels.front().rows)
+        if (row.title == title)
+            return &row;
+    return nullptr;
+}
+
+/// The item URLs of the first rows of a Finder window's list.
+QStringList listing(sim::World& world, const std::string& window, std::size_t count)
+{
+    auto guard = world.lock();
+    QStringList urls;
+    auto* root = world.windows().window(window);
+    auto* outline
+        = root ? root->find([](const sim::ElementNode& n) { return n.text("AXDescription") == "list view"; }) : nullptr;
+    for (std::size_t i = 0; outline && i < count; ++i)
+        if (auto* row = outline->childAt(i))
+            if (const auto* url = row->attribute("AXURL"))
+                urls << QString::fromStdString(std::get<AXURL>(*url).text);
+    return urls;
+}
+
+} // namespace
+
+class DesktopTest final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void middleClickOpensThePanelAndAPickMovesTheWindow()
+    {
+        gui::SimulatedMac mac;
+        mac.launch();
+        gui::DesktopView view(mac);
+        view.show();
+        QTRY_VERIFY(mac.program().app().hasTap());
+
+        auto& world = mac.world();
+        const std::string home = world.homeFolder();
+        QCOMPARE(listing(world, gui::SimulatedMac::firstWindow, 1).value(0),
+            QStringLiteral("file://%1/Documents/Budget.numbers").arg(QString::fromStdString(home)));
+
+        // A middle-click inside the Finder window's list.
+        const Point click{620, 420};
+        QTest::mouseClick(&view, Qt::MiddleButton, {}, view.widgetPoint(click));
+        QTRY_VERIFY(view.panel().window(0) && view.panel().window(0)->isVisible());
+        QVERIFY(view.panel().window(0)->isEmbedded());
+        QCOMPARE(view.panel().window(0)->parentWidget(), &view);
+        // Finder saw nothing of it; the panel lies over the window, where the pointer is.
+        QVERIFY(world.events().deliveries(gui::SimulatedMac::firstWindow).empty());
+        {
+            auto guard = world.lock();
+            const auto front = world.windows().recordAt(click);
+            QVERIFY(front);
+            QCOMPARE(QString::fromStdString(front->id), QStringLiteral("panel"));
+        }
+
+        // A click on a row: the pick goes through the Mac's input to the panel, and the window's listing follows.
+        const PanelRow* projects = rowTitled(view.panel().model(), "Projects");
+        QVERIFY(projects);
+        const Point onRow{projects->frame.midX(), projects->frame.midY()};
+        QTest::mouseClick(&view, Qt::LeftButton, {}, view.widgetPoint(onRow));
+        QTRY_VERIFY(mac.finder().target(gui::SimulatedMac::firstWindow) == sim::FinderTarget(home + "/Projects"));
+        QTRY_VERIFY(!view.panel().window(0)->isVisible());
+        QCOMPARE(listing(world, gui::SimulatedMac::firstWindow, 2),
+            (QStringList{QStringLiteral("file://%1/Projects/Renders/").arg(QString::fromStdString(home)),
+                QStringLiteral("file://%1/Projects/Website/").arg(QString::fromStdString(home))}));
+    }
+
+    void aWindowDraggedByItsTitleBarMovesAndItsCloseButtonClosesIt()
+    {
+        gui::SimulatedMac mac;
+        mac.launch();
+        gui::DesktopView view(mac);
+        view.show();
+        auto& world = mac.world();
+        const std::string id = gui::SimulatedMac::firstWindow;
+        const Rect before = world.windows().windowSetup(id)->frame;
+
+        const Point grab{before.minX() + 400, before.minY() + 8};
+        QTest::mousePress(&view, Qt::LeftButton, {}, view.widgetPoint(grab));
+        QMouseEvent drag(QEvent::MouseMove, QPointF(view.widgetPoint({grab.x + 60, grab.y + 40})), QPointF(),
+            Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&view, &drag);
+        QTest::mouseRelease(&view, Qt::LeftButton, {}, view.widgetPoint({grab.x + 60, grab.y + 40}));
+        QTRY_COMPARE(world.windows().windowSetup(id)->frame.origin.x, before.minX() + 60);
+        QCOMPARE(world.windows().windowSetup(id)->frame.origin.y, before.minY() + 40);
+
+        const Rect moved = world.windows().windowSetup(id)->frame;
+        QTest::mouseClick(&view, Qt::LeftButton, {}, view.widgetPoint({moved.minX() + 20, moved.minY() + 26}));
+        QTRY_VERIFY(!mac.finder().target(id));
+    }
+};
+
+QTEST_MAIN(DesktopTest)
+#include "DesktopTest.moc"
