@@ -294,7 +294,8 @@ void paintRow(Walk& w, ElementNode& row, int depth)
         }
         const auto* text = row.find([](const ElementNode& n) { return n.role() == "AXStaticText"; });
         const QString title = text ? qs(textOf(*text, "AXValue")) : QString();
-        const double textX = text ? text->frame().minX() : r.left() + 34;
+        // A sidebar whose texts fill their rows (a file dialog's) leaves the glyph its own room, as Finder's does.
+        const double textX = text && text->frame().minX() >= r.left() + 24 ? text->frame().minX() : r.left() + 34;
         drawSidebarGlyph(p, QRectF(textX - 22, r.top() + 3, 18, r.height() - 6), title, w.a);
         drawText(p, QRectF(textX, r.top(), r.right() - textX - 8, r.height()), title, w.a.systemFont, w.a.label);
         return;
