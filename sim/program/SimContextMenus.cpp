@@ -51,7 +51,7 @@ void SimContextMenus::popUp(Menu menu, const InputEvent& event, std::function<vo
             if (!shown)
                 return;
             if (auto index = itemAt(location))
-                close(index);
+                close(shown->menu.items[*index].action);
         }));
         return true;
     };
@@ -60,7 +60,7 @@ void SimContextMenus::popUp(Menu menu, const InputEvent& event, std::function<vo
 void SimContextMenus::cancelTracking()
 {
     if (shown)
-        close(std::nullopt);
+        close({});
 }
 
 std::vector<std::string> SimContextMenus::titles() const
@@ -79,10 +79,36 @@ bool SimContextMenus::choose(std::string_view title)
     const auto& items = shown->menu.items;
     for (std::size_t i = 0; i < items.size(); ++i)
         if (!items[i].isSeparator && items[i].isEnabled && items[i].title == title) {
-            close(i);
+            close(items[i].action);
             return true;
         }
     return false;
+}
+
+bool SimContextMenus::choose(const std::vector<std::string>& path)
+{
+    if (!shown || path.empty())
+        return false;
+    const auto* items = &shown->menu.items;
+    const MenuItem* chosen = nullptr;
+    for (std::size_t depth = 0; depth < path.size(); ++depth) {
+        const bool isLast = depth + 1 == path.size();
+        const MenuItem* found = nullptr;
+        for (std::size_t i = 0; i < items->size() && !found; ++i) {
+            const auto& item = (*items)[i];
+            if (item.isSeparator || !item.isEnabled || item.title != path[depth])
+                continue;
+            if (isLast ? !item.submenu.empty() : item.submenu.empty())
+                continue;
+            found = &item;
+        }
+        if (!found)
+            return false;
+        chosen = found;
+        items = &found->submenu;
+    }
+    close(chosen->action);
+    return true;
 }
 
 void SimContextMenus::dismiss()
@@ -108,14 +134,11 @@ std::optional<std::size_t> SimContextMenus::itemAt(Point point) const
     return std::nullopt;
 }
 
-void SimContextMenus::close(std::optional<std::size_t> chosen)
+void SimContextMenus::close(std::function<void()> action)
 {
     auto closing = std::move(*shown);
     shown.reset();
     world.windows().closeWindow(windowId);
-    std::function<void()> action;
-    if (chosen && *chosen < closing.menu.items.size())
-        action = closing.menu.items[*chosen].action;
     world.runtime().mainQueue().async([action = std::move(action), onClosed = std::move(closing.onClosed)] {
         if (action)
             action();

@@ -39,8 +39,13 @@ public:
 
     /// The titles of the items shown (separators as "-"); empty when no menu shows.
     std::vector<std::string> titles() const;
+    /// The menu shown; null when none shows.
+    const Menu* shownMenu() const { return shown ? &shown->menu : nullptr; }
     /// Chooses the first enabled item titled `title`; false when none shows.
     bool choose(std::string_view title);
+    /** Chooses an item through submenus: every title but the last names an item that opens a submenu, the last an
+        enabled command of the innermost one. False, choosing nothing, when the path leads nowhere. */
+    bool choose(const std::vector<std::string>& path);
     /// Closes the menu without a choice, as Escape in the menu does.
     void dismiss();
     /// How many menus were shown since the start.
@@ -52,7 +57,8 @@ private:
         std::function<void()> onClosed;
         Point origin;
     };
-    void close(std::optional<std::size_t> chosen);
+    /// Removes the menu; `action` (when set) and then `onClosed` run as one later task.
+    void close(std::function<void()> action);
     std::optional<std::size_t> itemAt(Point point) const;
 
     World& world;

@@ -42,6 +42,7 @@ const StatementTable& StatementTable::standard()
         addExpectations(made);
         addApplicationStatements(made);
         addProgramStatements(made);
+        addMenuStatements(made);
         addSlowMacStatements(made);
         return made;
     }();

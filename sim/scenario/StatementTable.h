@@ -76,6 +76,8 @@ void addPanelStatements(StatementTable& table);
 std::optional<Step> panelLooks(Arguments& args);
 /// `expect panel row "TITLE" highlighted|plain`.
 Step rowLook(std::string title, bool wantsHighlighted);
+/// The open menu: choosing its items and what it holds.
+void addMenuStatements(StatementTable& table);
 /// A slower, less obliging Mac: latencies, refusals and the `realistic` profile.
 void addSlowMacStatements(StatementTable& table);
 
