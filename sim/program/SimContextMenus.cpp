@@ -48,7 +48,8 @@ void SimContextMenus::popUp(Menu menu, const InputEvent& event, std::function<vo
             return true;
         const auto location = event.location;
         queue.async(lifetime.guard([this, location] {
-            if (!shown)
+            // The release of the click that opened the menu, where it opened, leaves it open as on the Mac.
+            if (!shown || location == shown->origin)
                 return;
             if (auto index = itemAt(location))
                 close(shown->menu.items[*index].action);

@@ -5,6 +5,8 @@
 #include "favorites/ConfigStore.h"
 #include "host/HostFiles.h"
 #include "panel/HeadlessPanel.h"
+#include "panel/IconPickerPanel.h"
+#include "panel/SymbolCatalogue.h"
 #include "runtime/NotificationHub.h"
 #include "sim/SimDefaults.h"
 #include "sim/SimKnownFolders.h"
@@ -14,6 +16,7 @@
 #include "sim/World.h"
 #include "sim/program/SimContextMenus.h"
 #include "sim/program/SimPanelWindow.h"
+#include "sim/program/SimPickerWindow.h"
 
 namespace quarrow::sim {
 
@@ -35,13 +38,20 @@ SimProgram::SimProgram(World& world, Options options)
             &platform.screens, &platform.defaults.standard(), &platform.localizer});
     panelWindow = std::make_unique<SimPanelWindow>(world, *headlessPanel);
     contextMenus = std::make_unique<SimContextMenus>(world);
+    catalogue = std::make_unique<SymbolCatalogue>(platform.files);
+    iconPicker = std::make_unique<IconPickerPanel>(
+        IconPickerPanel::Dependencies{*catalogue, &platform.screens, &platform.localizer});
+    pickerWindow = std::make_unique<SimPickerWindow>(world, *iconPicker);
     delegate = std::make_unique<AppDelegate>(
-        AppDelegate::Dependencies{platform, *strategy, *store, *headlessPanel, *contextMenus});
+        AppDelegate::Dependencies{platform, *strategy, *store, *headlessPanel, *contextMenus, iconPicker.get()});
 }
 
 SimProgram::~SimProgram()
 {
     delegate.reset();
+    pickerWindow.reset();
+    iconPicker.reset();
+    catalogue.reset();
     contextMenus.reset();
     panelWindow.reset();
     headlessPanel.reset();

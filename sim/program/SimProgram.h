@@ -6,7 +6,9 @@ namespace quarrow {
 class AppDelegate;
 class ConfigStore;
 class HeadlessPanel;
+class IconPickerPanel;
 class MacStrategy;
+class SymbolCatalogue;
 class TextMeasurer;
 } // namespace quarrow
 
@@ -14,12 +16,13 @@ namespace quarrow::sim {
 
 class SimContextMenus;
 class SimPanelWindow;
+class SimPickerWindow;
 class World;
 
 /** The program running on a simulated Mac: its application object on the world's ports, with a headless panel shown
-    as windows of the program's own process and the simulated context menus; it moves the simulated windows as it
-    would move real ones. Scripts go to the world's scripting model, which must run before the program is built.
-    Main queue only; build it after the world and the models and drop it before them. */
+    as windows of the program's own process, the simulated context menus and the icon picker; it moves the simulated
+   windows as it would move real ones. Scripts go to the world's scripting model, which must run before the program is
+   built. Main queue only; build it after the world and the models and drop it before them. */
 class SimProgram final {
 public:
     struct Options {
@@ -39,6 +42,7 @@ public:
     AppDelegate& app() { return *delegate; }
     HeadlessPanel& panel() { return *headlessPanel; }
     SimContextMenus& menus() { return *contextMenus; }
+    IconPickerPanel& picker() { return *iconPicker; }
     ConfigStore& favorites() { return *store; }
 
 private:
@@ -48,6 +52,9 @@ private:
     std::unique_ptr<HeadlessPanel> headlessPanel;
     std::unique_ptr<SimPanelWindow> panelWindow;
     std::unique_ptr<SimContextMenus> contextMenus;
+    std::unique_ptr<SymbolCatalogue> catalogue;
+    std::unique_ptr<IconPickerPanel> iconPicker;
+    std::unique_ptr<SimPickerWindow> pickerWindow;
     std::unique_ptr<AppDelegate> delegate;
 };
 

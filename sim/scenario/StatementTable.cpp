@@ -43,6 +43,7 @@ const StatementTable& StatementTable::standard()
         addApplicationStatements(made);
         addProgramStatements(made);
         addMenuStatements(made);
+        addEditStatements(made);
         addSlowMacStatements(made);
         return made;
     }();

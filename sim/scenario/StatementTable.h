@@ -78,6 +78,8 @@ std::optional<Step> panelLooks(Arguments& args);
 Step rowLook(std::string title, bool wantsHighlighted);
 /// The open menu: choosing its items and what it holds.
 void addMenuStatements(StatementTable& table);
+/// Right-clicks on the panel, the inline rename and the icon picker.
+void addEditStatements(StatementTable& table);
 /// A slower, less obliging Mac: latencies, refusals and the `realistic` profile.
 void addSlowMacStatements(StatementTable& table);
 

@@ -17,8 +17,9 @@ AppDelegate::AppDelegate(Dependencies dependencies)
     , log(platform.logs, build::bundleIdentifier, "App")
     , strategy(dependencies.strategy)
     , shares(std::make_unique<ServerShares>(platform))
-    , router(std::make_unique<ClickRouter>(ClickRouter::Dependencies{platform, strategy.detector(),
-          dependencies.favorites, dependencies.panel, strategy.navigator(), dependencies.menus, shares.get()}))
+    , router(
+          std::make_unique<ClickRouter>(ClickRouter::Dependencies{platform, strategy.detector(), dependencies.favorites,
+              dependencies.panel, strategy.navigator(), dependencies.menus, shares.get(), dependencies.picker}))
 {
 }
 

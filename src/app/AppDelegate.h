@@ -14,6 +14,7 @@ namespace quarrow {
 class ConfigStore;
 class ContextMenus;
 class FolderPanelInterface;
+class IconPickerPanel;
 class PlatformStrategy;
 class ServerShares;
 
@@ -34,6 +35,8 @@ public:
         ConfigStore& favorites;
         FolderPanelInterface& panel;
         ContextMenus& menus;
+        /// The icon picker the front end draws; null: the router makes one that nothing draws.
+        IconPickerPanel* picker = nullptr;
     };
 
     /// Tool tips show after this many milliseconds, at this font size.

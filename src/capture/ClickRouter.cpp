@@ -3,16 +3,37 @@
 #include <string>
 #include <utility>
 
+#include "panel/IconPickerPanel.h"
+#include "panel/SymbolCatalogue.h"
 #include "platform/BuildSettings.h"
 #include "platform/Runtime.h"
 
 namespace quarrow {
 
+namespace {
+
+/// The picker the dependencies name, else one made here on a catalogue of its own.
+IconPickerPanel& pickerFor(const ClickRouter::Dependencies& dependencies, std::unique_ptr<SymbolCatalogue>& catalogue,
+    std::unique_ptr<IconPickerPanel>& picker)
+{
+    if (dependencies.picker)
+        return *dependencies.picker;
+    catalogue = std::make_unique<SymbolCatalogue>(dependencies.platform.files);
+    picker = std::make_unique<IconPickerPanel>(
+        IconPickerPanel::Dependencies{*catalogue, &dependencies.platform.screens, &dependencies.platform.localizer});
+    return *picker;
+}
+
+} // namespace
+
 ClickRouter::ClickRouter(Dependencies dependencies)
     : axQueue(dependencies.platform.runtime.makeQueue(
         std::string(build::bundleIdentifier) + ".ax", QueuePriority::userInitiated))
+    , picker(pickerFor(dependencies, ownCatalogue, ownPicker))
     , panelSession({dependencies.platform, dependencies.detector.folderInfo, dependencies.favorites, dependencies.panel,
-          dependencies.navigator, dependencies.menus, dependencies.shares, *axQueue})
+          dependencies.navigator, dependencies.menus, picker, dependencies.shares, *axQueue})
+    , entryCommands({dependencies.platform, dependencies.detector.folderInfo, dependencies.favorites,
+          dependencies.panel, panelSession, picker})
     , clickDecision({dependencies.platform, dependencies.detector, *axQueue, panelSession})
 {
 }

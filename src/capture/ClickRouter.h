@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "capture/ClickDecision.h"
+#include "capture/EntryCommands.h"
 #include "capture/PanelSession.h"
 #include "context/ContextDetector.h"
 #include "platform/Events.h"
@@ -14,6 +15,8 @@ namespace quarrow {
 
 class FavoritesStore;
 class FolderPanelInterface;
+class IconPickerPanel;
+class SymbolCatalogue;
 class NetworkShares;
 class Navigator;
 class Queue;
@@ -35,6 +38,8 @@ public:
         ContextMenus& menus;
         /// Null: no share is remembered, picks navigate at once.
         NetworkShares* shares = nullptr;
+        /// The icon picker a view shows; null: the router makes one that nothing draws.
+        IconPickerPanel* picker = nullptr;
     };
 
     /// Sets the parts up; starts nothing.
@@ -53,12 +58,19 @@ public:
     /// The open panel and its context menus.
     PanelSession& session() { return panelSession; }
     const ClickDecision& decision() const { return clickDecision; }
+    /// The context menus' commands, the inline rename and the icon picker.
+    EntryCommands& commands() { return entryCommands; }
+    IconPickerPanel& iconPicker() { return picker; }
     /// The serial queue of every accessibility call and navigation.
     Queue& accessibilityQueue() { return *axQueue; }
 
 private:
     std::shared_ptr<Queue> axQueue;
+    std::unique_ptr<SymbolCatalogue> ownCatalogue;
+    std::unique_ptr<IconPickerPanel> ownPicker;
+    IconPickerPanel& picker;
     PanelSession panelSession;
+    EntryCommands entryCommands;
     ClickDecision clickDecision;
 };
 

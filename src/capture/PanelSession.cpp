@@ -9,6 +9,7 @@
 #include "favorites/FavoritesStore.h"
 #include "navigation/Navigator.h"
 #include "navigation/NetworkShares.h"
+#include "panel/IconPickerPanel.h"
 #include "panel/PanelRows.h"
 #include "platform/BuildSettings.h"
 #include "platform/KeyCodes.h"
@@ -27,6 +28,7 @@ PanelSession::PanelSession(Dependencies dependencies)
     , panel(dependencies.panel)
     , navigator(dependencies.navigator)
     , menus(dependencies.menus)
+    , picker(dependencies.picker)
     , shares(dependencies.shares)
     , axQueue(dependencies.accessibilityQueue)
     , log(platform.logs, build::bundleIdentifier, "Router")
@@ -79,6 +81,7 @@ void PanelSession::closePanel()
 {
     closingSoon = false;
     ++closeSoonID;
+    hideIconPicker();
     panel.cancelEditing();
     panel.cancelDrag();
     panel.closeSubmenu();
@@ -89,6 +92,7 @@ void PanelSession::closePanel()
 
 void PanelSession::closeSoon()
 {
+    hideIconPicker();
     panel.closeSubmenu();
     panel.cancelEditing();
     closingSoon = true;
@@ -110,6 +114,12 @@ void PanelSession::closeAll()
     if (contextMenu)
         menus.cancelTracking();
     closePanel();
+}
+
+void PanelSession::hideIconPicker()
+{
+    picker.hide();
+    panel.setIconPickerOpen(false);
 }
 
 void PanelSession::refreshPanel()
@@ -175,7 +185,7 @@ bool PanelSession::isAvailable(const std::string& url) const
 
 bool PanelSession::keyDown(const InputEvent& event)
 {
-    if (!panel.isShowingAny() && !contextMenu) {
+    if (!panel.isShowingAny() && !contextMenu && !picker.isVisible()) {
         if (watchKeys)
             watchKeys(false);
         return false;
@@ -186,6 +196,18 @@ bool PanelSession::keyDown(const InputEvent& event)
         menus.cancelTracking();
         return true;
     }
+    if (picker.isVisible()) {
+        if (picker.searchText().empty()) {
+            hideIconPicker();
+            panel.restoreFocus();
+        } else {
+            picker.clearSearch();
+            picker.reload();
+        }
+        return true;
+    }
+    if (!panel.isShowingAny())
+        return false;
     if (panel.filterText().empty()) {
         closePanel();
     } else {

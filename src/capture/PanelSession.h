@@ -18,6 +18,7 @@ namespace quarrow {
 
 class FavoritesStore;
 class FolderInfoContext;
+class IconPickerPanel;
 class NetworkShares;
 class Navigator;
 class ObservationToken;
@@ -41,6 +42,7 @@ public:
         FolderPanelInterface& panel;
         Navigator& navigator;
         ContextMenus& menus;
+        IconPickerPanel& picker;
         /// Null: no share is remembered, picks navigate at once.
         NetworkShares* shares;
         /// The serial queue navigation runs on.
@@ -80,10 +82,16 @@ public:
     bool deferPress(EventType type, const InputEvent& event);
     /// A release of the held press: kept for its replay and swallowed (true). False for any other release.
     bool deferRelease(EventType type, const InputEvent& event);
-    /** A key press while keys are watched. Escape closes an open context menu, else clears the panel's filter text,
-        else closes the panel; during a rename it passes. True swallows the key. Switches the keyboard tap off when
+    /** A key press while keys are watched. Escape closes an open context menu, else clears the icon picker's search
+        text, else closes the picker, else clears the panel's filter text, else closes the panel; during a rename it
+        passes. True swallows the key. Switches the keyboard tap off when
         nothing is open. */
     bool keyDown(const InputEvent& event);
+
+    /// Rebuilds the rows of a visible panel from the favorites; nothing when the panel is hidden.
+    void refreshPanel();
+    /// Hides the icon picker; the panel's rows follow the pointer again.
+    void hideIconPicker();
 
     /// The panel or one of its sub-panels shows.
     bool isShowing() const { return panel.isShowingAny(); }
@@ -97,8 +105,6 @@ public:
 private:
     /// The panel's pick: closes it and moves the target window to `url` (a directory file URL or a place URL).
     void pick(const std::string& url);
-    /// Rebuilds the rows of a visible panel from the favorites; nothing when the panel is hidden.
-    void refreshPanel();
     void contextMenuClosed(std::uint64_t menuNumber);
     bool isAvailable(const std::string& url) const;
     UserDefaults& defaults() const;
@@ -109,6 +115,7 @@ private:
     FolderPanelInterface& panel;
     Navigator& navigator;
     ContextMenus& menus;
+    IconPickerPanel& picker;
     NetworkShares* shares;
     Queue& axQueue;
 

@@ -188,6 +188,12 @@ std::vector<Favorite> allFolders(const FavoriteTree& tree)
     return out;
 }
 
+const FavoriteEntry* entry(const FavoriteTree& tree, std::string_view id)
+{
+    const auto found = find(tree, id);
+    return found ? &found->entry() : nullptr;
+}
+
 ParentGroup parentGroup(const FavoriteTree& tree, std::string_view id)
 {
     auto found = find(tree, id);

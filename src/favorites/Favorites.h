@@ -60,6 +60,9 @@ std::string normalizedPath(std::string_view url);
 /// Every folder entry, depth-first in order: an entry, then a group's children, then the next entry.
 std::vector<Favorite> allFolders(const FavoriteTree& tree);
 
+/// The entry with `id`, found shallow-first; null when the tree holds none. Valid while the tree is unchanged.
+const FavoriteEntry* entry(const FavoriteTree& tree, std::string_view id);
+
 /// Where the entry with `id` sits.
 ParentGroup parentGroup(const FavoriteTree& tree, std::string_view id);
 

@@ -276,11 +276,11 @@ bool PanelModel::rightMouseDown(const InputEvent& event)
         if (clicked.isRenaming)
             return true;
         if (onContextMenu)
-            onContextMenu(std::string(clicked.id), event, Anchor{clicked.frame, view.frame});
+            onContextMenu(std::string(clicked.id), event, Anchor{clicked.frame, view.frame, *panel});
         return true;
     }
     if (onBackgroundMenu)
-        onBackgroundMenu(view.groupID, event, Anchor{view.frame, view.frame});
+        onBackgroundMenu(view.groupID, event, Anchor{view.frame, view.frame, *panel});
     return true;
 }
 

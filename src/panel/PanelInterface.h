@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -35,6 +36,8 @@ public:
         Rect rowFrame;
         /// The panel that shows it.
         Rect panelFrame;
+        /// That panel's place in the chain: 0 for the root panel, 1 for the first sub-panel…
+        std::size_t panel = 0;
     };
 
     virtual ~FolderPanelInterface() = default;
@@ -74,6 +77,8 @@ public:
     virtual void hide() = 0;
     /// Closes the chain of open sub-panels.
     virtual void closeSubmenu() = 0;
+    /// Closes the sub-panels right of the panel at `after` in the chain; the panels up to it stay.
+    virtual void closeSubmenus(std::size_t after) = 0;
     /// Ends every open rename without committing it.
     virtual void cancelEditing() = 0;
     /// Ends a rearranging drag in progress, dropping nothing.
@@ -97,6 +102,8 @@ public:
         = 0;
     /// Opens the groups of `ids`, outermost first, as far as each can be opened.
     virtual void openGroups(const std::vector<std::string>& ids) = 0;
+    /// While the icon picker is open, hovering rows does nothing.
+    virtual void setIconPickerOpen(bool isOpen) = 0;
 };
 
 } // namespace quarrow

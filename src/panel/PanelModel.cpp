@@ -144,6 +144,12 @@ void PanelModel::closeSubmenu()
     closeSubmenu(0);
 }
 
+void PanelModel::closeSubmenus(std::size_t after)
+{
+    closeSubmenu(after);
+    changed();
+}
+
 void PanelModel::cancelEditing()
 {
     cancelEditing(0);

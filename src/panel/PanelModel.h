@@ -184,6 +184,7 @@ public:
     void reload() override;
     void hide() override;
     void closeSubmenu() override;
+    void closeSubmenus(std::size_t after) override;
     void cancelEditing() override;
     void cancelDrag() override;
     bool isShowingAny() const override;
@@ -196,8 +197,7 @@ public:
         std::function<void(std::optional<std::string>)> onDone) override;
     void openGroups(const std::vector<std::string>& ids) override;
 
-    /// While the icon picker is open, hovering rows does nothing. Set by the owner.
-    void setIconPickerOpen(bool isOpen);
+    void setIconPickerOpen(bool isOpen) override;
 
     // What shows.
 
