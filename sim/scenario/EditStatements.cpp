@@ -1,6 +1,8 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -182,6 +184,23 @@ void addEditStatements(StatementTable& table)
             return [wantsOpen](Machine& machine) {
                 const bool isOpen = launched(machine).picker().isVisible();
                 return Outcome::check(isOpen == wantsOpen, isOpen ? "it is open" : "it is closed");
+            };
+        }
+        if (args.accept("frame")) {
+            const auto expected = args.rect();
+            return [expected](Machine& machine) {
+                const auto& picker = launched(machine).picker();
+                if (!picker.isVisible())
+                    return Outcome::failed("the icon picker is closed");
+                const auto frame = picker.snapshot().frame;
+                const bool same = std::abs(frame.minX() - expected.minX()) < 0.01
+                    && std::abs(frame.minY() - expected.minY()) < 0.01
+                    && std::abs(frame.size.width - expected.size.width) < 0.01
+                    && std::abs(frame.size.height - expected.size.height) < 0.01;
+                std::ostringstream text;
+                text << "its frame is " << frame.minX() << "," << frame.minY() << "," << frame.size.width << ","
+                     << frame.size.height;
+                return Outcome::check(same, text.str());
             };
         }
         args.require("symbols");

@@ -101,9 +101,10 @@ std::string treeText(const std::vector<Token>& tokens, int line)
         else if (token.kind == Token::Kind::word && token.text == "---")
             piece = "---";
         else if (token.kind == Token::Kind::json && token.text.size() >= 2 && token.text.front() == '['
-            && token.text.back() == ']')
-            piece = "[ " + treeText(lexLine(token.text.substr(1, token.text.size() - 2), line), line) + " ]";
-        else
+            && token.text.back() == ']') {
+            const auto inner = treeText(lexLine(token.text.substr(1, token.text.size() - 2), line), line);
+            piece = "[ " + inner + (inner.empty() ? "]" : " ]");
+        } else
             throw ScenarioError(line, "expected a title, --- or [ … ] in the tree, found " + token.raw);
         text += (text.empty() ? "" : " ") + piece;
     }
