@@ -13,12 +13,21 @@ namespace quarrow::PanelRows {
 
 namespace {
 
+/// A name as a row shows it, on one line: every control character (a line break, a tab…) becomes a space.
+std::string oneLine(std::string name)
+{
+    for (auto& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    return name;
+}
+
 PanelItem item(const FavoriteEntry& entry, const Sources& sources)
 {
     if (const auto* group = entry.asGroup()) {
         PanelGroup row;
         row.id = group->id;
-        row.title = group->name;
+        row.title = oneLine(group->name);
         row.children = items(group->children, sources);
         row.icon = group->symbol ? IconStyle{*group->symbol, group->tint}
                                  : IconStyle::fromDefaults(sources.defaults, AppSettings::defaultGroupIcon,
@@ -36,7 +45,7 @@ PanelItem item(const FavoriteEntry& entry, const Sources& sources)
     PanelFolder row;
     row.id = favorite->id;
     row.url = place ? place->url() : FileURL::fromPath(path, true);
-    row.title = favorite->displayName(sources.folders);
+    row.title = oneLine(favorite->displayName(sources.folders));
     row.tooltip = (place ? place->title(sources.system, sources.localizer) : path) + "\n"
         + sources.localizer.text("Right-click for options");
     if (favorite->symbol) {
