@@ -137,8 +137,8 @@ TEST_F(EntryCommandsTest, TheRowMenuFollowsTheEntryAndItsPlace)
     auto tree = store.tree();
     Favorites::wrapInNewGroup(tree, "f-alpha", "g-inner");
     store.save(tree);
-    EXPECT_EQ(titles(commands().groupsMenu("f-docs")), (std::vector<std::string>{"Work", "Work › New Group", "---",
-                                                            "New Group"}));
+    EXPECT_EQ(titles(commands().groupsMenu("f-docs")),
+        (std::vector<std::string>{"Work", "Work › New Group", "---", "New Group"}));
     EXPECT_EQ(titles(commands().groupsMenu("g-work")), std::vector<std::string>{"New Group"});
     EXPECT_EQ(titles(commands().groupsMenu("f-alpha")), (std::vector<std::string>{"Work", "---", "New Group"}));
 }
