@@ -4,15 +4,22 @@
 //
 // usage: panel_screenshots DIRECTORY
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QPainter>
 #include <algorithm>
 #include <iostream>
 #include <string>
 
+#include "gui/IconPickerWindow.h"
+#include "gui/QtContextMenus.h"
+#include "panel/IconPickerPanel.h"
+#include "panel/SymbolCatalogue.h"
+#include "sim/World.h"
 #include "support/QtPanelRig.h"
 
 namespace {
@@ -72,7 +79,8 @@ void paintDesktop(QPainter& painter, const QRectF& area, bool dark)
 
 /// Composes every visible window of the panel over a desktop and writes the picture: the windows and some desktop
 /// around them, from the top-left corner of `desktop` on.
-bool capture(quarrow::testing::QtPanelRig& rig, const QString& path, QPoint desktop)
+bool capture(
+    quarrow::testing::QtPanelRig& rig, const QString& path, QPoint desktop, const std::vector<QWidget*>& above = {})
 {
     QApplication::processEvents();
     QRect area(desktop, QSize(480, 360));
@@ -80,14 +88,18 @@ bool capture(quarrow::testing::QtPanelRig& rig, const QString& path, QPoint desk
         if (gui::PanelWindow* window = rig.panel.window(i); window && window->isVisible())
             area = area.united(window->geometry().adjusted(0, 0, 40, 40));
     }
+    for (QWidget* window : above)
+        area = area.united(window->geometry().adjusted(0, 0, 40, 40));
     QImage picture(area.size() * scale, QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(scale);
     QPainter painter(&picture);
     paintDesktop(painter, QRectF(QPointF(0, 0), QSizeF(area.size())), rig.panel.appearance().isDark);
-    for (std::size_t i = 0; i < rig.panel.windowCount(); ++i) {
-        gui::PanelWindow* window = rig.panel.window(i);
-        if (!window || !window->isVisible())
-            continue;
+    std::vector<QWidget*> windows;
+    for (std::size_t i = 0; i < rig.panel.windowCount(); ++i)
+        if (gui::PanelWindow* window = rig.panel.window(i); window && window->isVisible())
+            windows.push_back(window);
+    windows.insert(windows.end(), above.begin(), above.end());
+    for (QWidget* window : windows) {
         QImage layer(window->size() * scale, QImage::Format_ARGB32_Premultiplied);
         layer.setDevicePixelRatio(scale);
         layer.fill(Qt::transparent);
@@ -101,6 +113,30 @@ bool capture(quarrow::testing::QtPanelRig& rig, const QString& path, QPoint desk
     }
     std::cout << path.toStdString() << '\n';
     return true;
+}
+
+/// The row menu of a folder, as the program builds it, with the groups of `favorites()` in its submenu.
+Menu rowMenu()
+{
+    auto command = [](const char* title, bool isEnabled = true) {
+        auto item = MenuItem::command(title, [] {});
+        item.isEnabled = isEnabled;
+        return item;
+    };
+    MenuItem groups;
+    groups.title = "Add to Group";
+    groups.submenu = {command("Projects"), command("Projects \u203A Clients"), command("Photos"), MenuItem::separator(),
+        command("New Group")};
+    return Menu{{command("\u201CHarbor\u201D Is Already Added", false), MenuItem::separator(), command("Rename\u2026"),
+        command("Change Icon\u2026"), command("Add Separator"), groups, MenuItem::separator(), command("Delete")}};
+}
+
+const PanelRow* rowOf(const PanelView& view, const std::string& id)
+{
+    for (const PanelRow& row : view.rows)
+        if (row.id == id)
+            return &row;
+    return nullptr;
 }
 
 Point centreOf(const PanelView& view, const std::string& id)
@@ -160,6 +196,55 @@ int main(int argc, char** argv)
         rig.model.leftMouseDragged({to.x, to.y + 8});
         ok &= capture(rig, out.filePath(QStringLiteral("panel-drag-%1.png").arg(look)), desktop);
         rig.model.cancelDrag();
+
+        // A row's context menu with its groups submenu open.
+        rig.model.show(favorites(), {170, 172});
+        {
+            gui::QtContextMenus menus;
+            InputEvent event;
+            event.location = centreOf(rig.model.snapshot().panels[0], "docs");
+            menus.popUp(rowMenu(), event, {});
+            QMenu* menu = menus.menu();
+            menu->setPalette(gui::PanelAppearance::of(dark).palette);
+            QApplication::processEvents();
+            QAction* groups = nullptr;
+            for (QAction* action : menu->actions())
+                if (action->menu())
+                    groups = action;
+            menu->setActiveAction(groups);
+            QMenu* submenu = groups->menu();
+            submenu->setPalette(menu->palette());
+            submenu->popup(menu->mapToGlobal(menu->actionGeometry(groups).topRight()) + QPoint(-2, -4));
+            QApplication::processEvents();
+            submenu->setActiveAction(submenu->actions().at(1));
+            ok &= capture(rig, out.filePath(QStringLiteral("panel-menu-%1.png").arg(look)), desktop, {menu, submenu});
+            submenu->hide();
+            menus.cancelTracking();
+            QApplication::processEvents();
+        }
+
+        // The icon picker beside a row: the entry's symbol selected, the pointer on another.
+        {
+            sim::World world;
+            SymbolCatalogue catalogue{world.platform().files};
+            IconPickerPanel picker{{catalogue, &rig.screens, nullptr}};
+            gui::IconPickerWindow pickerWindow{picker};
+            pickerWindow.setDark(dark);
+            picker.symbol = "doc";
+            picker.tint = "blue";
+            picker.standard = {"folder", std::nullopt, "folder"};
+            picker.rebuildGrid();
+            const PanelView& panel = rig.model.snapshot().panels[0];
+            const auto size = picker.fittingSize();
+            picker.show(
+                {IconPickerPanel::placement(size, rowOf(panel, "docs")->frame, panel.frame, rig.screens.screens()),
+                    size});
+            const auto& cells = picker.snapshot().cells;
+            if (cells.size() > 12)
+                picker.pointerMoved({cells[12].frame.midX(), cells[12].frame.midY()});
+            ok &= capture(rig, out.filePath(QStringLiteral("picker-%1.png").arg(look)), desktop, {&pickerWindow});
+            picker.hide();
+        }
         rig.model.hide();
     }
     return ok ? 0 : 1;

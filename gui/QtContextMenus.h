@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPointer>
+#include <functional>
+
+#include "platform/Menus.h"
+
+class QMenu;
+
+namespace quarrow::gui {
+
+/** Context menus as real `QMenu`s: one pop-up menu per `popUp` (submenus for items that have them), at the event's
+    location in global points. Showing returns at once; when the menu closes, the chosen item's action and then
+    `onClosed` run as one later task of the event loop. Main thread only. */
+class QtContextMenus final : public ContextMenus {
+public:
+    QtContextMenus() = default;
+    ~QtContextMenus() override;
+    QtContextMenus(const QtContextMenus&) = delete;
+    QtContextMenus& operator=(const QtContextMenus&) = delete;
+
+    void popUp(Menu menu, const InputEvent& event, std::function<void()> onClosed) override;
+    void cancelTracking() override;
+    bool isShowing() const override { return !shown.isNull(); }
+
+    /// The menu on screen; null when none shows.
+    QMenu* menu() const { return shown.data(); }
+
+private:
+    QPointer<QMenu> shown;
+};
+
+} // namespace quarrow::gui
