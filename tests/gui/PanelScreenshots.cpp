@@ -203,9 +203,10 @@ int main(int argc, char** argv)
             gui::QtContextMenus menus;
             InputEvent event;
             event.location = centreOf(rig.model.snapshot().panels[0], "docs");
+            rig.model.pointerMoved(event.location);
+            QApplication::setPalette(gui::PanelAppearance::of(dark).palette);
             menus.popUp(rowMenu(), event, {});
             QMenu* menu = menus.menu();
-            menu->setPalette(gui::PanelAppearance::of(dark).palette);
             QApplication::processEvents();
             QAction* groups = nullptr;
             for (QAction* action : menu->actions())
@@ -213,7 +214,6 @@ int main(int argc, char** argv)
                     groups = action;
             menu->setActiveAction(groups);
             QMenu* submenu = groups->menu();
-            submenu->setPalette(menu->palette());
             submenu->popup(menu->mapToGlobal(menu->actionGeometry(groups).topRight()) + QPoint(-2, -4));
             QApplication::processEvents();
             submenu->setActiveAction(submenu->actions().at(1));
@@ -235,6 +235,7 @@ int main(int argc, char** argv)
             picker.standard = {"folder", std::nullopt, "folder"};
             picker.rebuildGrid();
             const PanelView& panel = rig.model.snapshot().panels[0];
+            rig.model.pointerMoved(centreOf(panel, "docs"));
             const auto size = picker.fittingSize();
             picker.show(
                 {IconPickerPanel::placement(size, rowOf(panel, "docs")->frame, panel.frame, rig.screens.screens()),
