@@ -205,7 +205,8 @@ std::shared_ptr<EventTap> SimEvents::createTap(
     EventTapLocation location, EventTapPlacement placement, EventTapOptions options, EventMask mask, Callback callback)
 {
     std::lock_guard guard(mutex);
-    if (!accessibility.isAccessibilityGranted() || location == EventTapLocation::hid || !callback)
+    ++tapRequests;
+    if (refusesTaps || !accessibility.isAccessibilityGranted() || location == EventTapLocation::hid || !callback)
         return nullptr;
     chain.erase(std::remove_if(chain.begin(), chain.end(),
                     [](const auto& weak) {
@@ -220,6 +221,18 @@ std::shared_ptr<EventTap> SimEvents::createTap(
     });
     chain.insert(at, tap);
     return tap;
+}
+
+void SimEvents::setTapCreationRefused(bool refused)
+{
+    std::lock_guard guard(mutex);
+    refusesTaps = refused;
+}
+
+std::uint64_t SimEvents::tapCreationCount() const
+{
+    std::lock_guard guard(mutex);
+    return tapRequests;
 }
 
 void SimEvents::post(EventTapLocation location, const InputEvent& event)

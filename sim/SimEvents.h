@@ -95,6 +95,12 @@ public:
     /// How long a tap's callback may take before the system switches the tap off, as it does for a slow callback.
     static constexpr Duration tapCallbackLimit = seconds(1);
 
+    /** While set, creating a tap fails even with the accessibility permission, as it does for a while after the
+        permission was switched on while the system catches up. */
+    void setTapCreationRefused(bool refused);
+    /// How many taps were asked for since the world started, created or not.
+    std::uint64_t tapCreationCount() const;
+
     /** The system switches off every enabled tap and tells each through its callback (`tapDisabledByTimeout` or
         `tapDisabledByUserInput`), on the main queue. */
     void disableTaps(EventType reason);
@@ -162,6 +168,8 @@ private:
     std::map<std::string, std::vector<Delivery>, std::less<>> delivered;
     std::map<std::string, std::size_t, std::less<>> deliveryCursor;
     std::uint64_t swallowed = 0;
+    bool refusesTaps = false;
+    std::uint64_t tapRequests = 0;
 };
 
 } // namespace quarrow::sim

@@ -10,6 +10,7 @@
 #include "sim/FolderStorage.h"
 #include "sim/ShareFolders.h"
 #include "sim/SimAccessibility.h"
+#include "sim/SimApplicationInfo.h"
 #include "sim/SimDefaults.h"
 #include "sim/SimDisplays.h"
 #include "sim/SimEvents.h"
@@ -122,6 +123,7 @@ World::World(Config config)
     simNetworkMounts = std::make_unique<SimNetworkMounts>(*rt, notificationHub, *simVolumes, *simNetwork, shares.get());
     simLoginItems = std::make_unique<SimLoginItems>();
     simUpdates = std::make_unique<SimUpdateService>(*rt, simDefaults->standard());
+    simApplicationInfo = std::make_unique<SimApplicationInfo>();
     simFinderSidebar = std::make_unique<SimFinderSidebar>();
     simKnownFolders = std::make_unique<SimKnownFolders>(home);
 }
@@ -193,6 +195,7 @@ Platform World::platform()
     bundle.updates = simUpdates.get();
     bundle.finderSidebar = simFinderSidebar.get();
     bundle.knownFolders = simKnownFolders.get();
+    bundle.application = simApplicationInfo.get();
     auto guard = lock();
     bundle.scripting = scriptingSystem;
     return bundle;
@@ -282,6 +285,11 @@ SimNetworkMounts& World::networkMounts()
 SimLoginItems& World::loginItems()
 {
     return *simLoginItems;
+}
+
+SimApplicationInfo& World::applicationInfo()
+{
+    return *simApplicationInfo;
 }
 
 SimUpdateService& World::updates()

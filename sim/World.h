@@ -23,6 +23,7 @@ class SimRuntime;
 namespace quarrow::sim {
 
 class DefaultsStore;
+class SimApplicationInfo;
 class SimDefaults;
 class SimDisplays;
 class SimFinderSidebar;
@@ -124,6 +125,8 @@ public:
     SimLoginItems& loginItems();
     SimUpdateService& updates();
     SimFinderSidebar& finderSidebar();
+    /// The program's bundle and the system's version.
+    SimApplicationInfo& applicationInfo();
     SimKnownFolders& knownFolders();
     /** The machine's scripting system, which `platform()` hands out: the scripting model registers itself when it
         starts (it needs Finder running) and unregisters when it ends; null while there is none. */
@@ -182,6 +185,7 @@ private:
     std::unique_ptr<SimUpdateService> simUpdates;
     std::unique_ptr<SimFinderSidebar> simFinderSidebar;
     std::unique_ptr<SimKnownFolders> simKnownFolders;
+    std::unique_ptr<SimApplicationInfo> simApplicationInfo;
 };
 
 } // namespace quarrow::sim

@@ -2,11 +2,13 @@
 
 #include "app/AppDelegate.h"
 #include "app/MacStrategy.h"
+#include "app/QuarrowApp.h"
 #include "favorites/ConfigStore.h"
 #include "host/HostFiles.h"
 #include "panel/HeadlessPanel.h"
 #include "panel/IconPickerPanel.h"
 #include "panel/SymbolCatalogue.h"
+#include "platform/Runtime.h"
 #include "runtime/NotificationHub.h"
 #include "sim/SimDefaults.h"
 #include "sim/SimKnownFolders.h"
@@ -14,6 +16,7 @@
 #include "sim/SimSystemInfo.h"
 #include "sim/SimUuidGenerator.h"
 #include "sim/World.h"
+#include "sim/program/SimAppShell.h"
 #include "sim/program/SimContextMenus.h"
 #include "sim/program/SimPanelWindow.h"
 #include "sim/program/SimPickerWindow.h"
@@ -42,13 +45,24 @@ SimProgram::SimProgram(World& world, Options options)
     iconPicker = std::make_unique<IconPickerPanel>(
         IconPickerPanel::Dependencies{*catalogue, &platform.screens, &platform.localizer});
     pickerWindow = std::make_unique<SimPickerWindow>(world, *iconPicker);
-    delegate = std::make_unique<AppDelegate>(
-        AppDelegate::Dependencies{platform, *strategy, *store, *headlessPanel, *contextMenus, iconPicker.get()});
+    appShell = std::make_unique<SimAppShell>(world);
+    // The application ends a task after it was asked to, out of the call that asked.
+    appShell->onTerminate = [this, &queue = platform.runtime.mainQueue()] {
+        queue.async(lifetime.guard([this] {
+            contextMenus->cancelTracking();
+            scene.reset();
+            appShell->closeAll();
+        }));
+    };
+    scene = std::make_unique<QuarrowApp>(AppDelegate::Dependencies{
+        platform, *strategy, *store, *headlessPanel, *contextMenus, iconPicker.get(), appShell.get()});
 }
 
 SimProgram::~SimProgram()
 {
-    delegate.reset();
+    lifetime.end();
+    scene.reset();
+    appShell.reset();
     pickerWindow.reset();
     iconPicker.reset();
     catalogue.reset();
@@ -59,10 +73,34 @@ SimProgram::~SimProgram()
     store.reset();
 }
 
+AppDelegate& SimProgram::app()
+{
+    return scene->delegate();
+}
+
 void SimProgram::launch()
 {
-    delegate->applicationWillFinishLaunching();
-    delegate->applicationDidFinishLaunching();
+    app().applicationWillFinishLaunching();
+    app().applicationDidFinishLaunching();
+}
+
+void SimProgram::reopen()
+{
+    app().applicationShouldHandleReopen(false);
+}
+
+Point SimProgram::menuBarIconLocation() const
+{
+    const auto bar = world.windows().menuBarFrame();
+    return {bar.maxX() - 160, bar.maxY()};
+}
+
+void SimProgram::openMenuBarMenu()
+{
+    InputEvent event;
+    event.type = EventType::leftMouseDown;
+    event.location = menuBarIconLocation();
+    contextMenus->popUp(scene->menu(), event, nullptr);
 }
 
 } // namespace quarrow::sim

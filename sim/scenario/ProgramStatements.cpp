@@ -18,15 +18,6 @@ void addStatement(StatementTable& table, std::string name, bool isExpectation, s
         [compile](Arguments& args, const Statement&) { return compile(args); }});
 }
 
-/// A statement that needs the program but is not available yet.
-StatementKind needsProgram(std::string name, bool isExpectation, std::function<void(Arguments&)> read)
-{
-    return {std::move(name), isExpectation, false, [read](Arguments& args, const Statement&) -> Step {
-                read(args);
-                return [](Machine&) -> Outcome { cannot("needs the program (not available yet)"); };
-            }};
-}
-
 /// The program of a machine that ran `launch`; stops the file otherwise.
 SimProgram& launched(Machine& machine)
 {
@@ -152,16 +143,12 @@ void addProgramStatements(StatementTable& table)
     addStatement(table, "expect taps", true, [](Arguments& args) -> Step {
         bool wantsOn = args.choice("on or off", {"on", "off"}) == "on";
         return [wantsOn](Machine& machine) {
-            bool isOn = machine.program() && machine.program()->app().hasTap();
+            bool isOn = machine.program() && machine.program()->isRunning() && machine.program()->app().hasTap();
             return Outcome::check(isOn == wantsOn, isOn ? "the taps are installed" : "no taps are installed");
         };
     });
 
     addPanelStatements(table);
-
-    table.add(needsProgram("expect setup-window", true, [](Arguments& args) {
-        args.choice("a state", {"shown", "hidden"});
-    }));
 }
 
 } // namespace quarrow::sim::scenario

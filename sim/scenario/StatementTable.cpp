@@ -44,6 +44,7 @@ const StatementTable& StatementTable::standard()
         addProgramStatements(made);
         addMenuStatements(made);
         addEditStatements(made);
+        addLifecycleStatements(made);
         addSlowMacStatements(made);
         return made;
     }();

@@ -80,6 +80,9 @@ Step rowLook(std::string title, bool wantsHighlighted);
 void addMenuStatements(StatementTable& table);
 /// Right-clicks on the panel, the inline rename and the icon picker.
 void addEditStatements(StatementTable& table);
+/// The program's life: its grants and taps, the setup window, the menu-bar icon and its menu, the windows and URLs it
+/// opens.
+void addLifecycleStatements(StatementTable& table);
 /// A slower, less obliging Mac: latencies, refusals and the `realistic` profile.
 void addSlowMacStatements(StatementTable& table);
 

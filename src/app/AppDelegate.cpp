@@ -1,31 +1,57 @@
 #include "app/AppDelegate.h"
 
+#include "app/AppShell.h"
 #include "app/PlatformStrategy.h"
 #include "favorites/ConfigStore.h"
+#include "favorites/StarterSets.h"
 #include "navigation/ServerShares.h"
+#include "platform/ApplicationInfo.h"
 #include "platform/BuildSettings.h"
-#include "platform/Permissions.h"
+#include "platform/FinderSidebar.h"
+#include "platform/Localization.h"
 #include "platform/Runtime.h"
 #include "platform/UserDefaults.h"
-#include "values/BundleIdentifiers.h"
+#include "platform/Workspace.h"
+#include "ui/SetupState.h"
+#include "ui/SetupView.h"
+#include "ui/Updater.h"
 
 namespace quarrow {
+
+namespace {
+
+/// Finder's sidebar on a platform without one: every list empty.
+class NoFinderSidebar final : public FinderSidebar {
+public:
+    std::vector<std::optional<std::string>> items(FinderList) const override { return {}; }
+};
+
+} // namespace
 
 AppDelegate::AppDelegate(Dependencies dependencies)
     : platform(dependencies.platform)
     , favorites(dependencies.favorites)
+    , shell(dependencies.shell)
     , log(platform.logs, build::bundleIdentifier, "App")
     , strategy(dependencies.strategy)
     , shares(std::make_unique<ServerShares>(platform))
     , router(
           std::make_unique<ClickRouter>(ClickRouter::Dependencies{platform, strategy.detector(), dependencies.favorites,
               dependencies.panel, strategy.navigator(), dependencies.menus, shares.get(), dependencies.picker}))
+    , setup(std::make_unique<SetupState>(Permissions::Ports{platform.permissions, platform.accessibility}))
 {
 }
 
 AppDelegate::~AppDelegate()
 {
     lifetime.end();
+    if (shell)
+        shell->closeSetupWindow();
+    // The refresh timer and the setup window's content go before what they call into.
+    setup->onReadyChange = nullptr;
+    setup->setTimer(nullptr);
+    setupContent.reset();
+    updates.reset();
     // The taps call into the router, the router into the navigator and the shares: they go in that order.
     tap.reset();
     router.reset();
@@ -45,10 +71,29 @@ void AppDelegate::applicationWillFinishLaunching()
 
 void AppDelegate::applicationDidFinishLaunching()
 {
+    updates = std::make_unique<Updater>(platform.updates, platform.runtime.mainQueue());
     favorites.start();
     shares->start();
-    if (isReady())
-        startTap();
+    setup->onReadyChange = lifetime.guard([this](bool ready) { permissionsChanged(ready); });
+    setup->refresh();
+    setup->setTimer(platform.runtime.makeTimer(
+        platform.runtime.mainQueue(), refreshInterval, true, lifetime.guard([this] { setup->refresh(); })));
+    if (setup->isReady() && !offersStarterChoice())
+        return;
+    log.notice("Showing setup");
+    showSetupWindow();
+}
+
+bool AppDelegate::applicationShouldHandleReopen(bool)
+{
+    if (setup->isReady()) {
+        activate();
+        if (shell)
+            shell->showSettingsWindow(platform.localizer.text("Quarrow Settings"));
+    } else {
+        showSetupWindow();
+    }
+    return false;
 }
 
 bool AppDelegate::startTap()
@@ -74,13 +119,82 @@ bool AppDelegate::startTap()
     return true;
 }
 
+void AppDelegate::permissionsChanged(bool ready)
+{
+    if (ready) {
+        startTap();
+        return;
+    }
+    if (tap)
+        tap->stop();
+    tap.reset();
+    log.notice("Permissions missing; click tap stopped");
+    showSetupWindow();
+}
+
 bool AppDelegate::isReady() const
 {
-    if (!platform.permissions)
-        return platform.accessibility.isProcessTrusted(false);
-    return platform.permissions->isProcessTrusted(false)
-        && platform.permissions->automationPermission(std::string(bundleId::finder), false)
-        == automationStatus::granted;
+    return setup->isReady();
+}
+
+std::string AppDelegate::bundleIdentifier() const
+{
+    if (platform.application)
+        if (auto identifier = platform.application->bundleIdentifier())
+            return *identifier;
+    return build::bundleIdentifier;
+}
+
+void AppDelegate::activate()
+{
+    platform.workspace.activate(platform.workspace.currentProcessId());
+}
+
+void AppDelegate::showSetupWindow()
+{
+    if (!setupContent) {
+        setupContent = std::make_unique<SetupView>(SetupView::Dependencies{*setup, platform.workspace,
+            platform.processes, platform.runtime, platform.localizer,
+            platform.application ? platform.application->operatingSystemVersion() : OperatingSystemVersion{},
+            bundleIdentifier(), offersStarterChoice(),
+            lifetime.guard(
+                [this](const std::optional<Favorites::SidebarSections>& sections) { applyStarterChoice(sections); }),
+            lifetime.guard([this] {
+                if (shell)
+                    shell->closeSetupWindow();
+            }),
+            lifetime.guard([this] {
+                activate();
+                if (shell)
+                    shell->showTourWindow(platform.localizer.text("Quarrow Tour"));
+            }),
+            lifetime.guard([this] {
+                if (shell)
+                    shell->terminate();
+            })});
+    }
+    activate();
+    if (shell)
+        shell->showSetupWindow(*setupContent);
+}
+
+bool AppDelegate::offersStarterChoice() const
+{
+    if (!platform.knownFolders)
+        return false;
+    return Favorites::offersStarterChoice(
+        favorites, platform.defaults.standard(), platform.system, *platform.knownFolders);
+}
+
+void AppDelegate::applyStarterChoice(const std::optional<Favorites::SidebarSections>& sections)
+{
+    if (!platform.knownFolders)
+        return;
+    static const NoFinderSidebar noSidebar;
+    const FinderSidebar& sidebar
+        = platform.finderSidebar ? static_cast<const FinderSidebar&>(*platform.finderSidebar) : noSidebar;
+    Favorites::applyStarterChoice(favorites, platform.defaults.standard(), sections,
+        {sidebar, platform.defaults, platform.volumes}, platform.uuids, platform.system, *platform.knownFolders);
 }
 
 } // namespace quarrow

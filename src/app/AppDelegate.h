@@ -1,30 +1,42 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "capture/ClickRouter.h"
 #include "capture/MiddleClickTap.h"
 #include "context/ContextDetector.h"
+#include "favorites/StarterSets.h"
 #include "platform/Lifetime.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
 
 namespace quarrow {
 
+class AppShell;
 class ConfigStore;
 class ContextMenus;
 class FolderPanelInterface;
 class IconPickerPanel;
 class PlatformStrategy;
 class ServerShares;
+class SetupState;
+class SetupView;
+class Updater;
 
-/** The application: owns the click router for the life of the process and the event taps while they run, and starts
-    the background services at launch (the favorites, the registry of network shares). The front end (or a simulated
-    Mac) hands it the panel and the context menus it shows; clicks are read and windows moved through the platform's
-    strategy.
+/** The application: owns the click router for the life of the process and the event taps while they run, starts the
+    background services at launch (the update service, the favorites, the registry of network shares), and ties the
+    taps to the program's two grants (accessibility and Finder automation).
 
-    The taps run when the program has both grants (accessibility and Finder automation) at launch. Main queue only;
-    everything referred to must outlive it. */
+    From launch on, the grants are read again every `refreshInterval` for the life of the process. Whenever both are
+    there the taps are installed (a refusal is retried every `tapRetryDelay` while they stay there); whenever one goes
+    missing the taps are removed and the setup window is shown. The router is never replaced, so the panel and its
+    queue survive permission changes.
+
+    The front end (or a simulated Mac) hands it the panel and the context menus it shows and the shell that shows its
+    windows; clicks are read and windows moved through the platform's strategy. Main queue only; everything referred
+    to must outlive it. */
 class AppDelegate final {
 public:
     struct Dependencies {
@@ -37,6 +49,8 @@ public:
         ContextMenus& menus;
         /// The icon picker the front end draws; null: the router makes one that nothing draws.
         IconPickerPanel* picker = nullptr;
+        /// Shows the program's windows and ends it; null where the program shows none (then nothing is shown).
+        AppShell* shell = nullptr;
     };
 
     /// Tool tips show after this many milliseconds, at this font size.
@@ -44,6 +58,8 @@ public:
     static constexpr int toolTipsFontSize = 13;
     /// How long after a refused tap the next attempt is made.
     static constexpr Duration tapRetryDelay = seconds(2.0);
+    /// How often the grants are read again.
+    static constexpr Duration refreshInterval = seconds(2.0);
 
     explicit AppDelegate(Dependencies dependencies);
     ~AppDelegate();
@@ -52,28 +68,53 @@ public:
 
     /// Registers the tool-tip defaults, before any window exists.
     void applicationWillFinishLaunching();
-    /// Loads the favorites, starts remembering network shares and, when the program has both grants, the taps.
+    /** Starts the update service, the favorites and the registry of network shares, reads the grants (installing the
+        taps when both are there), starts reading them every `refreshInterval`, and shows the setup window ("Showing
+        setup") unless the program is ready and no starter choice is to be offered. */
     void applicationDidFinishLaunching();
+    /// The user opened the program again while it runs: the settings window when ready, else the setup window.
+    /// Always false (the system does nothing further).
+    bool applicationShouldHandleReopen(bool hasVisibleWindows);
     /** Installs the taps wired to the router; nothing when they run already. When the system refuses them, tries
         again every `tapRetryDelay` while the program is ready, and answers false. */
     bool startTap();
+    /// Readiness changed: installs the taps, or removes them and shows the setup window.
+    void permissionsChanged(bool ready);
+    /// Activates the program and shows the setup window in front, made on first use and kept for the run.
+    void showSetupWindow();
 
-    /// Whether the program has the accessibility grant and may control Finder.
+    /// Whether the program has the accessibility grant and may control Finder, as last read.
     bool isReady() const;
     /// Whether the event taps are installed.
     bool hasTap() const { return tap != nullptr; }
 
     ClickRouter& clickRouter() { return *router; }
     const ContextDetector::Ports& detectorPorts() const;
+    SetupState& setupState() { return *setup; }
+    /// The update service's handle; null before launch.
+    Updater* updater() { return updates.get(); }
+    /// The setup window's content; null until the window was first shown.
+    SetupView* setupView() { return setupContent.get(); }
+    /// The main bundle's identifier, else the one the program was built with.
+    std::string bundleIdentifier() const;
+    /// Activates the program: its windows come to the front.
+    void activate();
 
 private:
+    bool offersStarterChoice() const;
+    void applyStarterChoice(const std::optional<Favorites::SidebarSections>& sections);
+
     Platform platform;
     ConfigStore& favorites;
+    AppShell* shell;
     Log log;
     PlatformStrategy& strategy;
     std::unique_ptr<ServerShares> shares;
     std::unique_ptr<ClickRouter> router;
     std::unique_ptr<MiddleClickTap> tap;
+    std::unique_ptr<SetupState> setup;
+    std::unique_ptr<Updater> updates;
+    std::unique_ptr<SetupView> setupContent;
     /// What delayed tasks reach the delegate through; ends first.
     Lifetime lifetime;
 };

@@ -22,6 +22,10 @@ struct MenuItem {
     std::optional<std::string> symbol;
     /// Items of a submenu; a non-empty list makes this item open it instead of running `action`.
     std::vector<MenuItem> submenu;
+    /// The key that chooses the item with Command held ("," for Command-comma); empty for none.
+    std::string keyEquivalent;
+    /// The tool tip shown while the pointer rests on the item; empty for none.
+    std::string toolTip;
 
     static MenuItem command(std::string title, std::function<void()> action)
     {

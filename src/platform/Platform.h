@@ -3,6 +3,7 @@
 namespace quarrow {
 
 class Accessibility;
+class ApplicationInfo;
 class DefaultsSystem;
 class EventTaps;
 class Files;
@@ -56,6 +57,7 @@ struct Platform {
     Scripting* scripting = nullptr;
     FinderSidebar* finderSidebar = nullptr;
     KnownFolders* knownFolders = nullptr;
+    ApplicationInfo* application = nullptr;
 };
 
 } // namespace quarrow

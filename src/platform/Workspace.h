@@ -32,6 +32,9 @@ public:
     virtual bool activate(std::int32_t pid) = 0;
     /// This process's own id.
     virtual std::int32_t currentProcessId() const = 0;
+    /** Opens `url` with the application the system assigns to its scheme (a mail program for "mailto", the system
+        settings for their own scheme, a browser for web pages); returns at once. False when none takes it. */
+    virtual bool openURL(const std::string& url) = 0;
 };
 
 } // namespace quarrow

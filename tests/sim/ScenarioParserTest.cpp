@@ -177,7 +177,11 @@ TEST(ScenarioRunnerTest, AnActionThatCannotBeCarriedOutStopsTheFileAtItsLine)
         {"launch\nlaunch", "t.scn:3: the program runs already"},
         {"expect panel rows \"Documents\" ---", "t.scn:2: the program is not running (use launch first)"},
         {"launch\npick \"Documents\"", "t.scn:3: the panel is not open"},
-        {"expect setup-window shown", "t.scn:2: needs the program (not available yet)"},
+        {"defaults write starterChoiceMade true\nlaunch\nsetup-window press \"Go\"",
+            "t.scn:4: the setup window is not shown"},
+        {"permission accessibility denied\nlaunch\nsetup-window press \"Go\"",
+            "t.scn:4: the setup window shows no button \"Go\""},
+        {"launch\nfinder-question allow", "t.scn:3: no question about controlling Finder is showing"},
     };
     for (const auto& [lines, reason] : cases) {
         SCOPED_TRACE(lines);

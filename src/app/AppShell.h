@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+namespace quarrow {
+
+class SetupView;
+
+/** What the program asks of its own application object: its windows and its end. The front end (or the simulated
+    Mac) draws the windows from the core's models. Main queue only.
+
+    Activation is the program's business (through the workspace); a window shown here comes to the front of the
+    program's windows as key window. */
+class AppShell {
+public:
+    virtual ~AppShell() = default;
+
+    /** Shows the setup window with `view` as its content: made the first time (titled `view.windowTitle()`, sized to
+        its content, centered on the main screen) and reused afterwards. The view outlives the window's use of it. */
+    virtual void showSetupWindow(SetupView& view) = 0;
+    /// Closes the setup window; nothing when it is not shown. It can be shown again.
+    virtual void closeSetupWindow() = 0;
+    virtual bool isSetupWindowShown() const = 0;
+
+    /// The settings window, titled `title`; its content comes with the settings model.
+    virtual void showSettingsWindow(const std::string& title) = 0;
+    /// The quick tour, titled `title`, from its first card; its content comes with the tour model.
+    virtual void showTourWindow(const std::string& title) = 0;
+    /// The system's standard About panel, with `applicationName` as the application's name.
+    virtual void showAboutPanel(const std::string& applicationName) = 0;
+
+    /// Ends the program after the current task; nothing is saved, since every change was saved when made.
+    virtual void terminate() = 0;
+};
+
+} // namespace quarrow

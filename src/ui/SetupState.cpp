@@ -1,0 +1,30 @@
+#include "ui/SetupState.h"
+
+namespace quarrow {
+
+SetupState::SetupState(Permissions::Ports ports)
+    : grants(ports)
+{
+}
+
+void SetupState::refresh()
+{
+    bool changed = false;
+    if (const bool trusted = Permissions::isTrusted(grants, false); trusted != isTrusted) {
+        isTrusted = trusted;
+        changed = true;
+    }
+    if (const auto access = Permissions::finderAccess(grants, false); access != finderAccess) {
+        finderAccess = access;
+        changed = true;
+    }
+    if (changed && onChange)
+        onChange();
+    if (const bool ready = isReady(); ready != reportedReady) {
+        reportedReady = ready;
+        if (onReadyChange)
+            onReadyChange(ready);
+    }
+}
+
+} // namespace quarrow

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "platform/Runtime.h"
+#include "ui/Permissions.h"
+
+namespace quarrow {
+
+/** Watches the program's two grants and tells the application when the program becomes ready (the accessibility
+    permission granted and Finder control granted) or stops being ready. One per run, owned by the application;
+    main queue only.
+
+    A fresh state reads neither grant and is not ready; `refresh` reads them. Readiness changes are reported once,
+    through `onReadyChange`; any change of either grant is reported through `onChange`. */
+class SetupState final {
+public:
+    explicit SetupState(Permissions::Ports ports);
+    SetupState(const SetupState&) = delete;
+    SetupState& operator=(const SetupState&) = delete;
+
+    /// The accessibility permission is granted.
+    bool accessibility() const { return isTrusted; }
+    /// Finder automation consent.
+    Permissions::FinderAccess finder() const { return finderAccess; }
+    /// Both grants are there.
+    bool isReady() const { return isTrusted && finderAccess == Permissions::FinderAccess::granted; }
+    /// The readiness last reported.
+    bool wasReady() const { return reportedReady; }
+
+    /** Reads both grants without asking the user, then, when readiness differs from what was last reported, reports
+        the new readiness through `onReadyChange`. */
+    void refresh();
+
+    /// The repeating refresh timer, kept for the life of the state.
+    void setTimer(std::unique_ptr<Timer> refreshTimer) { timer = std::move(refreshTimer); }
+    const Permissions::Ports& ports() const { return grants; }
+
+    /// Told the new readiness when it changes.
+    std::function<void(bool)> onReadyChange;
+    /// Told after either grant changed (views showing them redraw).
+    std::function<void()> onChange;
+
+private:
+    Permissions::Ports grants;
+    bool isTrusted = false;
+    Permissions::FinderAccess finderAccess = Permissions::FinderAccess::unknown;
+    bool reportedReady = false;
+    std::unique_ptr<Timer> timer;
+};
+
+} // namespace quarrow

@@ -1,0 +1,203 @@
+#include "ui/SetupView.h"
+
+#include "platform/BuildSettings.h"
+#include "platform/Localization.h"
+#include "platform/Runtime.h"
+#include "platform/Workspace.h"
+#include "ui/SetupState.h"
+
+namespace quarrow {
+
+namespace {
+constexpr const char* grantedSymbol = "checkmark.circle.fill";
+} // namespace
+
+std::string SetupView::helpURL()
+{
+    return build::helpPageURL;
+}
+
+SetupView::SetupView(Dependencies dependencies)
+    : ports(std::move(dependencies))
+    , offersStarter(ports.offerStarter)
+{
+    ports.setup.onChange = lifetime.guard([this] { changed(); });
+}
+
+SetupView::~SetupView()
+{
+    lifetime.end();
+    ports.setup.onChange = nullptr;
+}
+
+std::string SetupView::text(const char* english) const
+{
+    return ports.localizer.text(english);
+}
+
+std::string SetupView::windowTitle() const
+{
+    return text("Quarrow Setup");
+}
+
+SetupView::GrantRow SetupView::accessibilityRow() const
+{
+    GrantRow row;
+    const bool isOverride = ports.system >= protectionOverrideVersion;
+    row.title = text(isOverride ? "System & App Protection Override" : "Accessibility");
+    row.detail = isOverride
+        ? text("Lets Quarrow see where you click in Finder and Open/Save dialogs. macOS shows a red "
+               "warning for every app that can do this: click OK on each item, then Allow.")
+        : text("Lets Quarrow see where you click in Finder and Open/Save dialogs.");
+    row.isGranted = ports.setup.accessibility();
+    row.symbol = row.isGranted ? grantedSymbol : "1.circle";
+    row.symbolTint = row.isGranted ? Tint::green : Tint::secondary;
+    if (row.isGranted)
+        row.grantedText = text("Allowed");
+    else
+        row.button = Button{text(asked ? "Open Settings…" : "Allow…"), true};
+    return row;
+}
+
+SetupView::GrantRow SetupView::finderRow() const
+{
+    using Permissions::FinderAccess;
+    GrantRow row;
+    const auto access = ports.setup.finder();
+    row.title = text("Control Finder");
+    row.detail = access == FinderAccess::denied
+        ? text("Was turned off. Switch on Finder under Quarrow in System Settings.")
+        : text("Lets Quarrow move a Finder window to the folder you pick.");
+    row.isGranted = access == FinderAccess::granted;
+    row.symbol = row.isGranted ? grantedSymbol : "2.circle";
+    row.symbolTint = row.isGranted ? Tint::green : Tint::secondary;
+    if (row.isGranted)
+        row.grantedText = text("Allowed");
+    else if (access == FinderAccess::denied)
+        row.button = Button{text("Open Settings…"), true};
+    else
+        row.button = Button{text("Allow…"), !(asking && access == FinderAccess::notAsked)};
+    return row;
+}
+
+SetupView::Content SetupView::content() const
+{
+    Content content;
+    content.welcome = text("Welcome to Quarrow");
+    content.intro = text("Two quick permissions and you’re ready to jump folders.");
+    content.accessibility = accessibilityRow();
+    content.finder = finderRow();
+    const bool isReady = ports.setup.isReady();
+    content.showsTroubleshooting = !isReady;
+    content.troubleshootingText = text("Switched on but not working?");
+    content.resetTitle = text("Reset Permissions");
+    content.helpTitle = text("Help");
+    content.quitTitle = text("Quit");
+    content.showsStarterChoice = isReady && offersStarter;
+    content.startWithLabel = text("Start with:");
+    content.basicOption = text("Basic: Home, Desktop, Documents, Downloads, Applications");
+    content.sidebarOption = text("My Finder sidebar:");
+    content.useSidebar = useSidebar;
+    content.sections = sections;
+    content.favoritesTitle = text("Favorites");
+    content.locationsTitle = text("Locations");
+    content.tagsTitle = text("Tags");
+    content.sectionsEnabled = useSidebar;
+    content.showsGo = isReady;
+    content.allSetText = text(
+        "**You’re all set.** Middle-click, or double-click an empty spot, in any Finder window or Open/Save dialog.");
+    content.goTitle = text("Go");
+    return content;
+}
+
+void SetupView::changed()
+{
+    if (onChange)
+        onChange();
+}
+
+void SetupView::pressAccessibility()
+{
+    if (ports.setup.accessibility())
+        return;
+    if (asked) {
+        Permissions::openPrivacySettings(ports.workspace, Permissions::accessibilityAnchor);
+        return;
+    }
+    asked = true;
+    changed();
+    Permissions::isTrusted(ports.setup.ports(), true);
+}
+
+void SetupView::pressFinder()
+{
+    using Permissions::FinderAccess;
+    const auto access = ports.setup.finder();
+    if (access == FinderAccess::granted)
+        return;
+    if (access == FinderAccess::denied) {
+        Permissions::openPrivacySettings(ports.workspace, Permissions::automationAnchor);
+        return;
+    }
+    if (asking && access == FinderAccess::notAsked)
+        return;
+    asking = true;
+    changed();
+    // The question blocks until the user answers: it runs off the main queue, the answer is read back on it.
+    auto& main = ports.runtime.mainQueue();
+    ports.runtime.globalQueue(QueuePriority::userInitiated)
+        .async([grants = ports.setup.ports(), &main, answered = lifetime.guard([this] { ports.setup.refresh(); })] {
+            Permissions::finderAccess(grants, true);
+            main.async(answered);
+        });
+}
+
+void SetupView::resetPermissions()
+{
+    Permissions::resetPermissions(ports.processes, ports.bundleIdentifier);
+    asked = false;
+    asking = false;
+    changed();
+    ports.setup.refresh();
+}
+
+void SetupView::openHelp()
+{
+    ports.workspace.openURL(helpURL());
+}
+
+void SetupView::quit()
+{
+    if (ports.onQuit)
+        ports.onQuit();
+}
+
+void SetupView::setUseSidebar(bool value)
+{
+    if (value == useSidebar)
+        return;
+    useSidebar = value;
+    changed();
+}
+
+void SetupView::setSections(Favorites::SidebarSections value)
+{
+    if (value == sections)
+        return;
+    sections = value;
+    changed();
+}
+
+void SetupView::go()
+{
+    if (offersStarter && ports.applyStarterChoice) {
+        const bool anySection = sections.favorites || sections.locations || sections.tags;
+        ports.applyStarterChoice(useSidebar && anySection ? std::optional(sections) : std::nullopt);
+    }
+    if (ports.onClose)
+        ports.onClose();
+    if (offersStarter && ports.onShowTour)
+        ports.onShowTour();
+}
+
+} // namespace quarrow
