@@ -17,7 +17,10 @@
 #include "app/AppDelegate.h"
 #include "capture/ClickRouter.h"
 #include "capture/MiddleClickTap.h"
+#include "platform/UserDefaults.h"
+#include "settings/AppSettings.h"
 #include "sim/Finder.h"
+#include "sim/SimDefaults.h"
 #include "sim/SimEvents.h"
 #include "sim/SimScripting.h"
 #include "sim/World.h"
@@ -58,6 +61,8 @@ public:
     {
         world.accessibility().setAccessibilityGranted(true);
         finder.addWindow({.id = "docs", .frame = {100, 100, 800, 500}, .target = world.homeFolder() + "/Documents"});
+        // Favorites chosen before: no setup window over the Finder window.
+        world.defaults().standard().set(AppSettings::starterChoiceMade, PlistValue(true));
         launch();
     }
 };

@@ -39,6 +39,7 @@ constexpr const char* desk = R"(file ~/Documents/a.txt ~/Documents/b.txt ~/Docum
 finder-window docs at 60,60,600,380 shows ~/Documents
 dialog open of com.example.editor at 700,60,600,380 kind open style window shows ~/Documents
 window web of com.apple.Safari at 60,480,600,300 title "Start Page"
+defaults write starterChoiceMade true
 launch
 )";
 
