@@ -27,17 +27,24 @@ constexpr int bodySize = 13;
 constexpr int calloutSize = 12;
 constexpr int title2Size = 17;
 constexpr qreal rowSymbolSize = 20;
+/// Room added beside a push button's title, which the style draws close to its edges.
+constexpr int buttonPadding = 16;
 
 QString qs(const std::string& text)
 {
     return QString::fromStdString(text);
 }
 
+/// The interface font the panel draws with too: the closest face installed to the system font.
 QFont fontOf(int pixelSize, bool isBold = false)
 {
     QFont font;
+    font.setFamilies({QStringLiteral("Inter"), QStringLiteral("Helvetica Neue"), QStringLiteral("Helvetica"),
+        QStringLiteral("DejaVu Sans")});
     font.setPixelSize(pixelSize);
     font.setBold(isBold);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::PreferAntialias);
     return font;
 }
 
@@ -236,8 +243,6 @@ SetupWindow::SetupWindow(SetupView& view, QWidget* parent)
     column->addWidget(ready);
     connect(go, &QPushButton::clicked, this, [this] { this->view.go(); });
 
-    column->addStretch();
-
     view.onChange = [this] { refresh(); };
     applyColors();
     refresh();
@@ -293,6 +298,12 @@ void SetupWindow::applyColors()
     reset->setStyleSheet(link);
     help->setStyleSheet(link);
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(colorText(colors.divider)));
+    // The default button in the accent colour, as Return would press it.
+    go->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none; border-radius: 6px;"
+                                     " padding: 4px 18px; min-height: 18px; }"
+                                     "QPushButton:pressed { background: %2; }"
+                                     "QPushButton:focus { border: none; }")
+                          .arg(colorText(colors.accent), colorText(colors.accent.darker(120))));
     icon->setPixmap(applicationIcon(devicePixelRatioF()));
 }
 
@@ -325,6 +336,7 @@ void SetupWindow::refresh()
         if (grant.button) {
             row.button->setText(qs(grant.button->title));
             row.button->setEnabled(grant.button->isEnabled);
+            row.button->setMinimumWidth(row.button->sizeHint().width() + buttonPadding);
         }
     };
     show(accessibility, content.accessibility);
@@ -335,6 +347,7 @@ void SetupWindow::refresh()
     reset->setText(qs(content.resetTitle));
     help->setText(qs(content.helpTitle));
     quit->setText(qs(content.quitTitle));
+    quit->setMinimumWidth(quit->sizeHint().width() + buttonPadding);
 
     starter->setVisible(content.showsStarterChoice);
     startWith->setText(qs(content.startWithLabel));
@@ -355,7 +368,10 @@ void SetupWindow::refresh()
     allSet->setText(qs(content.allSetText));
     go->setText(qs(content.goTitle));
     isRefreshing = false;
-    adjustSize();
+    // Sized to the content at the window's fixed width, as the parts that show change.
+    layout()->activate();
+    const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
+    setFixedHeight(height);
 }
 
 } // namespace quarrow::gui

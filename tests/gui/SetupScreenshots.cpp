@@ -4,6 +4,16 @@
 //
 // usage: setup_screenshots DIRECTORY
 
+// clang-format off
+// The program's headers come before Qt's: Qt's `emit` keyword would clash with the log's `emit`.
+#include "platform/Localization.h"
+#include "sim/SimPermissions.h"
+#include "sim/SimProcessRunner.h"
+#include "sim/SimWorkspace.h"
+#include "sim/World.h"
+#include "ui/SetupState.h"
+#include "ui/SetupView.h"
+#include "gui/SetupWindow.h"
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -11,15 +21,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
+// clang-format on
 #include <iostream>
 #include <memory>
-
-#include "gui/SetupWindow.h"
-#include "platform/Localization.h"
-#include "sim/SimPermissions.h"
-#include "sim/World.h"
-#include "ui/SetupState.h"
-#include "ui/SetupView.h"
 
 namespace {
 
@@ -35,7 +39,7 @@ QPalette paletteFor(bool dark)
     const QColor window = dark ? QColor(40, 40, 42) : QColor(236, 236, 236);
     const QColor text = dark ? QColor(255, 255, 255, 230) : QColor(0, 0, 0, 217);
     const QColor button = dark ? QColor(92, 92, 96) : QColor(255, 255, 255);
-    const QColor base = dark ? QColor(30, 30, 30) : QColor(255, 255, 255);
+    const QColor base = dark ? QColor(84, 84, 88) : QColor(255, 255, 255);
     palette.setColor(QPalette::Window, window);
     palette.setColor(QPalette::WindowText, text);
     palette.setColor(QPalette::Text, text);
@@ -93,6 +97,7 @@ QImage compose(QWidget& window, bool dark)
         painter.drawEllipse(QPointF(frame.left() + 18 + 20 * i, frame.top() + titleBar / 2.0), 6, 6);
     }
     QFont titleFont;
+    titleFont.setFamilies({QStringLiteral("Inter"), QStringLiteral("Helvetica Neue"), QStringLiteral("DejaVu Sans")});
     titleFont.setPixelSize(13);
     titleFont.setBold(true);
     painter.setFont(titleFont);

@@ -1,21 +1,25 @@
+// clang-format off
+// The program's headers come before Qt's: Qt's `emit` keyword would clash with the log's `emit`.
+#include "platform/Localization.h"
+#include "sim/SimPermissions.h"
+#include "sim/SimProcessRunner.h"
+#include "sim/SimWorkspace.h"
+#include "sim/World.h"
+#include "ui/SetupState.h"
+#include "ui/SetupView.h"
+#include "gui/QtMainQueue.h"
 #include "gui/SetupWindow.h"
-
 #include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+// clang-format on
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include <gtest/gtest.h>
-
-#include "platform/Localization.h"
-#include "sim/SimPermissions.h"
-#include "sim/World.h"
-#include "ui/SetupState.h"
-#include "ui/SetupView.h"
 
 namespace quarrow::gui {
 namespace {
@@ -29,23 +33,49 @@ QApplication& app()
     return *instance;
 }
 
+/// The simulated Mac's runtime with the Qt event loop as its main queue, as the program runs with its windows.
+class QtMainRuntime final : public Runtime {
+public:
+    explicit QtMainRuntime(Runtime& inner)
+        : inner(inner)
+    {
+    }
+    Clock& clock() override { return inner.clock(); }
+    Queue& mainQueue() override { return main; }
+    std::shared_ptr<Queue> makeQueue(std::string label, QueuePriority priority) override
+    {
+        return inner.makeQueue(std::move(label), priority);
+    }
+    Queue& globalQueue(QueuePriority priority) override { return inner.globalQueue(priority); }
+    std::unique_ptr<Timer> makeTimer(Queue& queue, Duration interval, bool repeats, std::function<void()> fire) override
+    {
+        return inner.makeTimer(queue, interval, repeats, std::move(fire));
+    }
+    std::unique_ptr<Lock> makeLock() override { return inner.makeLock(); }
+
+private:
+    Runtime& inner;
+    QtMainQueue main{QCoreApplication::instance()};
+};
+
 /// The setup window on a simulated Mac whose Finder consent is not asked yet.
 class SetupWindowTest : public ::testing::Test {
 protected:
     SetupWindowTest()
     {
-        app();
         world.permissions().setAutomationConsent("com.apple.finder", sim::AutomationConsent::notAsked);
         setup.refresh();
         view = std::make_unique<SetupView>(SetupView::Dependencies{setup, world.workspace(), &world.processes(),
-            world.runtime(), localizer, {26, 0, 0}, "app.quarrow.Quarrow", true,
+            runtime, localizer, {26, 0, 0}, "app.quarrow.Quarrow", true,
             [this](std::optional<Favorites::SidebarSections> choice) { applied.push_back(choice); }, [] {}, [] {},
             [] {}});
         window = std::make_unique<SetupWindow>(*view);
         window->show();
     }
 
+    QApplication& application = app();
     sim::World world;
+    QtMainRuntime runtime{world.runtime()};
     BaseLocalizer localizer;
     SetupState setup{Permissions::Ports{&world.permissions(), world.accessibility()}};
     std::unique_ptr<SetupView> view;
@@ -67,7 +97,8 @@ TEST_F(SetupWindowTest, TheFinderButtonWaitsForTheAnswerAndTheWindowTurnsReady)
 
     world.permissions().answerAutomationPrompt(true);
     world.advance(seconds(0.5));
-    EXPECT_FALSE(window->finderButton()->isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->finderButton()->isVisible(); }, 5000))
+        << "the answer is read back on the event loop";
     EXPECT_FALSE(window->troubleshootingRow()->isVisible());
     EXPECT_TRUE(window->goButton()->isVisible());
     EXPECT_TRUE(window->goButton()->isDefault());
