@@ -4,16 +4,6 @@
 //
 // usage: setup_screenshots DIRECTORY
 
-// clang-format off
-// The program's headers come before Qt's: Qt's `emit` keyword would clash with the log's `emit`.
-#include "platform/Localization.h"
-#include "sim/SimPermissions.h"
-#include "sim/SimProcessRunner.h"
-#include "sim/SimWorkspace.h"
-#include "sim/World.h"
-#include "ui/SetupState.h"
-#include "ui/SetupView.h"
-#include "gui/SetupWindow.h"
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -21,9 +11,17 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
-// clang-format on
 #include <iostream>
 #include <memory>
+
+#include "gui/SetupWindow.h"
+#include "platform/Localization.h"
+#include "sim/SimPermissions.h"
+#include "sim/SimProcessRunner.h"
+#include "sim/SimWorkspace.h"
+#include "sim/World.h"
+#include "ui/SetupState.h"
+#include "ui/SetupView.h"
 
 namespace {
 

@@ -1,5 +1,17 @@
-// clang-format off
-// The program's headers come before Qt's: Qt's `emit` keyword would clash with the log's `emit`.
+#include "gui/SetupWindow.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "gui/QtMainQueue.h"
 #include "platform/Localization.h"
 #include "sim/SimPermissions.h"
 #include "sim/SimProcessRunner.h"
@@ -7,19 +19,6 @@
 #include "sim/World.h"
 #include "ui/SetupState.h"
 #include "ui/SetupView.h"
-#include "gui/QtMainQueue.h"
-#include "gui/SetupWindow.h"
-#include <QApplication>
-#include <QCheckBox>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QTest>
-// clang-format on
-#include <memory>
-#include <optional>
-#include <vector>
-
-#include <gtest/gtest.h>
 
 namespace quarrow::gui {
 namespace {
