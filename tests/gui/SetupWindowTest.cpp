@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QThread>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,6 +42,7 @@ public:
     }
     Clock& clock() override { return inner.clock(); }
     Queue& mainQueue() override { return main; }
+    bool isMainThread() const override { return QThread::currentThread() == QCoreApplication::instance()->thread(); }
     std::shared_ptr<Queue> makeQueue(std::string label, QueuePriority priority) override
     {
         return inner.makeQueue(std::move(label), priority);
