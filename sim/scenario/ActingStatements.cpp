@@ -37,11 +37,6 @@ MouseOptions mouseOptions(Arguments& args, bool allowsState)
     return options;
 }
 
-void addStatement(StatementTable& table, std::string name, std::function<Step(Arguments&)> compile)
-{
-    table.add({std::move(name), false, false, [compile](Arguments& args, const Statement&) { return compile(args); }});
-}
-
 /// Presses and releases a button at `p`.
 void click(World& world, std::int64_t button, Point p, EventFlags flags, std::optional<std::int64_t> state = {})
 {

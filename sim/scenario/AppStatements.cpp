@@ -55,12 +55,6 @@ template <class Call> void carryOut(Call&& call)
     }
 }
 
-void addStatement(StatementTable& table, std::string name, bool isExpectation, std::function<Step(Arguments&)> compile)
-{
-    table.add({std::move(name), isExpectation, false,
-        [compile](Arguments& args, const Statement&) { return compile(args); }});
-}
-
 } // namespace
 
 void addApplicationStatements(StatementTable& table)

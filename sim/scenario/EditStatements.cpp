@@ -19,20 +19,6 @@
 namespace quarrow::sim::scenario {
 namespace {
 
-void addStatement(StatementTable& table, std::string name, bool isExpectation, std::function<Step(Arguments&)> compile)
-{
-    table.add({std::move(name), isExpectation, false,
-        [compile](Arguments& args, const Statement&) { return compile(args); }});
-}
-
-SimProgram& launched(Machine& machine)
-{
-    auto* program = machine.program();
-    if (!program)
-        cannot("the program is not running (use launch first)");
-    return *program;
-}
-
 HeadlessPanel& openPanel(Machine& machine)
 {
     auto& panel = launched(machine).panel();

@@ -16,18 +16,10 @@
 namespace quarrow::sim::scenario {
 namespace {
 
-void addStatement(StatementTable& table, std::string name, bool isExpectation, std::function<Step(Arguments&)> compile)
-{
-    table.add({std::move(name), isExpectation, false,
-        [compile](Arguments& args, const Statement&) { return compile(args); }});
-}
-
 /// The running program of a machine that ran `launch`; stops the file otherwise.
 SimProgram& running(Machine& machine)
 {
-    auto* program = machine.program();
-    if (!program)
-        cannot("the program is not running (use launch first)");
+    auto* program = &launched(machine);
     if (!program->isRunning())
         cannot("the program has quit");
     return *program;

@@ -12,17 +12,9 @@
 namespace quarrow::sim::scenario {
 namespace {
 
-void addStatement(StatementTable& table, std::string name, bool isExpectation, std::function<Step(Arguments&)> compile)
-{
-    table.add({std::move(name), isExpectation, false,
-        [compile](Arguments& args, const Statement&) { return compile(args); }});
-}
-
 SimContextMenus& menusOf(Machine& machine)
 {
-    auto* program = machine.program();
-    if (!program)
-        cannot("the program is not running (use launch first)");
+    auto* program = &launched(machine);
     return program->menus();
 }
 

@@ -20,17 +20,9 @@
 namespace quarrow::sim::scenario {
 namespace {
 
-void addStatement(StatementTable& table, std::string name, bool isExpectation, std::function<Step(Arguments&)> compile)
-{
-    table.add({std::move(name), isExpectation, false,
-        [compile](Arguments& args, const Statement&) { return compile(args); }});
-}
-
 HeadlessPanel& openPanel(Machine& machine)
 {
-    auto* program = machine.program();
-    if (!program)
-        cannot("the program is not running (use launch first)");
+    auto* program = &launched(machine);
     if (!program->panel().isShowingAny())
         cannot("the panel is not open");
     return program->panel();
@@ -213,10 +205,7 @@ void addPanelStatements(StatementTable& table)
             tokens.push_back(args.token("a title, --- or [ … ]"));
         const auto expected = treeText(tokens, args.statement().line);
         return [expected](Machine& machine) {
-            auto* program = machine.program();
-            if (!program)
-                cannot("the program is not running (use launch first)");
-            const auto shown = treeText(program->favorites().tree(), machine.detectorPorts().folderInfo);
+            const auto shown = treeText(launched(machine).favorites().tree(), machine.detectorPorts().folderInfo);
             return Outcome::check(shown == expected, "the tree is " + (shown.empty() ? "empty" : shown));
         };
     });

@@ -12,21 +12,6 @@
 namespace quarrow::sim::scenario {
 namespace {
 
-void addStatement(StatementTable& table, std::string name, bool isExpectation, std::function<Step(Arguments&)> compile)
-{
-    table.add({std::move(name), isExpectation, false,
-        [compile](Arguments& args, const Statement&) { return compile(args); }});
-}
-
-/// The program of a machine that ran `launch`; stops the file otherwise.
-SimProgram& launched(Machine& machine)
-{
-    auto* program = machine.program();
-    if (!program)
-        cannot("the program is not running (use launch first)");
-    return *program;
-}
-
 /// The first row titled `title`: in the open sub-panel first, then in the root panel.
 const HeadlessPanel::Row* rowTitled(const HeadlessPanel& panel, const std::string& title)
 {

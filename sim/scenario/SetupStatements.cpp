@@ -66,11 +66,6 @@ std::optional<std::int32_t> pidOrAll(Machine& machine, const std::optional<std::
     return runningPid(machine, *bundleId);
 }
 
-void addStatement(StatementTable& table, std::string name, std::function<Step(Arguments&)> compile)
-{
-    table.add({std::move(name), false, false, [compile](Arguments& args, const Statement&) { return compile(args); }});
-}
-
 } // namespace
 
 void addSetupStatements(StatementTable& table)

@@ -16,11 +16,6 @@
 namespace quarrow::sim::scenario {
 namespace {
 
-void addStatement(StatementTable& table, std::string name, std::function<Step(Arguments&)> compile)
-{
-    table.add({std::move(name), false, false, [compile](Arguments& args, const Statement&) { return compile(args); }});
-}
-
 std::optional<std::string> optionalBundleId(Arguments& args)
 {
     if (args.atEnd())

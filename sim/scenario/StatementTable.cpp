@@ -1,5 +1,7 @@
 #include "sim/scenario/StatementTable.h"
 
+#include "sim/program/SimProgram.h"
+#include "sim/scenario/Machine.h"
 #include "sim/scenario/ScenarioError.h"
 
 namespace quarrow::sim::scenario {
@@ -30,6 +32,20 @@ const StatementKind* StatementTable::find(const Statement& statement, std::size_
         return &it->second;
     }
     return nullptr;
+}
+
+void addStatement(StatementTable& table, std::string name, bool isExpectation, std::function<Step(Arguments&)> compile)
+{
+    table.add({std::move(name), isExpectation, false,
+        [compile = std::move(compile)](Arguments& args, const Statement&) { return compile(args); }});
+}
+
+SimProgram& launched(Machine& machine)
+{
+    auto* program = machine.program();
+    if (!program)
+        cannot("the program is not running (use launch first)");
+    return *program;
 }
 
 const StatementTable& StatementTable::standard()

@@ -8,6 +8,10 @@
 #include "sim/scenario/Arguments.h"
 #include "sim/scenario/Parser.h"
 
+namespace quarrow::sim {
+class SimProgram;
+}
+
 namespace quarrow::sim::scenario {
 
 class Machine;
@@ -59,6 +63,17 @@ public:
 private:
     std::map<std::string, StatementKind, std::less<>> kinds;
 };
+
+/// Adds a kind that takes no multi-line text and compiles from its arguments alone.
+void addStatement(StatementTable& table, std::string name, bool isExpectation, std::function<Step(Arguments&)> compile);
+/// Adds such a kind that is not an expectation.
+inline void addStatement(StatementTable& table, std::string name, std::function<Step(Arguments&)> compile)
+{
+    addStatement(table, std::move(name), false, std::move(compile));
+}
+
+/// The program of a machine that ran `launch`; stops the file otherwise.
+SimProgram& launched(Machine& machine);
 
 // The groups of the standard table, each in its own file.
 void addSetupStatements(StatementTable& table);
