@@ -81,8 +81,7 @@ int playWithScreenshots(
             // A canvas of its own for each picture: the panel follows the model only while it is drawn here, on this
             // thread, never from the simulated Mac's queues.
             auto* program = machine.program();
-            canvas = std::make_unique<gui::ScreenCanvas>(
-                machine.world(), program ? &program->panel() : nullptr, program ? &program->menus() : nullptr);
+            canvas = std::make_unique<gui::ScreenCanvas>(machine.world(), program);
             canvas->show();
             canvas->snapshot().save(QString::fromStdString((folder / pictureName(i + 1, statement.text)).string()));
             canvas.reset();

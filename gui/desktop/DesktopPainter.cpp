@@ -833,8 +833,19 @@ void DesktopPainter::paint(QPainter& p, sim::World& world, const DesktopAppearan
             if (record->pid == program) {
                 if (record->id == sim::SimContextMenus::windowId)
                     paintContextMenu(p, record->root->frame(), extras.contextMenuTitles, a);
-                else if (!isProgramPanel(record->id))
+                else if (!isProgramPanel(record->id)) {
                     paintNode(walk, *record->root, 0);
+                    if (extras.paintProgramContent) {
+                        const QRectF frame = rectOf(record->root->frame());
+                        const double bar = barHeight(*record->root);
+                        p.save();
+                        QPainterPath clip;
+                        clip.addRoundedRect(frame, 10, 10);
+                        p.setClipPath(clip, Qt::IntersectClip);
+                        extras.paintProgramContent(p, record->id, frame.adjusted(0, bar, 0, 0));
+                        p.restore();
+                    }
+                }
                 break;
             }
             if (record->id == sim::ScreenshotTool::windowId) {

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QRectF>
 #include <QString>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -36,6 +37,9 @@ public:
         /// A share's password dialog: the server it asks for, and the dots typed so far.
         std::optional<std::string> passwordServer;
         int passwordLength = 0;
+        /** Draws the content (below the title bar) of a window of the program that the front end draws itself, in
+            the window's place among the others; false for a window it does not draw. Called under the world's lock. */
+        std::function<bool(QPainter&, const std::string& id, const QRectF& content)> paintProgramContent;
     };
 
     /// How tall a title bar is, in points.

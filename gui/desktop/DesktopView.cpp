@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cctype>
 
+#include "gui/PanelAppearance.h"
+#include "gui/QtMenuFill.h"
 #include "gui/QtPanel.h"
+#include "gui/SetupWindow.h"
 #include "gui/desktop/DesktopAppearance.h"
 #include "gui/desktop/DesktopPainter.h"
 #include "gui/desktop/SimulatedMac.h"
@@ -24,6 +27,7 @@
 #include "sim/SimDefaults.h"
 #include "sim/SimNetworkMounts.h"
 #include "sim/World.h"
+#include "sim/program/SimAppShell.h"
 #include "sim/program/SimContextMenus.h"
 #include "sim/program/SimPanelWindow.h"
 #include "sim/program/SimProgram.h"
@@ -76,21 +80,14 @@ bool isPanelWindow(const std::string& id)
 } // namespace
 
 DesktopView::DesktopView(SimulatedMac& mac, QWidget* parent)
-    : ScreenCanvas(mac.world(), &mac.program().panel(), &mac.program().menus(), parent)
+    : ScreenCanvas(mac.world(), &mac.program(), parent)
     , mac(mac)
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::StrongFocus);
 
-    menu.addAction(QStringLiteral("Quit Quarrow"), qApp, &QApplication::quit);
-    // Drawn as a Mac menu: rounded, translucent, the chosen item in the accent colour.
-    menu.setStyleSheet(QStringLiteral(
-        "QMenu { background: rgba(242, 242, 244, 250); border: 1px solid rgba(0, 0, 0, 45); border-radius: 7px;"
-        " padding: 5px 0px; font-size: 13px; }"
-        "QMenu::item { padding: 3px 28px 3px 18px; margin: 0px 5px; border-radius: 4px; color: rgba(0, 0, 0, 220); }"
-        "QMenu::item:selected { background: rgb(10, 122, 255); color: white; }"
-        "QMenu::item:disabled { color: rgba(0, 0, 0, 90); }"
-        "QMenu::separator { height: 1px; background: rgba(0, 0, 0, 28); margin: 5px 14px; }"));
+    // Built afresh from the program's menu whenever it opens, at the extra or at the tray icon.
+    QObject::connect(&menu, &QMenu::aboutToShow, this, [this] { fillStatusMenu(); });
     QObject::connect(&menu, &QMenu::aboutToHide, this, [this] {
         isMenuOpen = false;
         update();
@@ -98,6 +95,14 @@ DesktopView::DesktopView(SimulatedMac& mac, QWidget* parent)
 
     tick.setInterval(tickMilliseconds);
     QObject::connect(&tick, &QTimer::timeout, this, [this] {
+        if (!mac.program().isRunning()) {
+            tick.stop();
+            menu.hide();
+            if (onProgramQuit)
+                onProgramQuit();
+            return;
+        }
+        followProgramWindows();
         followDeliveries();
         update();
     });
@@ -323,8 +328,52 @@ void DesktopView::closeWindow(const std::string& id)
     mac.world().windows().closeWindow(id);
 }
 
+void DesktopView::pressInSetupWindow(const std::string& name, QPointF local)
+{
+    followProgramWindows();
+    auto* window = setupWindow();
+    if (!window)
+        return;
+    QEvent::Type type;
+    if (name == "left-down") {
+        pressed = window->childAt(local.toPoint());
+        type = QEvent::MouseButtonPress;
+    } else if (name == "left-up")
+        type = QEvent::MouseButtonRelease;
+    else if (name == "left-drag")
+        type = QEvent::MouseMove;
+    else
+        return;
+    QWidget* target = pressed.data();
+    if (!target)
+        return;
+    const QPointF at = target->mapFrom(window, local);
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, at, type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+    if (type == QEvent::MouseButtonRelease)
+        pressed = nullptr;
+    update();
+}
+
+void DesktopView::fillStatusMenu()
+{
+    menu.clear();
+    auto& program = mac.program();
+    if (!program.isRunning())
+        return;
+    QtMenuFill::style(menu, PanelAppearance::of(isDark()));
+    auto& queue = mac.world().runtime().mainQueue();
+    QtMenuFill::fill(menu, program.quarrowApp().menu().items, [&queue](std::function<void()> action) {
+        if (action)
+            queue.async(std::move(action));
+    });
+}
+
 void DesktopView::openStatusMenu()
 {
+    if (!mac.program().isRunning())
+        return;
     const auto bar = mac.world().windows().menuBarFrame();
     const QRectF item = DesktopPainter::statusItem(bar);
     isMenuOpen = true;
@@ -380,6 +429,9 @@ void DesktopView::followDeliveries()
                 if (auto* root = world.windows().window(id))
                     bar = DesktopPainter::barHeight(*root);
             }
+            if (id == sim::SimAppShell::setupId)
+                pressInSetupWindow(
+                    delivery.name, QPointF(at.x - setup->frame.minX(), at.y - setup->frame.minY() - bar));
             if (delivery.name == "left-down") {
                 moving.reset();
                 closing.reset();

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,8 +25,9 @@ class SimulatedMac;
 
     As the Mac's window manager it moves a window dragged by its title bar, closes a window whose close button is
     clicked and raises one clicked (the window server does that), all from what the windows received. The
-    menu-bar extra opens `statusMenu` below it. The password dialog of a share takes its clicks and typing directly.
-    Main thread only; the Mac must outlive it. */
+    setup window's controls take the presses it received. The menu-bar extra opens `statusMenu` below it, a real menu:
+   while it shows it takes the pointer and the keys itself, around the taps. The password dialog of a share takes its
+   clicks and typing directly. Main thread only; the Mac must outlive it. */
 class DesktopView final : public ScreenCanvas {
 public:
     explicit DesktopView(SimulatedMac& mac, QWidget* parent = nullptr);
@@ -34,8 +37,11 @@ public:
 
     /// The program's panel.
     QtPanel& panel() { return *ScreenCanvas::panel(); }
-    /// The menu of the program's menu-bar extra.
+    /// The menu of the program's menu-bar extra: the program's own, built afresh whenever it opens; a chosen item's
+    /// action runs as a task of the main queue.
     QMenu& statusMenu() { return menu; }
+    /// Called once the program has quit.
+    std::function<void()> onProgramQuit;
     /// Acts on what the windows received so far (the view does so every few milliseconds on its own).
     void followDeliveries();
 
@@ -57,6 +63,9 @@ private:
         Rect frame;
     };
 
+    /// Hands a press, drag or release the setup window received to its control under the pointer.
+    void pressInSetupWindow(const std::string& name, QPointF local);
+    void fillStatusMenu();
     void openStatusMenu();
     void closeWindow(const std::string& id);
     /// The rectangle of a window that moves it when dragged; empty when it has none.
@@ -71,6 +80,8 @@ private:
     std::optional<Move> moving;
     std::optional<std::string> closing;
     bool isOverPanel = false;
+    /// The control of the setup window a press went to; the release goes there too.
+    QPointer<QWidget> pressed;
 };
 
 } // namespace quarrow::gui

@@ -111,6 +111,9 @@ DesktopWindow::DesktopWindow(SimulatedMac& mac)
     QObject::connect(&consoleTimer, &QTimer::timeout, this, [this] { followConsole(); });
     consoleTimer.start();
 
+    // The executable ends with the program.
+    screen->onProgramQuit = [this] { close(); };
+
     if (QSystemTrayIcon::isSystemTrayAvailable()) {
         tray = new QSystemTrayIcon(programIcon(), this);
         tray->setToolTip(QString::fromUtf8(build::productName));

@@ -7,24 +7,27 @@
 #include "platform/Geometry.h"
 
 namespace quarrow {
-class PanelModel;
+class SetupView;
 }
 namespace quarrow::sim {
-class SimContextMenus;
+class SimProgram;
 class World;
 } // namespace quarrow::sim
 
 namespace quarrow::gui {
 
 class QtPanel;
+class SetupWindow;
 
 /** The screen of a simulated Mac drawn into a widget, one widget point to one point of the world, with the
-    program's real panel inside it at the panel's frames (when there is a program). Takes no input itself. Main
-    thread only; the world, the panel model and the menus must outlive it. */
+    program's real panel inside it at the panel's frames and the program's real setup window drawn in its window's
+    place among the others (when there is a program). The setup window is never on screen itself: the window of the
+    world stands for it, sized to its content. Takes no input itself. Main thread only; the world and the program must
+    outlive it. */
 class ScreenCanvas : public QWidget {
 public:
-    /// Without a panel model and menus, the screen of a Mac the program does not run on.
-    ScreenCanvas(sim::World& world, PanelModel* panel, sim::SimContextMenus* menus, QWidget* parent = nullptr);
+    /// Without a program, the screen of a Mac the program does not run on.
+    ScreenCanvas(sim::World& world, sim::SimProgram* program, QWidget* parent = nullptr);
     ~ScreenCanvas() override;
     ScreenCanvas(const ScreenCanvas&) = delete;
     ScreenCanvas& operator=(const ScreenCanvas&) = delete;
@@ -35,7 +38,11 @@ public:
     QtPanel* panel() { return qtPanel.get(); }
     /// The widget point of a point of the world.
     QPoint widgetPoint(Point p) const;
-    /// Draws the screen now into an image of the widget's size, the panel included.
+    /// The program's setup window while the program shows it; null otherwise.
+    SetupWindow* setupWindow() { return setup.get(); }
+    /// Makes or drops the setup window as the program shows it, and sizes its window in the world to its content.
+    void followProgramWindows();
+    /// Draws the screen now into an image of the widget's size, the panel and the setup window included.
     QImage snapshot();
 
 protected:
@@ -43,7 +50,7 @@ protected:
     Point worldPoint(const QPointF& local) const;
 
     sim::World& world;
-    sim::SimContextMenus* menus;
+    sim::SimProgram* program;
     /// The menu-bar extra shows highlighted.
     bool isMenuOpen = false;
     /// What has been typed into the password dialog of a share.
@@ -53,6 +60,8 @@ private:
     QPointF origin;
     bool dark = false;
     std::unique_ptr<QtPanel> qtPanel;
+    std::unique_ptr<SetupWindow> setup;
+    SetupView* setupShown = nullptr;
 };
 
 } // namespace quarrow::gui

@@ -1,6 +1,6 @@
 // Draws the simulated desktop as a person sees it and writes the pictures as PNG files: the screen with the panel
-// open over a Finder window (light and dark), the menu of the program's menu-bar extra, dialogs of other
-// applications, and the whole window with its control drawer and console.
+// open over a Finder window (light and dark), the program's setup window (light and dark), the menu of the program's
+// menu-bar extra, dialogs of other applications, and the whole window with its control drawer and console.
 //
 // usage: desktop_screenshots DIRECTORY
 
@@ -15,10 +15,12 @@
 #include "app/AppDelegate.h"
 #include "gui/PanelWindow.h"
 #include "gui/QtPanel.h"
+#include "gui/SetupWindow.h"
 #include "gui/desktop/DesktopView.h"
 #include "gui/desktop/DesktopWindow.h"
 #include "gui/desktop/SimulatedMac.h"
 #include "sim/World.h"
+#include "sim/program/SimAppShell.h"
 #include "sim/program/SimProgram.h"
 
 namespace {
@@ -93,20 +95,37 @@ int main(int argc, char** argv)
     ok = save(view.snapshot(), folder, QStringLiteral("desktop-dialogs-dark.png")) && ok;
     view.setDark(false);
 
+    // The setup window as the program shows it, drawn in its window on the desktop.
+    mac.program().app().showSetupWindow();
+    if (!waitFor([&] { return view.setupWindow() != nullptr; })) {
+        std::cerr << "the setup window did not show\n";
+        return 1;
+    }
+    QTest::qWait(100);
+    ok = save(view.snapshot(), folder, QStringLiteral("desktop-setup-light.png")) && ok;
+    view.setDark(true);
+    QTest::qWait(50);
+    ok = save(view.snapshot(), folder, QStringLiteral("desktop-setup-dark.png")) && ok;
+    view.setDark(false);
+    mac.program().shell().closeSetupWindow();
+
     // The whole window, with the control drawer and the console.
     ok = save(window.snapshot(), folder, QStringLiteral("desktop-window.png")) && ok;
 
     // The menu of the menu-bar extra, opened by a click that passed the taps; grabbed from the screen, as it is a
     // window of its own.
-    const QRect item(view.widgetPoint({1270, 0}), view.widgetPoint({1300, 25}));
+    const Point icon = mac.program().menuBarIconLocation();
+    const QRect item(view.widgetPoint({icon.x - 10, 0}), view.widgetPoint({icon.x + 20, icon.y}));
     QTest::mouseClick(&view, Qt::LeftButton, {}, item.center());
     if (!waitFor([&] { return view.statusMenu().isVisible(); })) {
         std::cerr << "the menu-bar menu did not open\n";
         return 1;
     }
     QTest::qWait(100);
-    const QPoint corner = view.mapToGlobal(QPoint(item.left() - 200, 0));
-    const QPixmap menu = QGuiApplication::primaryScreen()->grabWindow(0, corner.x(), corner.y(), 440, 160);
+    const QPoint corner = view.mapToGlobal(QPoint(item.left() - 160, 0));
+    const QSize size(view.statusMenu().width() + 200, view.statusMenu().height() + 40);
+    const QPixmap menu
+        = QGuiApplication::primaryScreen()->grabWindow(0, corner.x(), corner.y(), size.width(), size.height());
     ok = save(menu.toImage(), folder, QStringLiteral("desktop-menu.png")) && ok;
     view.statusMenu().hide();
     return ok ? 0 : 1;

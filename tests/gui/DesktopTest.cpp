@@ -2,17 +2,22 @@
 // real panel over the Finder window and moves that window with a pick.
 
 #include <QApplication>
+#include <QMenu>
+#include <QPushButton>
 #include <QtTest>
 
 #include "app/AppDelegate.h"
+#include "app/QuarrowApp.h"
 #include "gui/PanelWindow.h"
 #include "gui/QtPanel.h"
+#include "gui/SetupWindow.h"
 #include "gui/desktop/DesktopView.h"
 #include "gui/desktop/SimulatedMac.h"
 #include "panel/HeadlessPanel.h"
 #include "sim/ElementNode.h"
 #include "sim/Finder.h"
 #include "sim/World.h"
+#include "sim/program/SimAppShell.h"
 #include "sim/program/SimProgram.h"
 
 using namespace quarrow;
@@ -113,6 +118,72 @@ private Q_SLOTS:
         const Rect moved = world.windows().windowSetup(id)->frame;
         QTest::mouseClick(&view, Qt::LeftButton, {}, view.widgetPoint({moved.minX() + 20, moved.minY() + 26}));
         QTRY_VERIFY(!mac.finder().target(id));
+    }
+
+    void theMenuBarExtraOpensTheProgramsMenuAndAChoiceRunsItsAction()
+    {
+        gui::SimulatedMac mac;
+        mac.launch();
+        gui::DesktopView view(mac);
+        view.show();
+        QTRY_VERIFY(mac.program().app().hasTap());
+
+        // A click on the extra that passed the taps opens the real menu with the program's items.
+        QTest::mouseClick(
+            &view, Qt::LeftButton, {}, view.widgetPoint(mac.program().menuBarIconLocation()) - QPoint(0, 8));
+        QTRY_VERIFY(view.statusMenu().isVisible());
+        const Menu model = mac.program().quarrowApp().menu();
+        const auto actions = view.statusMenu().actions();
+        QCOMPARE(actions.size(), qsizetype(model.items.size()));
+        QAction* tour = nullptr;
+        for (qsizetype i = 0; i < actions.size(); ++i) {
+            const auto& item = model.items[std::size_t(i)];
+            QCOMPARE(actions[i]->isSeparator(), item.isSeparator);
+            if (item.isSeparator)
+                continue;
+            const QString title = QString::fromStdString(item.title);
+            QCOMPARE(actions[i]->text().section(QLatin1Char('\t'), 0, 0), title);
+            QCOMPARE(actions[i]->isEnabled(), item.isEnabled);
+            if (!item.keyEquivalent.empty())
+                QVERIFY2(actions[i]->text().endsWith(
+                             QStringLiteral("\t\u2318") + QString::fromStdString(item.keyEquivalent).toUpper()),
+                    qPrintable(actions[i]->text()));
+            if (item.title == "Quick Tour\u2026")
+                tour = actions[i];
+        }
+        QVERIFY(tour);
+        tour->trigger();
+        view.statusMenu().hide();
+        QTRY_VERIFY(mac.program().shell().isWindowShown("Quarrow Tour"));
+    }
+
+    void theSetupWindowShowsInItsWindowAndTakesClicksThroughTheTaps()
+    {
+        gui::SimulatedMac mac;
+        mac.launch();
+        gui::DesktopView view(mac);
+        view.show();
+        QTRY_VERIFY(mac.program().app().hasTap());
+        auto& world = mac.world();
+        const auto id = sim::SimAppShell::setupId;
+        QVERIFY(!view.setupWindow());
+
+        mac.program().app().showSetupWindow();
+        QTRY_VERIFY(view.setupWindow());
+        auto* window = view.setupWindow();
+        // The world's window takes the size of what it shows, below its title bar.
+        QTRY_COMPARE(world.windows().windowSetup(id)->frame.size.height, 28 + window->height());
+        QCOMPARE(world.windows().windowSetup(id)->frame.size.width, double(window->width()));
+
+        // A click on "Go" reaches the setup window through the taps; the program closes it.
+        QVERIFY(window->goButton() && window->goButton()->isVisible());
+        const Rect frame = world.windows().windowSetup(id)->frame;
+        const QPoint go = window->goButton()->mapTo(window, window->goButton()->rect().center());
+        QTest::mouseClick(
+            &view, Qt::LeftButton, {}, view.widgetPoint({frame.minX() + go.x(), frame.minY() + 28 + go.y()}));
+        QTRY_VERIFY(!mac.program().shell().isSetupWindowShown());
+        QVERIFY(!world.events().deliveries(id).empty());
+        QTRY_VERIFY(!view.setupWindow());
     }
 };
 
