@@ -830,24 +830,12 @@ void DesktopPainter::paint(QPainter& p, sim::World& world, const DesktopAppearan
         case sim::WindowServer::WindowKind::window: {
             if (!record->root)
                 break;
-            if (record->pid == program) {
-                if (record->id == sim::SimContextMenus::windowId)
-                    paintContextMenu(p, record->root->frame(), extras.contextMenuTitles, a);
-                else if (!isProgramPanel(record->id)) {
-                    paintNode(walk, *record->root, 0);
-                    if (extras.paintProgramContent) {
-                        const QRectF frame = rectOf(record->root->frame());
-                        const double bar = barHeight(*record->root);
-                        p.save();
-                        QPainterPath clip;
-                        clip.addRoundedRect(frame, 10, 10);
-                        p.setClipPath(clip, Qt::IntersectClip);
-                        extras.paintProgramContent(p, record->id, frame.adjusted(0, bar, 0, 0));
-                        p.restore();
-                    }
-                }
+            if (record->pid == program && record->id == sim::SimContextMenus::windowId) {
+                paintContextMenu(p, record->root->frame(), extras.contextMenuTitles, a);
                 break;
             }
+            if (record->pid == program && isProgramPanel(record->id))
+                break;
             if (record->id == sim::ScreenshotTool::windowId) {
                 paintScreenshotTool(p, record->root->frame(), a);
                 break;
@@ -862,6 +850,15 @@ void DesktopPainter::paint(QPainter& p, sim::World& world, const DesktopAppearan
             p.setClipPath(clip, Qt::IntersectClip);
             paintChildren(walk, *record->root, 0);
             p.restore();
+            if (record->pid == program && extras.paintProgramContent) {
+                const QRectF frame = rectOf(record->root->frame());
+                p.save();
+                QPainterPath clip;
+                clip.addRoundedRect(frame, 10, 10);
+                p.setClipPath(clip, Qt::IntersectClip);
+                extras.paintProgramContent(p, record->id, frame.adjusted(0, barHeight(*record->root), 0, 0));
+                p.restore();
+            }
             paintWindowButtons(p, *record->root, a, record == front);
             p.restore();
             break;

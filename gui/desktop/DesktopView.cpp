@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "app/QuarrowApp.h"
 #include "gui/PanelAppearance.h"
 #include "gui/QtMenuFill.h"
 #include "gui/QtPanel.h"
@@ -95,7 +96,7 @@ DesktopView::DesktopView(SimulatedMac& mac, QWidget* parent)
 
     tick.setInterval(tickMilliseconds);
     QObject::connect(&tick, &QTimer::timeout, this, [this] {
-        if (!mac.program().isRunning()) {
+        if (!this->mac.program().isRunning()) {
             tick.stop();
             menu.hide();
             if (onProgramQuit)

@@ -11,6 +11,7 @@
 #include "gui/SetupWindow.h"
 #include "gui/desktop/DesktopAppearance.h"
 #include "gui/desktop/DesktopPainter.h"
+#include "panel/HeadlessPanel.h"
 #include "platform/Runtime.h"
 #include "sim/SimDefaults.h"
 #include "sim/SimNetworkMounts.h"
@@ -133,7 +134,9 @@ void ScreenCanvas::followProgramWindows()
     }
     const Size content{double(setup->width()), double(setup->height())};
     if (frame->size.width != content.width || frame->size.height != bar + content.height)
-        windows.setWindowFrame(id, {frame->minX(), frame->minY(), content.width, bar + content.height});
+        windows.setWindowFrame(id,
+            {frame->midX() - content.width / 2, frame->midY() - (bar + content.height) / 2, content.width,
+                bar + content.height});
 }
 
 void ScreenCanvas::setDark(bool isDark)

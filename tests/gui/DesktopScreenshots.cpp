@@ -84,17 +84,6 @@ int main(int argc, char** argv)
     waitFor([&] { return !view.panel().window(0)->isVisible(); });
     view.setDark(false);
 
-    // Dialogs of other applications: a TextEdit sheet, a Maya dialog and a browser window, and a share's password.
-    mac.openDialogIn("Safari");
-    mac.openDialogIn("Maya");
-    mac.openDialogIn("TextEdit");
-    QTest::qWait(100);
-    ok = save(view.snapshot(), folder, QStringLiteral("desktop-dialogs-light.png")) && ok;
-    view.setDark(true);
-    QTest::qWait(50);
-    ok = save(view.snapshot(), folder, QStringLiteral("desktop-dialogs-dark.png")) && ok;
-    view.setDark(false);
-
     // The setup window as the program shows it, drawn in its window on the desktop.
     mac.program().app().showSetupWindow();
     if (!waitFor([&] { return view.setupWindow() != nullptr; })) {
@@ -108,6 +97,17 @@ int main(int argc, char** argv)
     ok = save(view.snapshot(), folder, QStringLiteral("desktop-setup-dark.png")) && ok;
     view.setDark(false);
     mac.program().shell().closeSetupWindow();
+
+    // Dialogs of other applications: a TextEdit sheet, a Maya dialog and a browser window, and a share's password.
+    mac.openDialogIn("Safari");
+    mac.openDialogIn("Maya");
+    mac.openDialogIn("TextEdit");
+    QTest::qWait(100);
+    ok = save(view.snapshot(), folder, QStringLiteral("desktop-dialogs-light.png")) && ok;
+    view.setDark(true);
+    QTest::qWait(50);
+    ok = save(view.snapshot(), folder, QStringLiteral("desktop-dialogs-dark.png")) && ok;
+    view.setDark(false);
 
     // The whole window, with the control drawer and the console.
     ok = save(window.snapshot(), folder, QStringLiteral("desktop-window.png")) && ok;
