@@ -26,9 +26,12 @@ QRectF local(const Rect& rect, const QPointF& origin)
 
 } // namespace
 
-IconPickerWindow::IconPickerWindow(IconPickerPanel& picker)
-    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
+IconPickerWindow::IconPickerWindow(IconPickerPanel& picker, QWidget* host, QPointF hostOrigin)
+    : QWidget(host,
+        host ? Qt::WindowFlags()
+             : Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint)
     , picker(picker)
+    , hostOrigin(host ? hostOrigin : QPointF())
     , search(new QLineEdit(this))
 {
     setAttribute(Qt::WA_TranslucentBackground);
@@ -38,18 +41,27 @@ IconPickerWindow::IconPickerWindow(IconPickerPanel& picker)
     setWindowTitle(QStringLiteral("Quarrow"));
     search->setAttribute(Qt::WA_MacShowFocusRect, false);
     search->setClearButtonEnabled(true);
+    if (isEmbedded()) {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        search->setFocusPolicy(Qt::NoFocus);
+    }
     QObject::connect(search, &QLineEdit::textEdited, this, [this](const QString& text) {
         if (!isSyncing)
             this->picker.searchTextChanged(text.toStdString());
     });
     QObject::connect(search, &QLineEdit::returnPressed, this, [this] { this->picker.returnPressed(); });
-    picker.onChange = [this] { render(); };
+    previousOnChange = std::move(picker.onChange);
+    picker.onChange = [this] {
+        if (previousOnChange)
+            previousOnChange();
+        render();
+    };
     render();
 }
 
 IconPickerWindow::~IconPickerWindow()
 {
-    picker.onChange = nullptr;
+    picker.onChange = std::move(previousOnChange);
 }
 
 void IconPickerWindow::setDark(bool dark)
@@ -60,7 +72,7 @@ void IconPickerWindow::setDark(bool dark)
 
 QPointF IconPickerWindow::origin() const
 {
-    return QPointF(geometry().topLeft());
+    return QPointF(geometry().topLeft()) + hostOrigin;
 }
 
 void IconPickerWindow::render()
@@ -76,8 +88,9 @@ void IconPickerWindow::render()
     const Rect& f = look.frame;
     const QRect whole(QPoint(int(std::floor(f.minX() - m.left)), int(std::floor(f.minY() - m.top))),
         QPoint(int(std::ceil(f.maxX() + m.right)) - 1, int(std::ceil(f.maxY() + m.bottom)) - 1));
-    if (geometry() != whole)
-        setGeometry(whole);
+    const QRect placed = whole.translated(-hostOrigin.toPoint());
+    if (geometry() != placed)
+        setGeometry(placed);
 
     QPalette palette = search->palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
@@ -97,8 +110,10 @@ void IconPickerWindow::render()
     if (!isVisible()) {
         show();
         raise();
-        activateWindow();
-        search->setFocus();
+        if (!isEmbedded()) {
+            activateWindow();
+            search->setFocus();
+        }
     }
     update();
 }

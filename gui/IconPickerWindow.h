@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 
 #include "panel/IconPickerPanel.h"
 
@@ -13,10 +14,14 @@ struct PanelAppearance;
 /** The icon picker on screen: a small frameless panel above other windows, in the panel's material, that follows
     the model's snapshot (shown, hidden, placed at its frame) and draws its cells with their hover, press and
     selection states. Its search field takes typing; the pointer, the field's text and Return go to the model. Takes
-    the model's `onChange` until destroyed. Main thread only. */
+    the model's `onChange` until destroyed, calling what was there before first; gives it back then.
+
+    With a `host`, the picker is drawn inside that widget instead, `hostOrigin` being the global point at the host's
+    top-left corner; it takes no pointer input and no focus there, and the host hands it what its input reaches.
+    Main thread only. */
 class IconPickerWindow final : public QWidget {
 public:
-    explicit IconPickerWindow(IconPickerPanel& picker);
+    explicit IconPickerWindow(IconPickerPanel& picker, QWidget* host = nullptr, QPointF hostOrigin = {});
     ~IconPickerWindow() override;
     IconPickerWindow(const IconPickerWindow&) = delete;
     IconPickerWindow& operator=(const IconPickerWindow&) = delete;
@@ -37,7 +42,11 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    bool isEmbedded() const { return parentWidget() != nullptr; }
+
     IconPickerPanel& picker;
+    QPointF hostOrigin;
+    std::function<void()> previousOnChange;
     QLineEdit* search;
     bool isDark = false;
     bool isSyncing = false;

@@ -15,6 +15,7 @@
 #include "sim/World.h"
 #include "sim/program/SimContextMenus.h"
 #include "sim/program/SimPanelWindow.h"
+#include "sim/program/SimPickerWindow.h"
 
 namespace quarrow::gui {
 
@@ -752,9 +753,10 @@ void paintPasswordDialog(
     drawButton(p, DesktopPainter::passwordConnectButton(screen), QStringLiteral("Connect"), true, a);
 }
 
+/// The program's panels and its icon picker: real widgets drawn over the screen, not painted here.
 bool isProgramPanel(const std::string& id)
 {
-    return id.starts_with(sim::SimPanelWindow::rootId);
+    return id.starts_with(sim::SimPanelWindow::rootId) || id == sim::SimPickerWindow::windowId;
 }
 
 } // namespace

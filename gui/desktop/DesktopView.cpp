@@ -11,6 +11,7 @@
 #include <cctype>
 
 #include "app/QuarrowApp.h"
+#include "gui/IconPickerWindow.h"
 #include "gui/PanelAppearance.h"
 #include "gui/QtMenuFill.h"
 #include "gui/QtPanel.h"
@@ -31,6 +32,7 @@
 #include "sim/program/SimAppShell.h"
 #include "sim/program/SimContextMenus.h"
 #include "sim/program/SimPanelWindow.h"
+#include "sim/program/SimPickerWindow.h"
 #include "sim/program/SimProgram.h"
 
 namespace quarrow::gui {
@@ -395,13 +397,15 @@ void DesktopView::followDeliveries()
     for (const auto& id : world.windows().windowIds()) {
         for (const auto& delivery : events.takeDeliveries(id)) {
             const Point at = delivery.event.location;
-            if (isPanelWindow(id)) {
-                // Keys the panel received go on to its text field; Return and Escape the panel handled.
+            if (isPanelWindow(id) || id == sim::SimPickerWindow::windowId) {
+                // Keys the panel or the picker received go on to its text field; Return and Escape they handled.
                 const auto& e = delivery.event;
                 if (e.type != EventType::keyDown || e.keyCode == keyCode::returnKey || e.keyCode == keyCode::keypadEnter
                     || e.keyCode == keyCode::escape)
                     continue;
-                QLineEdit* field = panel().keyField();
+                QLineEdit* field = isPanelWindow(id) ? panel().keyField()
+                    : picker()                       ? &picker()->searchField()
+                                                     : nullptr;
                 if (!field)
                     continue;
                 int key = Qt::Key_unknown;

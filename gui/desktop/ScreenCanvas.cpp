@@ -7,6 +7,7 @@
 #include <chrono>
 #include <optional>
 
+#include "gui/IconPickerWindow.h"
 #include "gui/QtPanel.h"
 #include "gui/SetupWindow.h"
 #include "gui/desktop/DesktopAppearance.h"
@@ -95,12 +96,14 @@ ScreenCanvas::ScreenCanvas(sim::World& world, sim::SimProgram* program, QWidget*
     options.host = this;
     options.hostOrigin = origin;
     qtPanel = std::make_unique<QtPanel>(program->panel(), options);
+    pickerWindow = std::make_unique<IconPickerWindow>(program->picker(), this, origin);
     followProgramWindows();
 }
 
 ScreenCanvas::~ScreenCanvas()
 {
     setup.reset();
+    pickerWindow.reset();
     qtPanel.reset();
 }
 
@@ -144,6 +147,8 @@ void ScreenCanvas::setDark(bool isDark)
     dark = isDark;
     if (qtPanel)
         qtPanel->setDark(isDark);
+    if (pickerWindow)
+        pickerWindow->setDark(isDark);
     if (setup)
         setup->setPalette(windowPalette(isDark));
     update();
@@ -164,6 +169,8 @@ QImage ScreenCanvas::snapshot()
     followProgramWindows();
     if (qtPanel)
         qtPanel->render();
+    if (pickerWindow)
+        pickerWindow->render();
     return grab().toImage();
 }
 

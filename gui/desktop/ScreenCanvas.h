@@ -16,14 +16,15 @@ class World;
 
 namespace quarrow::gui {
 
+class IconPickerWindow;
 class QtPanel;
 class SetupWindow;
 
 /** The screen of a simulated Mac drawn into a widget, one widget point to one point of the world, with the
-    program's real panel inside it at the panel's frames and the program's real setup window drawn in its window's
-    place among the others (when there is a program). The setup window is never on screen itself: the window of the
-    world stands for it, sized to its content. Takes no input itself. Main thread only; the world and the program must
-    outlive it. */
+    program's real panel and icon picker inside it at their frames and the program's real setup window drawn in its
+   window's place among the others (when there is a program). The setup window is never on screen itself: the window of
+   the world stands for it, sized to its content. Takes no input itself. Main thread only; the world and the program
+   must outlive it. */
 class ScreenCanvas : public QWidget {
 public:
     /// Without a program, the screen of a Mac the program does not run on.
@@ -36,6 +37,8 @@ public:
     bool isDark() const { return dark; }
     /// The program's panel; null without a program.
     QtPanel* panel() { return qtPanel.get(); }
+    /// The program's icon picker; null without a program.
+    IconPickerWindow* picker() { return pickerWindow.get(); }
     /// The widget point of a point of the world.
     QPoint widgetPoint(Point p) const;
     /// The program's setup window while the program shows it; null otherwise.
@@ -60,6 +63,7 @@ private:
     QPointF origin;
     bool dark = false;
     std::unique_ptr<QtPanel> qtPanel;
+    std::unique_ptr<IconPickerWindow> pickerWindow;
     std::unique_ptr<SetupWindow> setup;
     SetupView* setupShown = nullptr;
 };

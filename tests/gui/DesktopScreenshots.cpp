@@ -1,6 +1,7 @@
 // Draws the simulated desktop as a person sees it and writes the pictures as PNG files: the screen with the panel
-// open over a Finder window (light and dark), the program's setup window (light and dark), the menu of the program's
-// menu-bar extra, dialogs of other applications, and the whole window with its control drawer and console.
+// open over a Finder window and the icon picker beside one of its rows (light and dark), the program's setup window
+// (light and dark), the menu of the program's menu-bar extra, dialogs of other applications, and the whole window with
+// its control drawer and console.
 //
 // usage: desktop_screenshots DIRECTORY
 
@@ -10,17 +11,21 @@
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
+#include <algorithm>
 #include <iostream>
 
 #include "app/AppDelegate.h"
+#include "gui/IconPickerWindow.h"
 #include "gui/PanelWindow.h"
 #include "gui/QtPanel.h"
 #include "gui/SetupWindow.h"
 #include "gui/desktop/DesktopView.h"
 #include "gui/desktop/DesktopWindow.h"
 #include "gui/desktop/SimulatedMac.h"
+#include "panel/HeadlessPanel.h"
 #include "sim/World.h"
 #include "sim/program/SimAppShell.h"
+#include "sim/program/SimContextMenus.h"
 #include "sim/program/SimProgram.h"
 
 namespace {
@@ -80,9 +85,32 @@ int main(int argc, char** argv)
     view.setDark(true);
     QTest::qWait(50);
     ok = save(view.snapshot(), folder, QStringLiteral("desktop-panel-dark.png")) && ok;
+    view.setDark(false);
+
+    // The icon picker beside a row, from the row's menu: the right-click passes the taps like every click.
+    const auto& rows = mac.program().panel().snapshot().panels.front().rows;
+    const auto row = std::find_if(rows.begin(), rows.end(), [](const auto& r) { return r.title == "Documents"; });
+    if (row == rows.end()) {
+        std::cerr << "the panel shows no Documents row\n";
+        return 1;
+    }
+    QTest::mouseClick(&view, Qt::RightButton, {}, view.widgetPoint({row->frame.midX(), row->frame.midY()}));
+    if (!waitFor([&] { return mac.program().menus().isShowing(); })
+        || !mac.program().menus().choose(std::string_view("Change Icon…"))
+        || !waitFor([&] { return view.picker() && view.picker()->isVisible(); })) {
+        std::cerr << "the icon picker did not open\n";
+        return 1;
+    }
+    QTest::qWait(50);
+    ok = save(view.snapshot(), folder, QStringLiteral("desktop-picker-light.png")) && ok;
+    view.setDark(true);
+    QTest::qWait(50);
+    ok = save(view.snapshot(), folder, QStringLiteral("desktop-picker-dark.png")) && ok;
+    view.setDark(false);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    waitFor([&] { return !view.picker()->isVisible(); });
     QTest::keyClick(&view, Qt::Key_Escape);
     waitFor([&] { return !view.panel().window(0)->isVisible(); });
-    view.setDark(false);
 
     // The setup window as the program shows it, drawn in its window on the desktop.
     mac.program().app().showSetupWindow();
