@@ -1,10 +1,13 @@
 #include "gui/desktop/ScreenCanvas.h"
 
 #include <QDateTime>
+#include <QLinearGradient>
 #include <QLocale>
 #include <QPainter>
+#include <QPolygonF>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <optional>
 
 #include "gui/IconPickerWindow.h"
@@ -13,6 +16,7 @@
 #include "gui/desktop/DesktopAppearance.h"
 #include "gui/desktop/DesktopPainter.h"
 #include "panel/HeadlessPanel.h"
+#include "platform/BuildSettings.h"
 #include "platform/Runtime.h"
 #include "sim/SimDefaults.h"
 #include "sim/SimNetworkMounts.h"
@@ -76,6 +80,41 @@ QPalette windowPalette(bool isDark)
     for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
         palette.setColor(QPalette::Disabled, role, disabled);
     return palette;
+}
+
+/// The system's About panel of the program: its icon, name and version, centred.
+void paintAboutPanel(QPainter& p, const QRectF& content, const DesktopAppearance& a)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF icon(content.center().x() - 32, content.top() + 18, 64, 64);
+    QLinearGradient fill(icon.topLeft(), icon.bottomLeft());
+    fill.setColorAt(0, a.accent.lighter(130));
+    fill.setColorAt(1, a.accent);
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(icon, 14, 14);
+    // A five-pointed star, the program's mark.
+    QPolygonF star;
+    for (int i = 0; i < 10; ++i) {
+        const double radius = i % 2 == 0 ? 20 : 8.5;
+        const double angle = -M_PI / 2 + i * M_PI / 5;
+        star << icon.center() + QPointF(radius * std::cos(angle), radius * std::sin(angle) + 2);
+    }
+    p.setBrush(Qt::white);
+    p.drawPolygon(star);
+
+    QFont title = a.boldFont;
+    title.setPixelSize(15);
+    p.setFont(title);
+    p.setPen(a.label);
+    p.drawText(QRectF(content.left(), icon.bottom() + 14, content.width(), 22), Qt::AlignCenter,
+        QString::fromUtf8(build::productName));
+    p.setFont(a.smallFont);
+    p.setPen(a.secondaryLabel);
+    p.drawText(QRectF(content.left(), icon.bottom() + 38, content.width(), 18), Qt::AlignCenter,
+        QStringLiteral("Version %1").arg(QString::fromUtf8(build::version)));
+    p.restore();
 }
 
 } // namespace
@@ -181,14 +220,17 @@ void ScreenCanvas::paintEvent(QPaintEvent*)
     DesktopPainter::Extras extras;
     if (program)
         extras.contextMenuTitles = program->menus().titles();
-    if (setup)
-        extras.paintProgramContent = [this](QPainter& p, const std::string& id, const QRectF& content) {
-            if (id != sim::SimAppShell::setupId)
-                return false;
-            setup->render(
-                &p, content.topLeft().toPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    extras.paintProgramContent = [this](QPainter& p, const std::string& id, const QRectF& content) {
+        if (id == sim::SimAppShell::aboutId) {
+            paintAboutPanel(p, content, DesktopAppearance::of(dark));
             return true;
-        };
+        }
+        if (id != sim::SimAppShell::setupId || !setup)
+            return false;
+        setup->render(
+            &p, content.topLeft().toPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+        return true;
+    };
     extras.isStatusItemOpen = isMenuOpen;
     const auto now = world.runtime().clock().wallNow().time_since_epoch();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();

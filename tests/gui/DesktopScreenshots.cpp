@@ -23,6 +23,7 @@
 #include "gui/desktop/DesktopWindow.h"
 #include "gui/desktop/SimulatedMac.h"
 #include "panel/HeadlessPanel.h"
+#include "sim/WindowServer.h"
 #include "sim/World.h"
 #include "sim/program/SimAppShell.h"
 #include "sim/program/SimContextMenus.h"
@@ -125,6 +126,12 @@ int main(int argc, char** argv)
     ok = save(view.snapshot(), folder, QStringLiteral("desktop-setup-dark.png")) && ok;
     view.setDark(false);
     mac.program().shell().closeSetupWindow();
+
+    // The system's About panel of the program, as "About Quarrow" opens it.
+    mac.program().shell().showAboutPanel("Quarrow");
+    QTest::qWait(50);
+    ok = save(view.snapshot(), folder, QStringLiteral("desktop-about.png")) && ok;
+    mac.world().windows().closeWindow(std::string(sim::SimAppShell::aboutId));
 
     // Dialogs of other applications: a TextEdit sheet, a Maya dialog and a browser window, and a share's password.
     mac.openDialogIn("Safari");
