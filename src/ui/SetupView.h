@@ -25,7 +25,7 @@ class Workspace;
     running, the starter choice) lasts between showings. Main queue only; the setup state and ports must outlive it. */
 class SetupView final {
 public:
-    /// Measures in points: a column 480 wide inset by 24 on every side, its parts 18 apart.
+    /// Measures in points: a column 480 wide inset by 24 on every side, its sections 18 apart.
     struct Layout {
         static constexpr double width = 480;
         static constexpr double inset = 24;
