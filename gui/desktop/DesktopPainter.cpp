@@ -274,6 +274,17 @@ void paintChildren(Walk& w, ElementNode& node, int depth)
         }
 }
 
+/// A filled, borderless rounded rectangle: a selection or a highlight.
+void fillRounded(QPainter& p, const QRectF& r, const QColor& color, double radius)
+{
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(color);
+    p.drawRoundedRect(r, radius, radius);
+    p.restore();
+}
+
 void paintRow(Walk& w, ElementNode& row, int depth)
 {
     const QRectF r = rectOf(row.frame());
@@ -285,14 +296,8 @@ void paintRow(Walk& w, ElementNode& row, int depth)
             drawText(p, r.adjusted(12, 4, -6, 0), qs(textOf(*header, "AXValue")), w.a.headerFont, w.a.sidebarHeader);
             return;
         }
-        if (selected) {
-            p.save();
-            p.setRenderHint(QPainter::Antialiasing);
-            p.setPen(Qt::NoPen);
-            p.setBrush(w.a.sidebarSelection);
-            p.drawRoundedRect(r.adjusted(8, 1, -8, -1), 5, 5);
-            p.restore();
-        }
+        if (selected)
+            fillRounded(p, r.adjusted(8, 1, -8, -1), w.a.sidebarSelection, 5);
         const auto* text = row.find([](const ElementNode& n) { return n.role() == "AXStaticText"; });
         const QString title = text ? qs(textOf(*text, "AXValue")) : QString();
         // A sidebar whose texts fill their rows (a file dialog's) leaves the glyph its own room, as Finder's does.
@@ -301,14 +306,8 @@ void paintRow(Walk& w, ElementNode& row, int depth)
         drawText(p, QRectF(textX, r.top(), r.right() - textX - 8, r.height()), title, w.a.systemFont, w.a.label);
         return;
     }
-    if (selected) {
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(w.a.accent);
-        p.drawRoundedRect(r.adjusted(6, 0, -6, 0), 4, 4);
-        p.restore();
-    }
+    if (selected)
+        fillRounded(p, r.adjusted(6, 0, -6, 0), w.a.accent, 4);
     const std::string url = urlOf(row);
     const auto* image = row.find([](const ElementNode& n) { return n.role() == "AXImage"; });
     const auto* text = row.find([](const ElementNode& n) { return n.role() == "AXStaticText"; });

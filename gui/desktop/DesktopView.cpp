@@ -140,13 +140,7 @@ bool DesktopView::passwordInput(QMouseEvent* event)
 
 void DesktopView::mousePressEvent(QMouseEvent* event)
 {
-    event->accept();
-    if (passwordInput(event))
-        return;
-    const auto button = buttonOf(event->button());
-    if (button < 0)
-        return;
-    mac.world().events().mouseDown(button, worldPoint(event->position()), flagsOf(event->modifiers()));
+    sendButton(event, true);
 }
 
 void DesktopView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -157,13 +151,24 @@ void DesktopView::mouseDoubleClickEvent(QMouseEvent* event)
 
 void DesktopView::mouseReleaseEvent(QMouseEvent* event)
 {
+    sendButton(event, false);
+}
+
+void DesktopView::sendButton(QMouseEvent* event, bool isDown)
+{
     event->accept();
     if (passwordInput(event))
         return;
     const auto button = buttonOf(event->button());
     if (button < 0)
         return;
-    mac.world().events().mouseUp(button, worldPoint(event->position()), flagsOf(event->modifiers()));
+    auto& events = mac.world().events();
+    const Point at = worldPoint(event->position());
+    const auto flags = flagsOf(event->modifiers());
+    if (isDown)
+        events.mouseDown(button, at, flags);
+    else
+        events.mouseUp(button, at, flags);
 }
 
 void DesktopView::mouseMoveEvent(QMouseEvent* event)

@@ -72,6 +72,8 @@ private:
     Rect dragZone(const std::string& id);
     void followPointer(Point p);
     bool passwordInput(QMouseEvent* event);
+    /// A press or release that passed the password dialog, into the simulated Mac's input.
+    void sendButton(QMouseEvent* event, bool isDown);
     std::optional<std::uint16_t> keyCodeOf(const QKeyEvent& event) const;
 
     SimulatedMac& mac;
