@@ -1,7 +1,11 @@
 #include "sim/program/SimAppShell.h"
 
+#include "platform/KeyCodes.h"
+#include "platform/Runtime.h"
+#include "sim/ElementNode.h"
 #include "sim/World.h"
 #include "ui/SetupView.h"
+#include "ui/TourView.h"
 
 namespace quarrow::sim {
 
@@ -16,6 +20,7 @@ SimAppShell::SimAppShell(World& world)
 
 SimAppShell::~SimAppShell()
 {
+    lifetime.end();
     closeAll();
 }
 
@@ -56,9 +61,40 @@ void SimAppShell::showSettingsWindow(const std::string& title)
     show(settingsId, title, standInSize);
 }
 
-void SimAppShell::showTourWindow(const std::string& title)
+void SimAppShell::showTourWindow(std::unique_ptr<TourView> view)
 {
-    show(tourId, title, standInSize);
+    auto& windows = world.windows();
+    const bool isMade = windows.windowSetup(tourId).has_value();
+    tour = std::move(view);
+    tour->onClose = lifetime.guard([this] { world.windows().closeWindow(tourId); });
+    show(tourId, tour->windowTitle(), tourSize);
+    if (isMade) {
+        const auto screens = windows.screens();
+        const Rect area = screens.empty() ? Rect{0, 0, 1440, 900} : screens.front().visibleFrame;
+        const Size size = windows.windowSetup(tourId)->frame.size;
+        windows.setWindowFrame(
+            tourId, {area.midX() - size.width / 2, area.midY() - size.height / 2, size.width, size.height});
+        return;
+    }
+    // Return presses the default button. Hooks run under the world's lock: the tour acts in a task of its own.
+    if (auto* root = windows.window(tourId)) {
+        auto& queue = world.runtime().mainQueue();
+        root->onKey = [this, &queue](ElementNode&, const InputEvent& event) {
+            if (event.type != EventType::keyDown
+                || (event.keyCode != keyCode::returnKey && event.keyCode != keyCode::keypadEnter))
+                return false;
+            queue.async(lifetime.guard([this] {
+                if (auto view = tourView())
+                    view->pressDefault();
+            }));
+            return true;
+        };
+    }
+}
+
+std::shared_ptr<TourView> SimAppShell::tourView() const
+{
+    return world.windows().windowSetup(tourId) ? tour : nullptr;
 }
 
 void SimAppShell::showAboutPanel(const std::string& applicationName)

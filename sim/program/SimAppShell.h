@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include "app/AppShell.h"
 #include "platform/Geometry.h"
+#include "platform/Lifetime.h"
 
 namespace quarrow::sim {
 
@@ -15,9 +17,11 @@ class World;
 
 /** The program's own windows on the simulated Mac: each one it shows becomes a standard window of the program's
     process at the normal level, centered on the main screen and raised in front of the program's other windows (the
-    program activates itself). The setup window (id `setupId`) is `setupSize`; the settings window, the tour and the
-    system's About panel (titled "About " and the application's name) are empty stand-ins of their titles, until their
-    content is drawn here. Clicks on the windows stay in them. Terminating calls `onTerminate`. Main queue only. */
+    program activates itself). The setup window (id `setupId`) is `setupSize`; the tour (id `tourId`) is `tourSize`,
+    centered again each time it is shown, and takes Return for its default button when it is the focused window; the
+    settings window and the system's About panel (titled "About " and the application's name) are empty stand-ins of
+    their titles, until their content is drawn here. Clicks on the windows stay in them. Terminating calls
+    `onTerminate`. Main queue only. */
 class SimAppShell final : public AppShell {
 public:
     static constexpr std::string_view setupId = "setup-window";
@@ -25,6 +29,7 @@ public:
     static constexpr std::string_view tourId = "tour-window";
     static constexpr std::string_view aboutId = "about-panel";
     static constexpr Size setupSize{528, 400};
+    static constexpr Size tourSize{480, 460};
 
     explicit SimAppShell(World& world);
     ~SimAppShell() override;
@@ -35,13 +40,16 @@ public:
     void closeSetupWindow() override;
     bool isSetupWindowShown() const override;
     void showSettingsWindow(const std::string& title) override;
-    void showTourWindow(const std::string& title) override;
+    void showTourWindow(std::unique_ptr<TourView> view) override;
     void showAboutPanel(const std::string& applicationName) override;
     void terminate() override;
 
     // Control surface.
     /// The setup window's content while it shows; null otherwise.
     SetupView* setupView() const { return isSetupWindowShown() ? shownSetup : nullptr; }
+    /// The tour's content while it shows; null otherwise. A window drawing it keeps it while it does, since showing the
+    /// tour again puts a fresh view in its place.
+    std::shared_ptr<TourView> tourView() const;
     /// Whether a window of the program titled `title` is open.
     bool isWindowShown(std::string_view title) const;
     /// Closes every window it opened.
@@ -54,6 +62,9 @@ private:
 
     World& world;
     SetupView* shownSetup = nullptr;
+    std::shared_ptr<TourView> tour;
+    /// What the tour's key presses reach it through; ends first.
+    Lifetime lifetime;
 };
 
 } // namespace quarrow::sim

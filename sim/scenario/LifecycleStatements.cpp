@@ -1,5 +1,7 @@
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/QuarrowApp.h"
@@ -12,6 +14,7 @@
 #include "sim/scenario/Machine.h"
 #include "sim/scenario/StatementTable.h"
 #include "ui/SetupView.h"
+#include "ui/TourView.h"
 
 namespace quarrow::sim::scenario {
 namespace {
@@ -32,6 +35,36 @@ SetupView& shownSetup(Machine& machine)
     if (!view)
         cannot("the setup window is not shown");
     return *view;
+}
+
+/// The tour's content while it shows; stops the file otherwise.
+TourView& shownTour(Machine& machine)
+{
+    auto view = running(machine).shell().tourView();
+    if (!view)
+        cannot("the tour is not shown");
+    // The shell keeps the view while it shows; a statement reads or presses it before anything replaces it.
+    return *view;
+}
+
+/// The buttons the tour's card shows, left to right.
+std::vector<std::string> tourButtons(const TourView::Content& content)
+{
+    std::vector<std::string> buttons;
+    if (content.skipTitle)
+        buttons.push_back(*content.skipTitle);
+    if (content.backTitle)
+        buttons.push_back(*content.backTitle);
+    buttons.push_back(content.defaultTitle);
+    return buttons;
+}
+
+std::string quotedList(const std::vector<std::string>& texts)
+{
+    std::string listed;
+    for (const auto& text : texts)
+        listed += (listed.empty() ? "\"" : " \"") + text + "\"";
+    return listed.empty() ? "nothing" : listed;
 }
 
 const SetupView::GrantRow& rowOf(const SetupView::Content& content, const std::string& row)
@@ -161,6 +194,46 @@ void addLifecycleStatements(StatementTable& table)
             const bool holds = seen == text && (!wantsEnabled || *wantsEnabled == isEnabled);
             return Outcome::check(
                 holds, "it shows \"" + seen + "\"" + (shown.button ? (isEnabled ? ", enabled" : ", disabled") : ""));
+        };
+    });
+
+    addStatement(table, "tour press", false, [](Arguments& args) -> Step {
+        const auto* what = args.peek();
+        const bool isReturn = !(what && what->kind == Token::Kind::quoted);
+        std::string button;
+        if (isReturn)
+            args.require("return");
+        else
+            button = args.quoted("a button");
+        return [isReturn, button](Machine& machine) {
+            auto& view = shownTour(machine);
+            if (isReturn)
+                view.pressDefault();
+            else if (!view.press(button))
+                cannot("the tour's card shows no button \"" + button + "\"");
+            machine.runUntilIdle();
+            return Outcome::done();
+        };
+    });
+
+    addStatement(table, "expect tour", true, [](Arguments& args) -> Step {
+        if (args.accept("buttons")) {
+            std::vector<std::string> wanted;
+            while (!args.atEnd())
+                wanted.push_back(args.quoted("a button's title"));
+            return [wanted](Machine& machine) {
+                const auto seen = tourButtons(shownTour(machine).content());
+                return Outcome::check(seen == wanted, "it shows " + quotedList(seen));
+            };
+        }
+        args.require("card");
+        const auto number = args.integer("a card number");
+        const auto title = args.quoted("the card's title");
+        return [number, title](Machine& machine) {
+            const auto content = shownTour(machine).content();
+            const bool holds = std::int64_t(content.index) + 1 == number && content.title == title;
+            return Outcome::check(
+                holds, "it shows card " + std::to_string(content.index + 1) + " \"" + content.title + "\"");
         };
     });
 

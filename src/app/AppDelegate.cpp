@@ -14,6 +14,7 @@
 #include "platform/Workspace.h"
 #include "ui/SetupState.h"
 #include "ui/SetupView.h"
+#include "ui/TourView.h"
 #include "ui/Updater.h"
 
 namespace quarrow {
@@ -163,12 +164,7 @@ void AppDelegate::showSetupWindow()
                 if (shell)
                     shell->closeSetupWindow();
             }),
-            lifetime.guard([this] {
-                activate();
-                if (shell)
-                    shell->showTourWindow(platform.localizer.text("Quarrow Tour"));
-            }),
-            lifetime.guard([this] {
+            lifetime.guard([this] { showTourWindow(); }), lifetime.guard([this] {
                 if (shell)
                     shell->terminate();
             })});
@@ -176,6 +172,13 @@ void AppDelegate::showSetupWindow()
     activate();
     if (shell)
         shell->showSetupWindow(*setupContent);
+}
+
+void AppDelegate::showTourWindow()
+{
+    activate();
+    if (shell)
+        shell->showTourWindow(std::make_unique<TourView>(platform.localizer));
 }
 
 bool AppDelegate::offersStarterChoice() const

@@ -82,6 +82,8 @@ public:
     void permissionsChanged(bool ready);
     /// Activates the program and shows the setup window in front, made on first use and kept for the run.
     void showSetupWindow();
+    /// Activates the program and shows the quick tour in front, from its first card.
+    void showTourWindow();
 
     /// Whether the program has the accessibility grant and may control Finder, as last read.
     bool isReady() const;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 namespace quarrow {
 
 class SetupView;
+class TourView;
 
 /** What the program asks of its own application object: its windows and its end. The front end (or the simulated
     Mac) draws the windows from the core's models. Main queue only.
@@ -24,8 +26,11 @@ public:
 
     /// The settings window, titled `title`; its content comes with the settings model.
     virtual void showSettingsWindow(const std::string& title) = 0;
-    /// The quick tour, titled `title`, from its first card; its content comes with the tour model.
-    virtual void showTourWindow(const std::string& title) = 0;
+    /** Shows the quick tour with `view` as its content: made the first time (titled `view->windowTitle()`, sized to
+        its content) and reused afterwards, the fresh view taking the place of the one before, so the tour starts
+        again at its first card. Centered on the main screen each time. The window keeps the view and closes when
+        the view asks it to. */
+    virtual void showTourWindow(std::unique_ptr<TourView> view) = 0;
     /// The system's standard About panel, with `applicationName` as the application's name.
     virtual void showAboutPanel(const std::string& applicationName) = 0;
 

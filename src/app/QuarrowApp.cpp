@@ -74,7 +74,7 @@ Menu QuarrowApp::menu()
                 AppSettings::dragToRearrange, PlistValue(!AppSettings::isOn(standard, AppSettings::dragToRearrange)));
         }),
         withShell(&AppShell::showSettingsWindow, "Quarrow Settings"),
-        withShell(&AppShell::showTourWindow, "Quarrow Tour"),
+        lifetime.guard([this] { appDelegate->showTourWindow(); }),
         lifetime.guard([this] { sendFeedback(); }),
         lifetime.guard([this] {
             if (auto* updater = appDelegate->updater())
