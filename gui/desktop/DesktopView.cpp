@@ -16,6 +16,7 @@
 #include "gui/QtMenuFill.h"
 #include "gui/QtPanel.h"
 #include "gui/SetupWindow.h"
+#include "gui/TourWindow.h"
 #include "gui/desktop/DesktopAppearance.h"
 #include "gui/desktop/DesktopPainter.h"
 #include "gui/desktop/SimulatedMac.h"
@@ -336,10 +337,12 @@ void DesktopView::closeWindow(const std::string& id)
     mac.world().windows().closeWindow(id);
 }
 
-void DesktopView::pressInSetupWindow(const std::string& name, QPointF local)
+void DesktopView::pressInProgramWindow(const std::string& id, const std::string& name, QPointF local)
 {
     followProgramWindows();
-    auto* window = setupWindow();
+    QWidget* window = id == sim::SimAppShell::setupId ? static_cast<QWidget*>(setupWindow())
+        : id == sim::SimAppShell::tourId              ? static_cast<QWidget*>(tourWindow())
+                                                      : nullptr;
     if (!window)
         return;
     QEvent::Type type;
@@ -439,9 +442,9 @@ void DesktopView::followDeliveries()
                 if (auto* root = world.windows().window(id))
                     bar = DesktopPainter::barHeight(*root);
             }
-            if (id == sim::SimAppShell::setupId)
-                pressInSetupWindow(
-                    delivery.name, QPointF(at.x - setup->frame.minX(), at.y - setup->frame.minY() - bar));
+            if (id == sim::SimAppShell::setupId || id == sim::SimAppShell::tourId)
+                pressInProgramWindow(
+                    id, delivery.name, QPointF(at.x - setup->frame.minX(), at.y - setup->frame.minY() - bar));
             if (delivery.name == "left-down") {
                 moving.reset();
                 closing.reset();

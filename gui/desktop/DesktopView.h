@@ -63,8 +63,8 @@ private:
         Rect frame;
     };
 
-    /// Hands a press, drag or release the setup window received to its control under the pointer.
-    void pressInSetupWindow(const std::string& name, QPointF local);
+    /// Hands a press, drag or release the setup or tour window received to its control under the pointer.
+    void pressInProgramWindow(const std::string& id, const std::string& name, QPointF local);
     void fillStatusMenu();
     void openStatusMenu();
     void closeWindow(const std::string& id);
@@ -82,7 +82,7 @@ private:
     std::optional<Move> moving;
     std::optional<std::string> closing;
     bool isOverPanel = false;
-    /// The control of the setup window a press went to; the release goes there too.
+    /// The control of the setup or tour window a press went to; the release goes there too.
     QPointer<QWidget> pressed;
 };
 

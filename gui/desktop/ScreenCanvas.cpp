@@ -13,6 +13,7 @@
 #include "gui/IconPickerWindow.h"
 #include "gui/QtPanel.h"
 #include "gui/SetupWindow.h"
+#include "gui/TourWindow.h"
 #include "gui/desktop/DesktopAppearance.h"
 #include "gui/desktop/DesktopPainter.h"
 #include "panel/HeadlessPanel.h"
@@ -24,6 +25,7 @@
 #include "sim/program/SimAppShell.h"
 #include "sim/program/SimContextMenus.h"
 #include "sim/program/SimProgram.h"
+#include "ui/TourView.h"
 
 namespace quarrow::gui {
 
@@ -141,12 +143,19 @@ ScreenCanvas::ScreenCanvas(sim::World& world, sim::SimProgram* program, QWidget*
 
 ScreenCanvas::~ScreenCanvas()
 {
+    tour.reset();
     setup.reset();
     pickerWindow.reset();
     qtPanel.reset();
 }
 
 void ScreenCanvas::followProgramWindows()
+{
+    followSetupWindow();
+    followTourWindow();
+}
+
+void ScreenCanvas::followSetupWindow()
 {
     SetupView* view = program ? program->shell().setupView() : nullptr;
     if (!view || view != setupShown)
@@ -163,8 +172,29 @@ void ScreenCanvas::followProgramWindows()
     }
     if (setup->size() != setup->sizeHint())
         setup->adjustSize();
+    fitWindow(sim::SimAppShell::setupId, *setup);
+}
+
+void ScreenCanvas::followTourWindow()
+{
+    auto view = program ? program->shell().tourView() : nullptr;
+    if (!view || view != tourShown)
+        tour.reset();
+    tourShown = view;
+    if (!view)
+        return;
+    if (!tour) {
+        tour = std::make_unique<TourWindow>(*view);
+        tour->setAttribute(Qt::WA_DontShowOnScreen);
+        tour->setPalette(windowPalette(dark));
+        tour->show();
+    }
+    fitWindow(sim::SimAppShell::tourId, *tour);
+}
+
+void ScreenCanvas::fitWindow(std::string_view id, const QWidget& content)
+{
     auto& windows = world.windows();
-    const auto id = sim::SimAppShell::setupId;
     const auto frame = windows.windowSetup(id) ? std::optional(windows.windowSetup(id)->frame) : std::nullopt;
     if (!frame)
         return;
@@ -174,11 +204,10 @@ void ScreenCanvas::followProgramWindows()
         if (auto* root = windows.window(id))
             bar = DesktopPainter::barHeight(*root);
     }
-    const Size content{double(setup->width()), double(setup->height())};
-    if (frame->size.width != content.width || frame->size.height != bar + content.height)
+    const Size size{double(content.width()), double(content.height())};
+    if (frame->size.width != size.width || frame->size.height != bar + size.height)
         windows.setWindowFrame(id,
-            {frame->midX() - content.width / 2, frame->midY() - (bar + content.height) / 2, content.width,
-                bar + content.height});
+            {frame->midX() - size.width / 2, frame->midY() - (bar + size.height) / 2, size.width, bar + size.height});
 }
 
 void ScreenCanvas::setDark(bool isDark)
@@ -190,6 +219,8 @@ void ScreenCanvas::setDark(bool isDark)
         pickerWindow->setDark(isDark);
     if (setup)
         setup->setPalette(windowPalette(isDark));
+    if (tour)
+        tour->setPalette(windowPalette(isDark));
     update();
 }
 
@@ -225,9 +256,12 @@ void ScreenCanvas::paintEvent(QPaintEvent*)
             paintAboutPanel(p, content, DesktopAppearance::of(dark));
             return true;
         }
-        if (id != sim::SimAppShell::setupId || !setup)
+        QWidget* drawn = id == sim::SimAppShell::setupId ? static_cast<QWidget*>(setup.get())
+            : id == sim::SimAppShell::tourId             ? static_cast<QWidget*>(tour.get())
+                                                         : nullptr;
+        if (!drawn)
             return false;
-        setup->render(
+        drawn->render(
             &p, content.topLeft().toPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
         return true;
     };

@@ -3,12 +3,14 @@
 #include <QImage>
 #include <QWidget>
 #include <memory>
+#include <string_view>
 
 #include "platform/Geometry.h"
 
 namespace quarrow {
 class SetupView;
-}
+class TourView;
+} // namespace quarrow
 namespace quarrow::sim {
 class SimProgram;
 class World;
@@ -19,12 +21,13 @@ namespace quarrow::gui {
 class IconPickerWindow;
 class QtPanel;
 class SetupWindow;
+class TourWindow;
 
 /** The screen of a simulated Mac drawn into a widget, one widget point to one point of the world, with the
-    program's real panel and icon picker inside it at their frames and the program's real setup window drawn in its
-   window's place among the others (when there is a program). The setup window is never on screen itself: the window of
-   the world stands for it, sized to its content. Takes no input itself. Main thread only; the world and the program
-   must outlive it. */
+    program's real panel and icon picker inside it at their frames and the program's real setup and tour windows drawn
+   in their windows' places among the others (when there is a program). Those windows are never on screen themselves:
+   the windows of the world stand for them, sized to their content. Takes no input itself. Main thread only; the world
+   and the program must outlive it. */
 class ScreenCanvas : public QWidget {
 public:
     /// Without a program, the screen of a Mac the program does not run on.
@@ -43,7 +46,10 @@ public:
     QPoint widgetPoint(Point p) const;
     /// The program's setup window while the program shows it; null otherwise.
     SetupWindow* setupWindow() { return setup.get(); }
-    /// Makes or drops the setup window as the program shows it, and sizes its window in the world to its content.
+    /// The program's tour window while the program shows it; null otherwise.
+    TourWindow* tourWindow() { return tour.get(); }
+    /// Makes or drops the setup and tour windows as the program shows them, and sizes their windows in the world to
+    /// their content.
     void followProgramWindows();
     /// Draws the screen now into an image of the widget's size, the panel and the setup window included.
     QImage snapshot();
@@ -60,12 +66,20 @@ protected:
     QString password;
 
 private:
+    void followSetupWindow();
+    void followTourWindow();
+    /// Sizes the world's window `id` to hold `content` below its title bar, keeping its centre.
+    void fitWindow(std::string_view id, const QWidget& content);
+
     QPointF origin;
     bool dark = false;
     std::unique_ptr<QtPanel> qtPanel;
     std::unique_ptr<IconPickerWindow> pickerWindow;
     std::unique_ptr<SetupWindow> setup;
     SetupView* setupShown = nullptr;
+    /// The tour window draws this view, kept while it does.
+    std::shared_ptr<TourView> tourShown;
+    std::unique_ptr<TourWindow> tour;
 };
 
 } // namespace quarrow::gui

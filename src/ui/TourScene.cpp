@@ -180,7 +180,7 @@ TourScene::Frame addScene(double t)
     TourScene::Frame frame;
     frame.window = window("Clients", {"Acme", "Harbor", "Northwind"});
     const double panelBottom = panelOrigin.y + 2 * TourScene::panelInset + 4 * TourScene::rowHeight;
-    const Point rightClick{panelOrigin.x + 84, panelBottom - 2};
+    const Point rightClick{panelOrigin.x + 70, panelBottom - 2};
     frame.cursor.at = travel(t, restingPointer, 0.3, rightClick, 1.0);
     const double opacity = fade(t, 0, 0.3, 4.4, 4.9);
     if (opacity <= 0) {
@@ -280,7 +280,7 @@ TourScene::Frame menuBarScene(double t)
     bar.iconFrame = {248, 3, 22, 16};
     const Point icon{bar.iconFrame.midX(), bar.iconFrame.midY()};
     frame.window = window("Documents", {"Invoices", "Letters", "Taxes"});
-    frame.window->frame = {30, 40, 196, 134};
+    frame.window->frame = {24, 40, 220, 134};
     const Point rest{200, 160};
     auto programMenu
         = menu({{"Drag to Rearrange", true}, {""}, {"Settings…"}, {"Quick Tour…"}, {""}, {"Check for Updates…"}},

@@ -120,7 +120,7 @@ struct TourScene {
     static constexpr double rowHeight = 20;
     static constexpr double panelInset = 5;
     /// The miniature menu's measures: its width, an item's height, a divider's height, the inset at top and bottom.
-    static constexpr double menuWidth = 132;
+    static constexpr double menuWidth = 144;
     static constexpr double menuItemHeight = 18;
     static constexpr double menuDividerHeight = 9;
     static constexpr double menuInset = 4;

@@ -1,7 +1,7 @@
 // Draws the simulated desktop as a person sees it and writes the pictures as PNG files: the screen with the panel
 // open over a Finder window and the icon picker beside one of its rows (light and dark), the program's setup window
-// (light and dark), the menu of the program's menu-bar extra, dialogs of other applications, and the whole window with
-// its control drawer and console.
+// (light and dark), the quick tour, the menu of the program's menu-bar extra, dialogs of other applications, and the
+// whole window with its control drawer and console.
 //
 // usage: desktop_screenshots DIRECTORY
 
@@ -19,6 +19,7 @@
 #include "gui/PanelWindow.h"
 #include "gui/QtPanel.h"
 #include "gui/SetupWindow.h"
+#include "gui/TourWindow.h"
 #include "gui/desktop/DesktopView.h"
 #include "gui/desktop/DesktopWindow.h"
 #include "gui/desktop/SimulatedMac.h"
@@ -126,6 +127,17 @@ int main(int argc, char** argv)
     ok = save(view.snapshot(), folder, QStringLiteral("desktop-setup-dark.png")) && ok;
     view.setDark(false);
     mac.program().shell().closeSetupWindow();
+
+    // The quick tour in its window on the desktop, its scene held mid-animation.
+    mac.program().app().showTourWindow();
+    if (!waitFor([&] { return view.tourWindow() != nullptr; })) {
+        std::cerr << "the tour did not show\n";
+        return 1;
+    }
+    view.tourWindow()->holdScene(1.35);
+    QTest::qWait(100);
+    ok = save(view.snapshot(), folder, QStringLiteral("desktop-tour.png")) && ok;
+    mac.world().windows().closeWindow(std::string(sim::SimAppShell::tourId));
 
     // The system's About panel of the program, as "About Quarrow" opens it.
     mac.program().shell().showAboutPanel("Quarrow");

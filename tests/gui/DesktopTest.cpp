@@ -11,6 +11,7 @@
 #include "gui/PanelWindow.h"
 #include "gui/QtPanel.h"
 #include "gui/SetupWindow.h"
+#include "gui/TourWindow.h"
 #include "gui/desktop/DesktopView.h"
 #include "gui/desktop/SimulatedMac.h"
 #include "panel/HeadlessPanel.h"
@@ -19,6 +20,7 @@
 #include "sim/World.h"
 #include "sim/program/SimAppShell.h"
 #include "sim/program/SimProgram.h"
+#include "ui/TourView.h"
 
 using namespace quarrow;
 
@@ -184,6 +186,35 @@ private Q_SLOTS:
         QTRY_VERIFY(!mac.program().shell().isSetupWindowShown());
         QVERIFY(!world.events().deliveries(id).empty());
         QTRY_VERIFY(!view.setupWindow());
+    }
+
+    void theTourShowsInItsWindowAndItsButtonsTakeClicksThroughTheTaps()
+    {
+        gui::SimulatedMac mac;
+        mac.launch();
+        gui::DesktopView view(mac);
+        view.show();
+        QTRY_VERIFY(mac.program().app().hasTap());
+        auto& world = mac.world();
+        const auto id = sim::SimAppShell::tourId;
+
+        mac.program().app().showTourWindow();
+        QTRY_VERIFY(view.tourWindow());
+        auto* window = view.tourWindow();
+        QTRY_COMPARE(world.windows().windowSetup(id)->frame.size.height, 28 + window->height());
+        auto click = [&](QPushButton* button) {
+            const Rect frame = world.windows().windowSetup(id)->frame;
+            const QPoint at = button->mapTo(window, button->rect().center());
+            QTest::mouseClick(
+                &view, Qt::LeftButton, {}, view.widgetPoint({frame.minX() + at.x(), frame.minY() + 28 + at.y()}));
+        };
+
+        click(window->nextButton());
+        QTRY_COMPARE(mac.program().shell().tourView()->index(), std::size_t(1));
+        QTRY_VERIFY(window->backButton()->isVisible());
+        click(window->skipButton());
+        QTRY_VERIFY(!mac.program().shell().isWindowShown("Quarrow Tour"));
+        QTRY_VERIFY(!view.tourWindow());
     }
 };
 
