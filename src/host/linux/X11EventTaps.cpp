@@ -1,0 +1,688 @@
+#include "host/linux/X11EventTaps.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <atomic>
+#include <cmath>
+#include <mutex>
+#include <vector>
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include "host/linux/X11Connection.h"
+#include "platform/BuildSettings.h"
+#include "platform/KeyCodes.h"
+
+namespace quarrow {
+namespace {
+
+constexpr int middleButton = 2;
+/// How far apart, in points, two presses may be and still count as one multiple click.
+constexpr double multiClickDistance = 4;
+/// The longest gap between the presses of a multiple click (the desktop's usual setting).
+constexpr auto multiClickInterval = std::chrono::milliseconds(400);
+/// How long the reader waits for the display before it looks at the taps again anyway.
+constexpr int readerWakeMilliseconds = 250;
+
+EventFlags flagsOf(unsigned int state)
+{
+    EventFlags flags = 0;
+    if (state & ShiftMask)
+        flags |= eventFlag::shift;
+    if (state & LockMask)
+        flags |= eventFlag::capsLock;
+    if (state & ControlMask)
+        flags |= eventFlag::control;
+    if (state & Mod1Mask)
+        flags |= eventFlag::option;
+    if (state & Mod4Mask)
+        flags |= eventFlag::command;
+    return flags;
+}
+
+/// The X button of an event's button number: left 1, middle 2, right 3, then the buttons after the wheel's.
+unsigned int xButton(std::int64_t number)
+{
+    switch (number) {
+    case mouseButton::left:
+        return 1;
+    case mouseButton::right:
+        return 3;
+    case mouseButton::middle:
+        return 2;
+    default:
+        return static_cast<unsigned int>(std::max<std::int64_t>(number, 3) + 5);
+    }
+}
+
+/// The keysym a key code stands for on a US keyboard; absent for keys X11 has no counterpart of.
+std::optional<KeySym> keysymFor(std::uint16_t code)
+{
+    static constexpr std::pair<std::string_view, KeySym> named[] = {{"return", XK_Return}, {"tab", XK_Tab},
+        {"space", XK_space}, {"delete", XK_BackSpace}, {"escape", XK_Escape}, {"command", XK_Super_L},
+        {"right-command", XK_Super_R}, {"shift", XK_Shift_L}, {"right-shift", XK_Shift_R}, {"capslock", XK_Caps_Lock},
+        {"option", XK_Alt_L}, {"right-option", XK_Alt_R}, {"control", XK_Control_L}, {"right-control", XK_Control_R},
+        {"enter", XK_KP_Enter}, {"home", XK_Home}, {"end", XK_End}, {"page-up", XK_Prior}, {"page-down", XK_Next},
+        {"forward-delete", XK_Delete}, {"left", XK_Left}, {"right", XK_Right}, {"up", XK_Up}, {"down", XK_Down}};
+    auto name = keyName(code);
+    if (!name)
+        return std::nullopt;
+    for (const auto& [text, keysym] : named)
+        if (*name == text)
+            return keysym;
+    if (name->size() == 1 && (*name)[0] >= 0x20 && (*name)[0] < 0x7F)
+        return static_cast<KeySym>((*name)[0]);
+    if (name->size() >= 2 && (*name)[0] == 'f') {
+        const int n = std::atoi(std::string(name->substr(1)).c_str());
+        if (n >= 1 && n <= 12)
+            return static_cast<KeySym>(XK_F1 + n - 1);
+    }
+    return std::nullopt;
+}
+
+/// The modifier keys of a set of flags, in the order they are pressed.
+std::vector<KeySym> modifierKeys(EventFlags flags)
+{
+    std::vector<KeySym> keys;
+    if (flags & eventFlag::control)
+        keys.push_back(XK_Control_L);
+    if (flags & eventFlag::option)
+        keys.push_back(XK_Alt_L);
+    if (flags & eventFlag::command)
+        keys.push_back(XK_Super_L);
+    if (flags & eventFlag::shift)
+        keys.push_back(XK_Shift_L);
+    return keys;
+}
+
+/// What the enabled taps need from the server.
+struct Grabs {
+    bool middle = false;
+    bool raw = false;
+    bool escape = false;
+    friend bool operator==(const Grabs&, const Grabs&) = default;
+};
+
+class X11Tap;
+
+} // namespace
+
+class X11EventTaps::State final : public std::enable_shared_from_this<X11EventTaps::State> {
+public:
+    State(std::unique_ptr<X11Connection> connection, Runtime& runtime, LogHub& logs)
+        : x11(std::move(connection))
+        , runtime(runtime)
+        , log(logs, build::bundleIdentifier, "EventTap")
+    {
+    }
+    ~State()
+    {
+        for (int fd : wake)
+            if (fd >= 0)
+                ::close(fd);
+    }
+
+    bool setUp();
+    void serve();
+    void stop()
+    {
+        isStopping = true;
+        wakeReader();
+    }
+    void wakeReader()
+    {
+        const char byte = 1;
+        [[maybe_unused]] auto written = ::write(wake[1], &byte, 1);
+    }
+
+    void addTap(const std::shared_ptr<X11Tap>& tap, bool atHead);
+    void post(const InputEvent& event);
+    bool installed() const { return isInstalled.load(); }
+    MonotonicTime now() { return runtime.clock().now(); }
+    /// A tap was added, switched or removed: the reader brings the grabs in line.
+    void tapsChanged()
+    {
+        isInstalled = false;
+        ++changes;
+        wakeReader();
+    }
+
+private:
+    struct Pending {
+        EventType type;
+        InputEvent event;
+        enum class Answer { none, pointer, keyboard } answer;
+    };
+
+    Grabs wantedGrabs();
+    void applyGrabs();
+    void read(XEvent& event);
+    void readDevice(const XIDeviceEvent& event);
+    void readRaw(const XIRawEvent& event);
+    void readKey(const XKeyEvent& event);
+    std::int64_t clickCount(std::int64_t button, Point where, MonotonicTime when);
+    void deliver(Pending pending);
+    bool dispatch(EventType type, const InputEvent& event);
+
+    std::unique_ptr<X11Connection> x11;
+    Runtime& runtime;
+    Log log;
+    std::array<int, 2> wake{-1, -1};
+    std::atomic<bool> isStopping{false};
+    std::atomic<bool> isInstalled{false};
+
+    int xiOpcode = 0;
+    int masterPointer = 0;
+    int xtestPointer = -1;
+    int xtestKeyboard = -1;
+    KeyCode escapeKeyCode = 0;
+
+    std::mutex guard;
+    std::vector<std::weak_ptr<X11Tap>> taps;
+    std::atomic<unsigned> changes{0};
+    unsigned appliedChanges = 0;
+    Grabs applied;
+
+    /// Marked presses posted and not seen yet, by X button.
+    std::array<std::atomic<int>, 16> ownPresses{};
+    std::array<std::atomic<int>, 16> ownReleases{};
+
+    // The reader's own record of the last press, for click counts.
+    std::int64_t lastButton = -1;
+    Point lastPoint;
+    MonotonicTime lastTime{};
+    std::int64_t lastCount = 0;
+    /// Whether the middle button's press was kept, so that its drags and release reach the taps.
+    std::atomic<bool> isHoldingMiddle{false};
+};
+
+namespace {
+
+class X11Tap final : public EventTap {
+public:
+    X11Tap(std::weak_ptr<X11EventTaps::State> state, EventMask mask, bool isListener, EventTaps::Callback callback)
+        : mask(mask)
+        , isListener(isListener)
+        , callback(std::move(callback))
+        , state(std::move(state))
+    {
+    }
+    void setEnabled(bool on) override
+    {
+        if (!valid)
+            return;
+        if (enabled.exchange(on) != on)
+            changed();
+    }
+    bool isEnabled() const override { return enabled; }
+    void invalidate() override
+    {
+        if (!valid.exchange(false))
+            return;
+        enabled = false;
+        changed();
+    }
+    bool isValid() const override { return valid; }
+
+    const EventMask mask;
+    const bool isListener;
+    const EventTaps::Callback callback;
+
+private:
+    void changed();
+
+    std::weak_ptr<X11EventTaps::State> state;
+    std::atomic<bool> enabled{false};
+    std::atomic<bool> valid{true};
+};
+
+} // namespace
+
+bool X11EventTaps::State::setUp()
+{
+    Display* display = x11->display();
+    int event = 0;
+    int error = 0;
+    int major = 2;
+    int minor = 2;
+    if (!XQueryExtension(display, "XInputExtension", &xiOpcode, &event, &error)
+        || XIQueryVersion(display, &major, &minor) != Success)
+        return false;
+    int xtestEvent = 0;
+    int xtestError = 0;
+    int xtestMajor = 0;
+    int xtestMinor = 0;
+    if (!XTestQueryExtension(display, &xtestEvent, &xtestError, &xtestMajor, &xtestMinor))
+        return false;
+    // The pointer this client's core requests use; a client that never chose one gets the first master.
+    XIGetClientPointer(display, None, &masterPointer);
+    int count = 0;
+    XIDeviceInfo* devices = XIQueryDevice(display, XIAllDevices, &count);
+    for (int i = 0; devices && i < count; ++i) {
+        const std::string_view name = devices[i].name ? devices[i].name : "";
+        if (masterPointer <= 0 && devices[i].use == XIMasterPointer)
+            masterPointer = devices[i].deviceid;
+        // The server names the devices XTest input comes from after their master.
+        if (name.find("XTEST pointer") != std::string_view::npos)
+            xtestPointer = devices[i].deviceid;
+        else if (name.find("XTEST keyboard") != std::string_view::npos)
+            xtestKeyboard = devices[i].deviceid;
+    }
+    if (devices)
+        XIFreeDeviceInfo(devices);
+    if (masterPointer <= 0)
+        return false;
+    escapeKeyCode = XKeysymToKeycode(display, XK_Escape);
+    if (pipe2(wake.data(), O_CLOEXEC | O_NONBLOCK) != 0)
+        return false;
+    return true;
+}
+
+void X11EventTaps::State::addTap(const std::shared_ptr<X11Tap>& tap, bool atHead)
+{
+    std::lock_guard lock(guard);
+    if (atHead)
+        taps.insert(taps.begin(), tap);
+    else
+        taps.push_back(tap);
+}
+
+void X11Tap::changed()
+{
+    if (auto owner = state.lock())
+        owner->tapsChanged();
+}
+
+Grabs X11EventTaps::State::wantedGrabs()
+{
+    constexpr EventMask middleTypes = eventMaskBit(EventType::otherMouseDown) | eventMaskBit(EventType::otherMouseUp)
+        | eventMaskBit(EventType::otherMouseDragged);
+    constexpr EventMask rawTypes = eventMaskBit(EventType::leftMouseDown) | eventMaskBit(EventType::leftMouseUp)
+        | eventMaskBit(EventType::rightMouseDown) | eventMaskBit(EventType::rightMouseUp);
+    Grabs grabs;
+    std::lock_guard lock(guard);
+    for (const auto& weak : taps) {
+        auto tap = weak.lock();
+        if (!tap || !tap->isEnabled())
+            continue;
+        grabs.middle = grabs.middle || (tap->mask & middleTypes);
+        grabs.raw = grabs.raw || (tap->mask & rawTypes);
+        grabs.escape = grabs.escape || (tap->mask & eventMaskBit(EventType::keyDown));
+    }
+    return grabs;
+}
+
+void X11EventTaps::State::applyGrabs()
+{
+    const unsigned seen = changes.load();
+    if (seen == appliedChanges && isInstalled)
+        return;
+    const Grabs wanted = wantedGrabs();
+    Display* display = x11->display();
+    const Window root = x11->root();
+    bool ok = true;
+    if (wanted.middle != applied.middle) {
+        XIGrabModifiers modifiers{static_cast<int>(XIAnyModifier), 0};
+        if (wanted.middle) {
+            std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+            XISetMask(bits.data(), XI_ButtonPress);
+            XISetMask(bits.data(), XI_ButtonRelease);
+            XISetMask(bits.data(), XI_Motion);
+            XIEventMask mask{masterPointer, static_cast<int>(bits.size()), bits.data()};
+            const int failed = XIGrabButton(display, masterPointer, middleButton, root, None, XIGrabModeSync,
+                XIGrabModeAsync, False, &mask, 1, &modifiers);
+            if (failed != 0) {
+                log.error("Couldn't grab the middle button: another program holds it");
+                XIUngrabButton(display, masterPointer, middleButton, root, 1, &modifiers);
+                ok = false;
+            }
+        } else {
+            XIUngrabButton(display, masterPointer, middleButton, root, 1, &modifiers);
+        }
+    }
+    if (wanted.raw != applied.raw) {
+        std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+        if (wanted.raw) {
+            XISetMask(bits.data(), XI_RawButtonPress);
+            XISetMask(bits.data(), XI_RawButtonRelease);
+        }
+        XIEventMask mask{XIAllMasterDevices, static_cast<int>(bits.size()), bits.data()};
+        XISelectEvents(display, root, &mask, 1);
+    }
+    if (wanted.escape != applied.escape && escapeKeyCode != 0) {
+        if (wanted.escape)
+            XGrabKey(display, escapeKeyCode, AnyModifier, root, False, GrabModeAsync, GrabModeSync);
+        else
+            XUngrabKey(display, escapeKeyCode, AnyModifier, root);
+    }
+    XSync(display, False);
+    applied = wanted;
+    if (!ok)
+        applied.middle = false;
+    appliedChanges = seen;
+    isInstalled = ok && changes.load() == seen;
+}
+
+void X11EventTaps::State::serve()
+{
+    Display* display = x11->display();
+    while (!isStopping) {
+        applyGrabs();
+        while (!isStopping && XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            read(event);
+        }
+        if (isStopping)
+            break;
+        std::array<pollfd, 2> fds{pollfd{ConnectionNumber(display), POLLIN, 0}, pollfd{wake[0], POLLIN, 0}};
+        if (XEventsQueued(display, QueuedAlready) > 0)
+            continue;
+        if (::poll(fds.data(), fds.size(), readerWakeMilliseconds) < 0 && errno != EINTR)
+            break;
+        if (fds[1].revents & POLLIN) {
+            std::array<char, 64> drained{};
+            while (::read(wake[0], drained.data(), drained.size()) > 0) {
+            }
+        }
+    }
+}
+
+void X11EventTaps::State::read(XEvent& event)
+{
+    if (event.type == KeyPress) {
+        readKey(event.xkey);
+        return;
+    }
+    if (event.type != GenericEvent || event.xcookie.extension != xiOpcode)
+        return;
+    if (!XGetEventData(x11->display(), &event.xcookie))
+        return;
+    switch (event.xcookie.evtype) {
+    case XI_ButtonPress:
+    case XI_ButtonRelease:
+    case XI_Motion:
+        readDevice(*static_cast<const XIDeviceEvent*>(event.xcookie.data));
+        break;
+    case XI_RawButtonPress:
+    case XI_RawButtonRelease:
+        readRaw(*static_cast<const XIRawEvent*>(event.xcookie.data));
+        break;
+    default:
+        break;
+    }
+    XFreeEventData(x11->display(), &event.xcookie);
+}
+
+std::int64_t X11EventTaps::State::clickCount(std::int64_t button, Point where, MonotonicTime when)
+{
+    const bool continues
+        = button == lastButton && when - lastTime <= multiClickInterval && distance(where, lastPoint) <= multiClickDistance;
+    lastCount = continues ? lastCount + 1 : 1;
+    lastButton = button;
+    lastPoint = where;
+    lastTime = when;
+    return lastCount;
+}
+
+void X11EventTaps::State::readDevice(const XIDeviceEvent& device)
+{
+    if (device.detail != middleButton && device.evtype != XI_Motion)
+        return;
+    InputEvent event;
+    event.location = x11->toGlobal(device.root_x, device.root_y);
+    event.buttonNumber = mouseButton::middle;
+    event.flags = flagsOf(static_cast<unsigned int>(device.mods.effective));
+    event.timestamp = runtime.clock().now();
+    if (device.evtype == XI_ButtonPress) {
+        event.type = EventType::otherMouseDown;
+        event.clickState = clickCount(mouseButton::middle, event.location, event.timestamp);
+        if (device.sourceid == xtestPointer && ownPresses[middleButton].load() > 0) {
+            --ownPresses[middleButton];
+            event.sourceUserData = ownEventMarker;
+        }
+        deliver({event.type, event, Pending::Answer::pointer});
+        return;
+    }
+    if (!isHoldingMiddle)
+        return;
+    if (device.evtype == XI_Motion) {
+        event.type = EventType::otherMouseDragged;
+    } else {
+        event.type = EventType::otherMouseUp;
+        event.clickState = lastCount;
+        isHoldingMiddle = false;
+    }
+    deliver({event.type, event, Pending::Answer::none});
+}
+
+void X11EventTaps::State::readRaw(const XIRawEvent& raw)
+{
+    const bool isPress = raw.evtype == XI_RawButtonPress;
+    std::int64_t button = 0;
+    if (raw.detail == 1)
+        button = mouseButton::left;
+    else if (raw.detail == 3)
+        button = mouseButton::right;
+    else
+        return;
+    InputEvent event;
+    event.type = button == mouseButton::left ? (isPress ? EventType::leftMouseDown : EventType::leftMouseUp)
+                                             : (isPress ? EventType::rightMouseDown : EventType::rightMouseUp);
+    event.buttonNumber = button;
+    event.timestamp = runtime.clock().now();
+    Window rootReturn = None;
+    Window child = None;
+    double rootX = 0;
+    double rootY = 0;
+    double windowX = 0;
+    double windowY = 0;
+    XIButtonState buttons{};
+    XIModifierState modifiers{};
+    XIGroupState group{};
+    if (XIQueryPointer(x11->display(), masterPointer, x11->root(), &rootReturn, &child, &rootX, &rootY, &windowX,
+            &windowY, &buttons, &modifiers, &group)) {
+        event.location = x11->toGlobal(rootX, rootY);
+        event.flags = flagsOf(static_cast<unsigned int>(modifiers.effective));
+        if (buttons.mask)
+            XFree(buttons.mask);
+    }
+    event.clickState = isPress ? clickCount(button, event.location, event.timestamp) : lastCount;
+    auto& own = isPress ? ownPresses[raw.detail] : ownReleases[raw.detail];
+    if (raw.sourceid == xtestPointer && own.load() > 0) {
+        --own;
+        event.sourceUserData = ownEventMarker;
+    }
+    deliver({event.type, event, Pending::Answer::none});
+}
+
+void X11EventTaps::State::readKey(const XKeyEvent& key)
+{
+    if (key.keycode != escapeKeyCode)
+        return;
+    InputEvent event;
+    event.type = EventType::keyDown;
+    event.keyCode = keyCode::escape;
+    event.flags = flagsOf(key.state);
+    event.location = x11->toGlobal(key.x_root, key.y_root);
+    event.timestamp = runtime.clock().now();
+    deliver({event.type, event, Pending::Answer::keyboard});
+}
+
+void X11EventTaps::State::deliver(Pending pending)
+{
+    // The answer comes from the main queue; until then a frozen device holds every later event of its own.
+    runtime.mainQueue().async([weak = weak_from_this(), pending] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        const bool isSwallowed = self->dispatch(pending.type, pending.event);
+        Display* display = self->x11->display();
+        switch (pending.answer) {
+        case Pending::Answer::pointer:
+            self->isHoldingMiddle = isSwallowed;
+            XIAllowEvents(display, self->masterPointer, isSwallowed ? XIAsyncDevice : XIReplayDevice, CurrentTime);
+            XFlush(display);
+            break;
+        case Pending::Answer::keyboard:
+            XAllowEvents(display, isSwallowed ? AsyncKeyboard : ReplayKeyboard, CurrentTime);
+            XFlush(display);
+            break;
+        case Pending::Answer::none:
+            break;
+        }
+    });
+}
+
+bool X11EventTaps::State::dispatch(EventType type, const InputEvent& event)
+{
+    std::vector<std::shared_ptr<X11Tap>> current;
+    {
+        std::lock_guard lock(guard);
+        for (const auto& weak : taps)
+            if (auto tap = weak.lock(); tap && tap->isEnabled() && (tap->mask & eventMaskBit(type)))
+                current.push_back(std::move(tap));
+    }
+    InputEvent passed = event;
+    for (const auto& tap : current) {
+        auto result = tap->callback(type, passed);
+        if (tap->isListener)
+            continue;
+        if (!result)
+            return true;
+        passed = *result;
+    }
+    return false;
+}
+
+void X11EventTaps::State::post(const InputEvent& event)
+{
+    Display* display = x11->display();
+    const bool isOwn = event.sourceUserData == ownEventMarker;
+    auto moveTo = [&] {
+        const auto root = x11->toRoot(event.location);
+        XTestFakeMotionEvent(display, -1, static_cast<int>(std::lround(root.x)), static_cast<int>(std::lround(root.y)),
+            CurrentTime);
+    };
+    auto press = [&](bool isDown) {
+        const unsigned int button = xButton(event.buttonNumber);
+        if (isOwn && button < ownPresses.size()) {
+            // A released middle press reaches the application, never the taps: only its press is counted.
+            if (isDown)
+                ++ownPresses[button];
+            else if (button != middleButton)
+                ++ownReleases[button];
+        }
+        moveTo();
+        XTestFakeButtonEvent(display, button, isDown ? True : False, CurrentTime);
+    };
+    auto key = [&](KeySym keysym, bool isDown) {
+        const KeyCode code = XKeysymToKeycode(display, keysym);
+        if (code != 0)
+            XTestFakeKeyEvent(display, code, isDown ? True : False, CurrentTime);
+    };
+    switch (event.type) {
+    case EventType::leftMouseDown:
+    case EventType::rightMouseDown:
+    case EventType::otherMouseDown:
+        press(true);
+        break;
+    case EventType::leftMouseUp:
+    case EventType::rightMouseUp:
+    case EventType::otherMouseUp:
+        press(false);
+        break;
+    case EventType::mouseMoved:
+    case EventType::leftMouseDragged:
+    case EventType::rightMouseDragged:
+    case EventType::otherMouseDragged:
+        moveTo();
+        break;
+    case EventType::keyDown:
+    case EventType::keyUp: {
+        auto keysym = keysymFor(event.keyCode);
+        if (!keysym) {
+            log.error("No X11 key for key code %u; not posted", static_cast<unsigned>(event.keyCode));
+            return;
+        }
+        const auto modifiers = modifierKeys(event.flags);
+        if (event.type == EventType::keyDown) {
+            for (auto modifier : modifiers)
+                key(modifier, true);
+            key(*keysym, true);
+        } else {
+            key(*keysym, false);
+            for (auto it = modifiers.rbegin(); it != modifiers.rend(); ++it)
+                key(*it, false);
+        }
+        break;
+    }
+    default:
+        return;
+    }
+    XFlush(display);
+}
+
+std::unique_ptr<X11EventTaps> X11EventTaps::open(Runtime& runtime, LogHub& logs, const std::string& displayName)
+{
+    auto connection = X11Connection::open(displayName);
+    if (!connection)
+        return nullptr;
+    auto state = std::make_shared<State>(std::move(connection), runtime, logs);
+    if (!state->setUp())
+        return nullptr;
+    auto reader = runtime.makeQueue(std::string(build::bundleIdentifier) + ".x11events", QueuePriority::userInteractive);
+    reader->async([state] { state->serve(); });
+    return std::unique_ptr<X11EventTaps>(new X11EventTaps(std::move(state), std::move(reader)));
+}
+
+X11EventTaps::X11EventTaps(std::shared_ptr<State> state, std::shared_ptr<Queue> reader)
+    : state(std::move(state))
+    , reader(std::move(reader))
+{
+}
+
+X11EventTaps::~X11EventTaps()
+{
+    // The reader holds the state until it sees the stop; the connection closes with the state.
+    state->stop();
+}
+
+std::shared_ptr<EventTap> X11EventTaps::createTap(
+    EventTapLocation, EventTapPlacement placement, EventTapOptions options, EventMask mask, Callback callback)
+{
+    auto tap = std::make_shared<X11Tap>(state, mask, options == EventTapOptions::listenOnly, std::move(callback));
+    state->addTap(tap, placement == EventTapPlacement::headInsert);
+    return tap;
+}
+
+void X11EventTaps::post(EventTapLocation, const InputEvent& event)
+{
+    state->post(event);
+}
+
+InputEvent X11EventTaps::keyboardEvent(EventSourceState, std::uint16_t code, bool isKeyDown)
+{
+    InputEvent event;
+    event.type = isKeyDown ? EventType::keyDown : EventType::keyUp;
+    event.keyCode = code;
+    event.timestamp = state->now();
+    return event;
+}
+
+bool X11EventTaps::isInstalled() const
+{
+    return state->installed();
+}
+
+} // namespace quarrow

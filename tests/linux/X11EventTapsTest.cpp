@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include "DesktopSession.h"
+#include "host/linux/X11EventTaps.h"
+#include "host/linux/X11WindowList.h"
+#include "host/linux/X11Workspace.h"
+#include "platform/KeyCodes.h"
+
+namespace quarrow::test {
+namespace {
+
+/// A plain X window of the test's own, managed by the window manager, that records the presses it receives.
+class X11EventTapsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(user);
+        Display* display = session.x11->display();
+        target = XCreateSimpleWindow(display, session.x11->root(), 100, 100, 400, 300, 0, 0, 0xFFFFFF);
+        XStoreName(display, target, "Quarrow tap target");
+        XSelectInput(display, target, ButtonPressMask | ButtonReleaseMask | KeyPressMask);
+        XMapWindow(display, target);
+        XFlush(display);
+        X11WindowList windows(*session.x11);
+        ASSERT_TRUE(session.waitUntil([&] {
+            auto clients = session.x11->numbers(session.x11->root(), "_NET_CLIENT_LIST");
+            return clients && std::find(clients->begin(), clients->end(), target) != clients->end()
+                && session.x11->isViewable(target);
+        }));
+        auto rect = session.x11->rootRect(target);
+        ASSERT_TRUE(rect);
+        frame = *rect;
+        taps = X11EventTaps::open(session.runtime, session.logs);
+        ASSERT_TRUE(taps);
+    }
+
+    void TearDown() override
+    {
+        tap.reset();
+        taps.reset();
+        XDestroyWindow(session.x11->display(), target);
+        XFlush(session.x11->display());
+    }
+
+    /// Installs one tap for `mask` that keeps what `answer` says and records every event it sees.
+    void installTap(EventMask mask, std::function<bool(const InputEvent&)> keeps)
+    {
+        tap = taps->createTap(EventTapLocation::session, EventTapPlacement::headInsert, EventTapOptions::activeFilter,
+            mask, [this, keeps](EventType, const InputEvent& event) -> std::optional<InputEvent> {
+                seen.push_back(event);
+                if (keeps(event))
+                    return std::nullopt;
+                return event;
+            });
+        ASSERT_TRUE(tap);
+        tap->setEnabled(true);
+        ASSERT_TRUE(session.waitUntil([&] { return taps->isInstalled(); }));
+    }
+
+    /// A press and release as hardware would make them, through a connection of the "user".
+    void click(unsigned int button, Point where)
+    {
+        XTestFakeMotionEvent(user->display(), -1, int(where.x), int(where.y), CurrentTime);
+        XTestFakeButtonEvent(user->display(), button, True, CurrentTime);
+        XTestFakeButtonEvent(user->display(), button, False, CurrentTime);
+        XFlush(user->display());
+    }
+
+    /// The events the target window received so far, by type.
+    std::vector<XEvent> received(int type)
+    {
+        Display* display = session.x11->display();
+        while (XPending(display) > 0) {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.xany.window == target)
+                events.push_back(event);
+        }
+        std::vector<XEvent> result;
+        for (const auto& event : events)
+            if (event.type == type)
+                result.push_back(event);
+        return result;
+    }
+
+    std::size_t seenOf(EventType type) const
+    {
+        return std::count_if(seen.begin(), seen.end(), [&](const InputEvent& e) { return e.type == type; });
+    }
+
+    DesktopSession session;
+    std::unique_ptr<X11Connection> user = X11Connection::open();
+    XWindowId target = 0;
+    Rect frame;
+    std::unique_ptr<X11EventTaps> taps;
+    std::shared_ptr<EventTap> tap;
+    std::vector<InputEvent> seen;
+    std::vector<XEvent> events;
+};
+
+constexpr EventMask mouseMask = eventMaskBit(EventType::otherMouseDown) | eventMaskBit(EventType::otherMouseUp)
+    | eventMaskBit(EventType::otherMouseDragged) | eventMaskBit(EventType::leftMouseDown)
+    | eventMaskBit(EventType::leftMouseUp);
+
+TEST_F(X11EventTapsTest, MiddlePressPassedReachesTheWindowUnchangedAndOneKeptReachesItOnlyWhenPostedAgain)
+{
+    bool keepsMiddle = false;
+    installTap(mouseMask, [&](const InputEvent& event) {
+        return keepsMiddle && event.buttonNumber == mouseButton::middle && event.sourceUserData != ownEventMarker;
+    });
+    const Point first{frame.minX() + 40, frame.minY() + 30};
+
+    // Passed: the press is replayed to the window under the pointer, at the same spot; its release follows it there.
+    click(2, first);
+    ASSERT_TRUE(session.waitUntil([&] { return received(ButtonRelease).size() == 1; }));
+    auto presses = received(ButtonPress);
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0].xbutton.button, 2u);
+    EXPECT_EQ(presses[0].xbutton.x, 40);
+    EXPECT_EQ(presses[0].xbutton.y, 30);
+    ASSERT_EQ(seenOf(EventType::otherMouseDown), 1u);
+    EXPECT_EQ(seen[0].location, session.x11->toGlobal(first.x, first.y));
+    EXPECT_EQ(seen[0].clickState, 1);
+    EXPECT_EQ(seen[0].sourceUserData, 0);
+    EXPECT_EQ(seenOf(EventType::otherMouseUp), 0u) << "a press let through takes its release to the application";
+
+    // Kept: the press and its release reach only the tap.
+    keepsMiddle = true;
+    seen.clear();
+    const Point second{frame.minX() + 200, frame.minY() + 150};
+    click(2, second);
+    ASSERT_TRUE(session.waitUntil([&] { return seenOf(EventType::otherMouseUp) == 1; }));
+    ASSERT_EQ(seenOf(EventType::otherMouseDown), 1u);
+    const InputEvent heldDown = seen[0];
+    const InputEvent heldUp = seen.back();
+    EXPECT_EQ(heldDown.location, session.x11->toGlobal(second.x, second.y));
+
+    // Posted again as the program's own: the tap recognises them and lets them pass; the window gets the click once.
+    for (auto event : {heldDown, heldUp}) {
+        event.sourceUserData = ownEventMarker;
+        taps->post(EventTapLocation::session, event);
+    }
+    ASSERT_TRUE(session.waitUntil([&] { return received(ButtonRelease).size() == 2; }));
+    presses = received(ButtonPress);
+    ASSERT_EQ(presses.size(), 2u) << "the kept press never reached the window";
+    EXPECT_EQ(presses[1].xbutton.x, 200);
+    EXPECT_EQ(presses[1].xbutton.y, 150);
+    ASSERT_EQ(seenOf(EventType::otherMouseDown), 2u);
+    EXPECT_EQ(seen[2].sourceUserData, ownEventMarker);
+}
+
+TEST_F(X11EventTapsTest, LeftPressesAreSeenWithTheirPlaceCountAndOwnMarkButAlwaysReachTheWindow)
+{
+    installTap(mouseMask, [](const InputEvent&) { return true; });
+    const Point spot{frame.minX() + 60, frame.minY() + 70};
+    click(1, spot);
+    click(1, spot);
+    ASSERT_TRUE(session.waitUntil([&] { return seenOf(EventType::leftMouseUp) == 2; }));
+    ASSERT_TRUE(session.waitUntil([&] { return received(ButtonRelease).size() == 2; }));
+    EXPECT_EQ(received(ButtonPress).size(), 2u) << "raw events are seen after the fact; the press cannot be kept";
+    std::vector<InputEvent> downs;
+    for (const auto& event : seen)
+        if (event.type == EventType::leftMouseDown)
+            downs.push_back(event);
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_EQ(downs[0].location, session.x11->toGlobal(spot.x, spot.y));
+    EXPECT_EQ(downs[0].buttonNumber, mouseButton::left);
+    EXPECT_EQ(downs[0].sourceUserData, 0);
+
+    // The program's own press, posted with the marker, comes back with it.
+    InputEvent own;
+    own.type = EventType::leftMouseDown;
+    own.buttonNumber = mouseButton::left;
+    own.location = session.x11->toGlobal(spot.x + 100, spot.y);
+    own.sourceUserData = ownEventMarker;
+    taps->post(EventTapLocation::session, own);
+    own.type = EventType::leftMouseUp;
+    taps->post(EventTapLocation::session, own);
+    ASSERT_TRUE(session.waitUntil([&] { return seenOf(EventType::leftMouseUp) == 3; }));
+    EXPECT_EQ(seen[seen.size() - 2].sourceUserData, ownEventMarker);
+    EXPECT_EQ(seen.back().sourceUserData, ownEventMarker);
+    EXPECT_EQ(seen[seen.size() - 2].location, own.location);
+}
+
+TEST_F(X11EventTapsTest, EscapeIsGrabbedWhileKeysAreWatchedAndKeptOrReplayedToTheFocusedWindow)
+{
+    X11Workspace(*session.x11).activateWindow(target);
+    ASSERT_TRUE(session.waitUntil([&] { return X11Workspace(*session.x11).activeWindow() == target; }));
+    int escapes = 0;
+    installTap(eventMaskBit(EventType::keyDown), [&](const InputEvent& event) {
+        ++escapes;
+        return event.keyCode == keyCode::escape && escapes == 1;
+    });
+    auto typeEscape = [&] {
+        const auto code = XKeysymToKeycode(user->display(), XK_Escape);
+        XTestFakeKeyEvent(user->display(), code, True, CurrentTime);
+        XTestFakeKeyEvent(user->display(), code, False, CurrentTime);
+        XFlush(user->display());
+    };
+    typeEscape();
+    typeEscape();
+    ASSERT_TRUE(session.waitUntil([&] { return received(KeyPress).size() == 1; }));
+    EXPECT_EQ(escapes, 2);
+    EXPECT_EQ(seen[0].keyCode, keyCode::escape);
+
+    // Switched off, the grab goes: Escape reaches the window without the tap.
+    tap->setEnabled(false);
+    ASSERT_TRUE(session.waitUntil([&] { return taps->isInstalled(); }));
+    typeEscape();
+    ASSERT_TRUE(session.waitUntil([&] { return received(KeyPress).size() == 2; }));
+    EXPECT_EQ(escapes, 2);
+}
+
+} // namespace
+} // namespace quarrow::test

@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "DesktopSession.h"
+#include "host/linux/X11Screens.h"
+#include "host/linux/X11WindowList.h"
+#include "host/linux/X11Workspace.h"
+
+namespace quarrow::test {
+namespace {
+
+class X11WindowsTest : public ::testing::Test {
+protected:
+    DesktopSession session;
+    X11WindowList windows{*session.x11};
+    X11Workspace workspace{*session.x11};
+};
+
+TEST_F(X11WindowsTest, ScreensAreTheServersMonitorsWithTheOriginAtTheMainOne)
+{
+    auto screens = X11Screens(*session.x11).screens();
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_EQ(screens[0].frame, Rect(0, 0, 1280, 800));
+    EXPECT_FALSE(screens[0].visibleFrame.isEmpty());
+}
+
+TEST_F(X11WindowsTest, AFileManagerWindowIsListedWithItsProcessTitleAndFrameAndCanBeActivated)
+{
+    ScratchFolder folder("Window list");
+    LaunchedApp thunar({"thunar", folder.path()});
+    ASSERT_GT(thunar.pid(), 0);
+    auto number = session.waitForWindow(thunar.pid());
+    ASSERT_TRUE(number);
+
+    std::optional<WindowInfo> entry;
+    ASSERT_TRUE(session.waitUntil([&] {
+        entry = windows.info(*number);
+        return entry && entry->name && entry->name->find("Window list") != std::string::npos;
+    })) << "title: " << (entry && entry->name ? *entry->name : "none");
+    EXPECT_EQ(entry->ownerPid, thunar.pid());
+    EXPECT_EQ(entry->ownerName, "Thunar");
+    EXPECT_EQ(entry->layer, windowLevel::normal);
+    ASSERT_TRUE(entry->bounds);
+    EXPECT_FALSE(entry->bounds->isEmpty());
+    auto client = session.x11->rootRect(*number);
+    ASSERT_TRUE(client);
+    // The frame holds the window and the decorations the window manager draws around it.
+    EXPECT_LE(entry->bounds->minY(), client->minY());
+    EXPECT_GE(entry->bounds->maxY(), client->maxY());
+    auto atCentre = windows.windowAt({client->midX(), client->midY()});
+    ASSERT_TRUE(atCentre);
+    EXPECT_EQ(atCentre->number, *number);
+
+    auto app = workspace.application(thunar.pid());
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->name, "Thunar");
+    EXPECT_EQ(app->bundleIdentifier, "org.xfce.Thunar");
+
+    // A second application comes to the front; activating the first brings it back.
+    LaunchedApp other({"zenity", "--info", "--text=in front"});
+    ASSERT_TRUE(session.waitForWindow(other.pid()));
+    ASSERT_TRUE(session.waitUntil([&] {
+        auto front = workspace.frontmostApplication();
+        return front && front->pid == other.pid();
+    }));
+    EXPECT_TRUE(workspace.activate(thunar.pid()));
+    EXPECT_TRUE(session.waitUntil([&] {
+        auto front = workspace.frontmostApplication();
+        return front && front->pid == thunar.pid();
+    }));
+    auto listed = windows.onScreenWindows();
+    ASSERT_TRUE(listed);
+    ASSERT_FALSE(listed->empty());
+    EXPECT_EQ(listed->front().ownerPid, thunar.pid()) << "the active window is listed first";
+    EXPECT_FALSE(workspace.activate(999'999));
+}
+
+} // namespace
+} // namespace quarrow::test
