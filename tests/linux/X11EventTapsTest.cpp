@@ -171,6 +171,8 @@ TEST_F(X11EventTapsTest, LeftPressesAreSeenWithTheirPlaceCountAndOwnMarkButAlway
     EXPECT_EQ(downs[0].location, session.x11->toGlobal(spot.x, spot.y));
     EXPECT_EQ(downs[0].buttonNumber, mouseButton::left);
     EXPECT_EQ(downs[0].sourceUserData, 0);
+    EXPECT_EQ(downs[0].clickState, 1);
+    EXPECT_EQ(downs[1].clickState, 2) << "the second press at the same spot continues the click";
 
     // The program's own press, posted with the marker, comes back with it.
     InputEvent own;
@@ -206,6 +208,7 @@ TEST_F(X11EventTapsTest, EscapeIsGrabbedWhileKeysAreWatchedAndKeptOrReplayedToTh
     typeEscape();
     ASSERT_TRUE(session.waitUntil([&] { return received(KeyPress).size() == 1; }));
     EXPECT_EQ(escapes, 2);
+    ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen[0].keyCode, keyCode::escape);
 
     // Switched off, the grab goes: Escape reaches the window without the tap.

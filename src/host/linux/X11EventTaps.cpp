@@ -360,10 +360,15 @@ void X11EventTaps::State::applyGrabs()
         XISelectEvents(display, root, &mask, 1);
     }
     if (wanted.escape != applied.escape && escapeKeyCode != 0) {
-        if (wanted.escape)
-            XGrabKey(display, escapeKeyCode, AnyModifier, root, False, GrabModeAsync, GrabModeSync);
-        else
-            XUngrabKey(display, escapeKeyCode, AnyModifier, root);
+        // Escape alone, whatever the lock keys: a grab with any modifier would collide with window managers' own
+        // bindings (Alt+Escape) and fail as a whole.
+        for (unsigned int locks : {0u, static_cast<unsigned int>(LockMask), static_cast<unsigned int>(Mod2Mask),
+                 static_cast<unsigned int>(LockMask | Mod2Mask)}) {
+            if (wanted.escape)
+                XGrabKey(display, escapeKeyCode, locks, root, False, GrabModeAsync, GrabModeSync);
+            else
+                XUngrabKey(display, escapeKeyCode, locks, root);
+        }
     }
     XSync(display, False);
     applied = wanted;

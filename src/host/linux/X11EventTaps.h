@@ -19,7 +19,8 @@ namespace quarrow {
       release go to the application and never reach the taps.
     - the left and right buttons: XInput 2 raw events, seen after the fact. The callbacks see them but cannot hold
       or change them: their answer is ignored.
-    - key-down: only Escape, through a synchronous key grab on the root window answered like the middle button.
+    - key-down: only Escape without modifiers (the lock keys aside), through a synchronous key grab on the root
+      window answered like the middle button.
     Events posted by the program go through XTest. XTest events carry no marker, so the taps count the marked
     presses the program posted and put `ownEventMarker` back into that many presses that come from the XTest
     device; a press that another XTest client made looks like hardware input. A changed event passed on reaches
