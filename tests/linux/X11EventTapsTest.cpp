@@ -1,9 +1,12 @@
+// Xlib's macros (None, Bool, Status) would break GoogleTest's own names: GoogleTest comes first.
+// clang-format off
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+// clang-format on
 
 #include "DesktopSession.h"
 #include "host/linux/X11EventTaps.h"

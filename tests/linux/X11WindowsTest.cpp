@@ -35,7 +35,8 @@ TEST_F(X11WindowsTest, AFileManagerWindowIsListedWithItsProcessTitleAndFrameAndC
     ASSERT_TRUE(session.waitUntil([&] {
         entry = windows.info(*number);
         return entry && entry->name && entry->name->find("Window list") != std::string::npos;
-    })) << "title: " << (entry && entry->name ? *entry->name : "none");
+    })) << "title: "
+        << (entry && entry->name ? *entry->name : "none");
     EXPECT_EQ(entry->ownerPid, thunar.pid());
     EXPECT_EQ(entry->ownerName, "Thunar");
     EXPECT_EQ(entry->layer, windowLevel::normal);

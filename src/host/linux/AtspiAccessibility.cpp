@@ -316,8 +316,8 @@ public:
         return rect;
     }
 
-    std::vector<AtspiAccessible*> children(AtspiAccessible* accessible, std::size_t from, std::size_t maxCount,
-        AXError& failure)
+    std::vector<AtspiAccessible*> children(
+        AtspiAccessible* accessible, std::size_t from, std::size_t maxCount, AXError& failure)
     {
         std::vector<AtspiAccessible*> result;
         GError* error = nullptr;
@@ -402,6 +402,30 @@ public:
         return pid ? applicationOf(static_cast<std::int32_t>(*pid)) : nullptr;
     }
 
+    /** The child of `parent` whose frame holds the point, for containers that do not answer a hit test below
+        themselves (a notebook answers only for its tab labels: the page under the selected tab is searched too). A
+        new reference, or null. */
+    AtspiAccessible* childContaining(AtspiAccessible* parent, Point point)
+    {
+        AXError failure = AXError::success;
+        AtspiAccessible* found = nullptr;
+        for (auto* child : children(parent, 0, 64, failure)) {
+            if (found || !hasState(child, ATSPI_STATE_SHOWING)) {
+                g_object_unref(child);
+                continue;
+            }
+            if (auto frame = frameOf(child); frame && frame->contains(point)) {
+                found = child;
+                continue;
+            }
+            if (atspi_accessible_get_role(child, nullptr) == ATSPI_ROLE_PAGE_TAB
+                && hasState(child, ATSPI_STATE_SELECTED))
+                found = childContaining(child, point);
+            g_object_unref(child);
+        }
+        return found;
+    }
+
     AXResult<AXValue> attribute(const AtspiRef& ref, const std::string& name);
     AXResult<AXElement> hitTest(const AtspiRef& root, Point point);
 };
@@ -426,7 +450,8 @@ AXResult<AXElement> AtspiAccessibility::Impl::hitTest(const AtspiRef& root, Poin
     for (auto* window : children(app, 0, 256, failure)) {
         auto frame = frameOf(window);
         const bool isActive = hasState(window, ATSPI_STATE_ACTIVE);
-        if (frame && frame->contains(point) && hasState(window, ATSPI_STATE_SHOWING) && (!top || (isActive && !isTopActive))) {
+        if (frame && frame->contains(point) && hasState(window, ATSPI_STATE_SHOWING)
+            && (!top || (isActive && !isTopActive))) {
             if (top)
                 g_object_unref(top);
             top = window;
@@ -445,12 +470,14 @@ AXResult<AXElement> AtspiAccessibility::Impl::hitTest(const AtspiRef& root, Poin
         if (!component)
             break;
         GError* error = nullptr;
-        AtspiAccessible* child = atspi_component_get_accessible_at_point(component,
-            static_cast<gint>(std::floor(rootPoint.x)), static_cast<gint>(std::floor(rootPoint.y)),
-            ATSPI_COORD_TYPE_SCREEN, &error);
+        AtspiAccessible* child
+            = atspi_component_get_accessible_at_point(component, static_cast<gint>(std::floor(rootPoint.x)),
+                static_cast<gint>(std::floor(rootPoint.y)), ATSPI_COORD_TYPE_SCREEN, &error);
         g_object_unref(component);
         if (error)
             g_error_free(error);
+        if (!child)
+            child = childContaining(current, point);
         if (!child)
             break;
         auto* object = ATSPI_OBJECT(child);
@@ -707,7 +734,8 @@ AXResult<std::vector<AXResult<AXValue>>> AtspiAccessibility::copyMultipleAttribu
     std::vector<AXResult<AXValue>> values;
     for (const auto& name : names) {
         auto value = copyAttribute(element, name);
-        if (!value && (*value.error == AXError::cannotComplete || *value.error == AXError::invalidUIElement
+        if (!value
+            && (*value.error == AXError::cannotComplete || *value.error == AXError::invalidUIElement
                 || *value.error == AXError::illegalArgument))
             return fail(*value.error);
         values.push_back(std::move(value));

@@ -106,7 +106,8 @@ std::optional<std::pair<std::string, std::string>> X11Connection::windowClass(XW
     XClassHint hint{};
     if (!XGetClassHint(connection, window, &hint))
         return std::nullopt;
-    std::pair<std::string, std::string> result{hint.res_name ? hint.res_name : "", hint.res_class ? hint.res_class : ""};
+    std::pair<std::string, std::string> result{
+        hint.res_name ? hint.res_name : "", hint.res_class ? hint.res_class : ""};
     if (hint.res_name)
         XFree(hint.res_name);
     if (hint.res_class)

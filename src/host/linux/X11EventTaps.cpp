@@ -1,12 +1,12 @@
 #include "host/linux/X11EventTaps.h"
 
 #include <array>
-#include <cerrno>
-#include <cstdlib>
-#include <string>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include <X11/XKBlib.h>
@@ -397,8 +397,7 @@ void X11EventTaps::State::serve()
             break;
         if (fds[1].revents & POLLIN) {
             std::array<char, 64> drained{};
-            while (::read(wake[0], drained.data(), drained.size()) > 0) {
-            }
+            while (::read(wake[0], drained.data(), drained.size()) > 0) { }
         }
     }
 }
@@ -431,8 +430,8 @@ void X11EventTaps::State::read(XEvent& event)
 
 std::int64_t X11EventTaps::State::clickCount(std::int64_t button, Point where, MonotonicTime when)
 {
-    const bool continues
-        = button == lastButton && when - lastTime <= multiClickInterval && distance(where, lastPoint) <= multiClickDistance;
+    const bool continues = button == lastButton && when - lastTime <= multiClickInterval
+        && distance(where, lastPoint) <= multiClickDistance;
     lastCount = continues ? lastCount + 1 : 1;
     lastButton = button;
     lastPoint = where;
@@ -576,8 +575,8 @@ void X11EventTaps::State::post(const InputEvent& event)
     const bool isOwn = event.sourceUserData == ownEventMarker;
     auto moveTo = [&] {
         const auto root = x11->toRoot(event.location);
-        XTestFakeMotionEvent(display, -1, static_cast<int>(std::lround(root.x)), static_cast<int>(std::lround(root.y)),
-            CurrentTime);
+        XTestFakeMotionEvent(
+            display, -1, static_cast<int>(std::lround(root.x)), static_cast<int>(std::lround(root.y)), CurrentTime);
     };
     auto press = [&](bool isDown) {
         const unsigned int button = xButton(event.buttonNumber);
@@ -646,7 +645,8 @@ std::unique_ptr<X11EventTaps> X11EventTaps::open(Runtime& runtime, LogHub& logs,
     auto state = std::make_shared<State>(std::move(connection), runtime, logs);
     if (!state->setUp())
         return nullptr;
-    auto reader = runtime.makeQueue(std::string(build::bundleIdentifier) + ".x11events", QueuePriority::userInteractive);
+    auto reader
+        = runtime.makeQueue(std::string(build::bundleIdentifier) + ".x11events", QueuePriority::userInteractive);
     reader->async([state] { state->serve(); });
     return std::unique_ptr<X11EventTaps>(new X11EventTaps(std::move(state), std::move(reader)));
 }

@@ -35,8 +35,8 @@ public:
     X11EventTaps(const X11EventTaps&) = delete;
     X11EventTaps& operator=(const X11EventTaps&) = delete;
 
-    std::shared_ptr<EventTap> createTap(EventTapLocation location, EventTapPlacement placement,
-        EventTapOptions options, EventMask mask, Callback callback) override;
+    std::shared_ptr<EventTap> createTap(EventTapLocation location, EventTapPlacement placement, EventTapOptions options,
+        EventMask mask, Callback callback) override;
     /** Mouse events move the pointer to the event's location and press or release its button; key events press or
         release the key with the modifier keys of its flags (held down on the press, let go after the release). */
     void post(EventTapLocation location, const InputEvent& event) override;

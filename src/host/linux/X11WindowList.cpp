@@ -58,7 +58,8 @@ std::optional<WindowInfo> X11WindowList::info(XWindowId window) const
         layer = windowLevel::dock;
     else if (contains(states, x11.atom("_NET_WM_STATE_ABOVE")))
         layer = windowLevel::floating;
-    else if (contains(types, x11.atom("_NET_WM_WINDOW_TYPE_DIALOG")) && contains(states, x11.atom("_NET_WM_STATE_MODAL")))
+    else if (contains(types, x11.atom("_NET_WM_WINDOW_TYPE_DIALOG"))
+        && contains(states, x11.atom("_NET_WM_STATE_MODAL")))
         layer = windowLevel::modalPanel;
     result.layer = layer;
     const auto opacity = x11.number(window, "_NET_WM_WINDOW_OPACITY");
