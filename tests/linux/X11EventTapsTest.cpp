@@ -6,10 +6,12 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <poll.h>
 // clang-format on
 
-#include "DesktopSession.h"
 #include "host/linux/X11EventTaps.h"
+
+#include "DesktopSession.h"
 #include "host/linux/X11WindowList.h"
 #include "host/linux/X11Workspace.h"
 #include "platform/KeyCodes.h"
@@ -91,6 +93,23 @@ protected:
         return result;
     }
 
+    /** Waits for the target window to receive an event of `type` while the main queue stands still (no callback
+        runs), reading only the test's own connection. */
+    bool receivedWithoutMainLoop(int type, Duration limit)
+    {
+        const auto deadline = session.runtime.clock().now() + limit;
+        Display* display = session.x11->display();
+        while (received(type).empty()) {
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - session.runtime.clock().now());
+            if (left.count() <= 0)
+                return false;
+            pollfd fd{ConnectionNumber(display), POLLIN, 0};
+            ::poll(&fd, 1, static_cast<int>(left.count()));
+        }
+        return true;
+    }
+
     std::size_t seenOf(EventType type) const
     {
         return std::count_if(seen.begin(), seen.end(), [&](const InputEvent& e) { return e.type == type; });
@@ -155,6 +174,25 @@ TEST_F(X11EventTapsTest, MiddlePressPassedReachesTheWindowUnchangedAndOneKeptRea
     EXPECT_EQ(presses[1].xbutton.y, 150);
     ASSERT_EQ(seenOf(EventType::otherMouseDown), 2u);
     EXPECT_EQ(seen[2].sourceUserData, ownEventMarker);
+}
+
+TEST_F(X11EventTapsTest, APressTheMainQueueDoesNotAnswerInTimeGoesThroughAndTheTapIsSwitchedOff)
+{
+    installTap(mouseMask, [](const InputEvent&) { return true; });
+    click(2, {frame.minX() + 50, frame.minY() + 50});
+    // Nothing runs the main queue, so nobody answers: the press must not stay frozen.
+    ASSERT_TRUE(receivedWithoutMainLoop(ButtonPress, seconds(10)));
+    EXPECT_EQ(received(ButtonPress)[0].xbutton.button, 2u);
+    ASSERT_TRUE(session.waitUntil([&] { return seenOf(EventType::tapDisabledByTimeout) == 1; }));
+    EXPECT_EQ(seenOf(EventType::otherMouseDown), 0u) << "a press that went through is not handed on late";
+    EXPECT_FALSE(tap->isEnabled());
+
+    // Switched on again, the tap decides the next press.
+    tap->setEnabled(true);
+    ASSERT_TRUE(session.waitUntil([&] { return taps->isInstalled(); }));
+    click(2, {frame.minX() + 60, frame.minY() + 60});
+    ASSERT_TRUE(session.waitUntil([&] { return seenOf(EventType::otherMouseUp) == 1; }));
+    EXPECT_EQ(received(ButtonPress).size(), 1u);
 }
 
 TEST_F(X11EventTapsTest, LeftPressesAreSeenWithTheirPlaceCountAndOwnMarkButAlwaysReachTheWindow)

@@ -47,12 +47,15 @@ TEST_F(X11WindowsTest, AFileManagerWindowIsListedWithItsProcessTitleAndFrameAndC
     // The frame holds the window and the decorations the window manager draws around it.
     EXPECT_LE(entry->bounds->minY(), client->minY());
     EXPECT_GE(entry->bounds->maxY(), client->maxY());
-    auto atCentre = windows.windowAt({client->midX(), client->midY()});
-    ASSERT_TRUE(atCentre);
-    EXPECT_EQ(atCentre->number, *number);
+    const auto centre = session.x11->toGlobal(client->midX(), client->midY());
+    std::optional<WindowInfo> atCentre;
+    EXPECT_TRUE(session.waitUntil([&] {
+        atCentre = windows.windowAt(centre);
+        return atCentre && atCentre->number == *number;
+    }));
 
-    auto app = workspace.application(thunar.pid());
-    ASSERT_TRUE(app);
+    std::optional<RunningApplication> app;
+    ASSERT_TRUE(session.waitUntil([&] { return (app = workspace.application(thunar.pid())).has_value(); }));
     EXPECT_EQ(app->name, "Thunar");
     EXPECT_EQ(app->bundleIdentifier, "org.xfce.Thunar");
 

@@ -1,5 +1,6 @@
 #include "host/linux/X11EventTaps.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -33,6 +34,9 @@ constexpr double multiClickDistance = 4;
 constexpr auto multiClickInterval = std::chrono::milliseconds(400);
 /// How long the reader waits for the display before it looks at the taps again anyway.
 constexpr int readerWakeMilliseconds = 250;
+/// How long a press may stay frozen waiting for the callbacks' answer before it is let through and the taps are
+/// switched off, as a system does with a tap whose callback is too slow.
+constexpr auto frozenLimit = std::chrono::milliseconds(1000);
 
 EventFlags flagsOf(unsigned int state)
 {
@@ -162,7 +166,13 @@ private:
         EventType type;
         InputEvent event;
         enum class Answer { none, pointer, keyboard } answer;
+        /// Set by whoever answers a frozen device first: the main queue, or the reader when the answer is late.
+        std::shared_ptr<std::atomic<bool>> answered;
     };
+
+    /// Lets a frozen device go when the main queue has not answered in time, and tells the taps.
+    void answerLate();
+    void allow(Pending::Answer answer, bool isSwallowed);
 
     Grabs wantedGrabs();
     void applyGrabs();
@@ -204,6 +214,12 @@ private:
     std::int64_t lastCount = 0;
     /// Whether the middle button's press was kept, so that its drags and release reach the taps.
     std::atomic<bool> isHoldingMiddle{false};
+
+    // The reader's record of the device frozen for an answer.
+    std::shared_ptr<std::atomic<bool>> frozenAnswered;
+    Pending::Answer frozenKind = Pending::Answer::none;
+    EventType frozenType = EventType::null;
+    MonotonicTime frozenSince{};
 };
 
 namespace {
@@ -393,8 +409,14 @@ void X11EventTaps::State::serve()
         std::array<pollfd, 2> fds{pollfd{ConnectionNumber(display), POLLIN, 0}, pollfd{wake[0], POLLIN, 0}};
         if (XEventsQueued(display, QueuedAlready) > 0)
             continue;
-        if (::poll(fds.data(), fds.size(), readerWakeMilliseconds) < 0 && errno != EINTR)
+        int wait = readerWakeMilliseconds;
+        if (frozenAnswered) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(frozenSince + frozenLimit - now());
+            wait = static_cast<int>(std::clamp<std::int64_t>(left.count() + 1, 0, readerWakeMilliseconds));
+        }
+        if (::poll(fds.data(), fds.size(), wait) < 0 && errno != EINTR)
             break;
+        answerLate();
         if (fds[1].revents & POLLIN) {
             std::array<char, 64> drained{};
             while (::read(wake[0], drained.data(), drained.size()) > 0) { }
@@ -455,7 +477,7 @@ void X11EventTaps::State::readDevice(const XIDeviceEvent& device)
             --ownPresses[middleButton];
             event.sourceUserData = ownEventMarker;
         }
-        deliver({event.type, event, Pending::Answer::pointer});
+        deliver({event.type, event, Pending::Answer::pointer, nullptr});
         return;
     }
     if (!isHoldingMiddle)
@@ -467,7 +489,7 @@ void X11EventTaps::State::readDevice(const XIDeviceEvent& device)
         event.clickState = lastCount;
         isHoldingMiddle = false;
     }
-    deliver({event.type, event, Pending::Answer::none});
+    deliver({event.type, event, Pending::Answer::none, nullptr});
 }
 
 void X11EventTaps::State::readRaw(const XIRawEvent& raw)
@@ -507,7 +529,7 @@ void X11EventTaps::State::readRaw(const XIRawEvent& raw)
         --own;
         event.sourceUserData = ownEventMarker;
     }
-    deliver({event.type, event, Pending::Answer::none});
+    deliver({event.type, event, Pending::Answer::none, nullptr});
 }
 
 void X11EventTaps::State::readKey(const XKeyEvent& key)
@@ -520,31 +542,85 @@ void X11EventTaps::State::readKey(const XKeyEvent& key)
     event.flags = flagsOf(key.state);
     event.location = x11->toGlobal(key.x_root, key.y_root);
     event.timestamp = runtime.clock().now();
-    deliver({event.type, event, Pending::Answer::keyboard});
+    deliver({event.type, event, Pending::Answer::keyboard, nullptr});
 }
 
 void X11EventTaps::State::deliver(Pending pending)
 {
+    if (pending.answer != Pending::Answer::none) {
+        pending.answered = std::make_shared<std::atomic<bool>>(false);
+        frozenAnswered = pending.answered;
+        frozenKind = pending.answer;
+        frozenType = pending.type;
+        frozenSince = now();
+    }
     // The answer comes from the main queue; until then a frozen device holds every later event of its own.
     runtime.mainQueue().async([weak = weak_from_this(), pending] {
         auto self = weak.lock();
         if (!self)
             return;
+        // An event let through already for want of an answer is not decided any more.
+        if (pending.answered && pending.answered->load())
+            return;
         const bool isSwallowed = self->dispatch(pending.type, pending.event);
-        Display* display = self->x11->display();
-        switch (pending.answer) {
-        case Pending::Answer::pointer:
-            self->isHoldingMiddle = isSwallowed;
-            XIAllowEvents(display, self->masterPointer, isSwallowed ? XIAsyncDevice : XIReplayDevice, CurrentTime);
-            XFlush(display);
-            break;
-        case Pending::Answer::keyboard:
-            XAllowEvents(display, isSwallowed ? AsyncKeyboard : ReplayKeyboard, CurrentTime);
-            XFlush(display);
-            break;
-        case Pending::Answer::none:
-            break;
+        if (pending.answered && pending.answered->exchange(true))
+            return;
+        self->allow(pending.answer, isSwallowed);
+    });
+}
+
+void X11EventTaps::State::allow(Pending::Answer answer, bool isSwallowed)
+{
+    Display* display = x11->display();
+    switch (answer) {
+    case Pending::Answer::pointer:
+        isHoldingMiddle = isSwallowed;
+        XIAllowEvents(display, masterPointer, isSwallowed ? XIAsyncDevice : XIReplayDevice, CurrentTime);
+        XFlush(display);
+        break;
+    case Pending::Answer::keyboard:
+        XAllowEvents(display, isSwallowed ? AsyncKeyboard : ReplayKeyboard, CurrentTime);
+        XFlush(display);
+        break;
+    case Pending::Answer::none:
+        break;
+    }
+}
+
+void X11EventTaps::State::answerLate()
+{
+    if (!frozenAnswered)
+        return;
+    if (frozenAnswered->load()) {
+        frozenAnswered.reset();
+        return;
+    }
+    if (now() - frozenSince < frozenLimit)
+        return;
+    const bool isLate = !frozenAnswered->exchange(true);
+    frozenAnswered.reset();
+    if (!isLate)
+        return;
+    allow(frozenKind, false);
+    log.notice("Event tap callback didn't answer in time; the event went through and the tap was switched off");
+    runtime.mainQueue().async([weak = weak_from_this(), type = frozenType] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        std::vector<std::shared_ptr<X11Tap>> late;
+        {
+            std::lock_guard lock(self->guard);
+            for (const auto& weakTap : self->taps)
+                if (auto tap = weakTap.lock(); tap && tap->isEnabled() && (tap->mask & eventMaskBit(type)))
+                    late.push_back(std::move(tap));
         }
+        InputEvent notice;
+        notice.type = EventType::tapDisabledByTimeout;
+        notice.timestamp = self->now();
+        for (const auto& tap : late)
+            tap->setEnabled(false);
+        for (const auto& tap : late)
+            tap->callback(EventType::tapDisabledByTimeout, notice);
     });
 }
 
