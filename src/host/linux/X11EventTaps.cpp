@@ -201,6 +201,7 @@ private:
     std::vector<std::weak_ptr<X11Tap>> taps;
     std::atomic<unsigned> changes{0};
     unsigned appliedChanges = 0;
+    unsigned loggedFailureAt = ~0u;
     Grabs applied;
 
     /// Marked presses posted and not seen yet, by X button.
@@ -358,7 +359,10 @@ void X11EventTaps::State::applyGrabs()
             const int failed = XIGrabButton(display, masterPointer, middleButton, root, None, XIGrabModeSync,
                 XIGrabModeAsync, False, &mask, 1, &modifiers);
             if (failed != 0) {
-                log.error("Couldn't grab the middle button: another program holds it");
+                // Tried again whenever the reader wakes; said once for each change of the taps.
+                if (loggedFailureAt != seen)
+                    log.error("Couldn't grab the middle button: another program holds it");
+                loggedFailureAt = seen;
                 XIUngrabButton(display, masterPointer, middleButton, root, 1, &modifiers);
                 ok = false;
             }
