@@ -12,6 +12,7 @@
 #include "host/linux/X11EventTaps.h"
 
 #include "DesktopSession.h"
+#include "capture/MiddleClickTap.h"
 #include "host/linux/X11WindowList.h"
 #include "host/linux/X11Workspace.h"
 #include "platform/KeyCodes.h"
@@ -174,6 +175,32 @@ TEST_F(X11EventTapsTest, MiddlePressPassedReachesTheWindowUnchangedAndOneKeptRea
     EXPECT_EQ(presses[1].xbutton.y, 150);
     ASSERT_EQ(seenOf(EventType::otherMouseDown), 2u);
     EXPECT_EQ(seen[2].sourceUserData, ownEventMarker);
+}
+
+TEST_F(X11EventTapsTest, TheProgramsTapKeepsAMiddleClickAndReplaysItAsItsOwnWithoutDecidingItAgain)
+{
+    std::vector<InputEvent> held;
+    int asked = 0;
+    MiddleClickTap programTap(*taps, session.logs, session.runtime, [&](EventType type, InputEvent& event) {
+        if (type != EventType::otherMouseDown && type != EventType::otherMouseUp)
+            return false;
+        ++asked;
+        held.push_back(event);
+        if (type == EventType::otherMouseUp)
+            session.runtime.mainQueue().async([&] { replayAsOwn(*taps, held); });
+        return true;
+    });
+    ASSERT_TRUE(programTap.start());
+    ASSERT_TRUE(session.waitUntil([&] { return taps->isInstalled(); }));
+
+    click(2, {frame.minX() + 120, frame.minY() + 80});
+    ASSERT_TRUE(session.waitUntil([&] { return received(ButtonRelease).size() == 1; }));
+    auto presses = received(ButtonPress);
+    ASSERT_EQ(presses.size(), 1u);
+    EXPECT_EQ(presses[0].xbutton.button, 2u);
+    EXPECT_EQ(presses[0].xbutton.x, 120);
+    EXPECT_EQ(presses[0].xbutton.y, 80);
+    EXPECT_EQ(asked, 2) << "the replayed press passes the tap without reaching the handler";
 }
 
 TEST_F(X11EventTapsTest, APressTheMainQueueDoesNotAnswerInTimeGoesThroughAndTheTapIsSwitchedOff)

@@ -1,6 +1,13 @@
+// Xlib's macros would break GoogleTest's own names: GoogleTest comes first.
+// clang-format off
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+// clang-format on
+
 #include "DesktopSession.h"
+#include "host/linux/X11InputState.h"
 #include "host/linux/X11Screens.h"
 #include "host/linux/X11WindowList.h"
 #include "host/linux/X11Workspace.h"
@@ -21,6 +28,22 @@ TEST_F(X11WindowsTest, ScreensAreTheServersMonitorsWithTheOriginAtTheMainOne)
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_EQ(screens[0].frame, Rect(0, 0, 1280, 800));
     EXPECT_FALSE(screens[0].visibleFrame.isEmpty());
+}
+
+TEST_F(X11WindowsTest, InputStateReportsThePointerAndTheButtonsHeldAsTheServerSeesThem)
+{
+    X11InputState input(*session.x11);
+    auto user = X11Connection::open();
+    ASSERT_TRUE(user);
+    XTestFakeMotionEvent(user->display(), -1, 321, 234, CurrentTime);
+    // The left button: the window manager opens its menus for the others on the bare desktop.
+    XTestFakeButtonEvent(user->display(), 1, True, CurrentTime);
+    XFlush(user->display());
+    EXPECT_TRUE(session.waitUntil([&] { return input.pointerLocation() == session.x11->toGlobal(321, 234); }));
+    EXPECT_TRUE(session.waitUntil([&] { return input.pressedMouseButtons() == pressedButton::left; }));
+    XTestFakeButtonEvent(user->display(), 1, False, CurrentTime);
+    XFlush(user->display());
+    EXPECT_TRUE(session.waitUntil([&] { return input.pressedMouseButtons() == 0; }));
 }
 
 TEST_F(X11WindowsTest, AFileManagerWindowIsListedWithItsProcessTitleAndFrameAndCanBeActivated)
