@@ -426,6 +426,11 @@ void X11EventTaps::State::serve()
             while (::read(wake[0], drained.data(), drained.size()) > 0) { }
         }
     }
+    // A press still waiting for its answer goes on to the application rather than being lost with the connection.
+    if (frozenAnswered && !frozenAnswered->exchange(true)) {
+        allow(frozenKind, false);
+        XSync(display, False);
+    }
 }
 
 void X11EventTaps::State::read(XEvent& event)

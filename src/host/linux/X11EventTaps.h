@@ -21,13 +21,15 @@ namespace quarrow {
       or change them: their answer is ignored.
     - key-down: only Escape without modifiers (the lock keys aside), through a synchronous key grab on the root
       window answered like the middle button.
-    A frozen device that the callbacks have not answered within a second is let go (the event goes through) and
-    the taps that wanted it are switched off and told so with a tap-disabled-by-timeout notice, as a system does
-    with a tap whose callback is too slow. Events posted by the program go through XTest. XTest events carry no marker,
-   so the taps count the marked presses the program posted and put `ownEventMarker` back into that many presses that
-   come from the XTest device; a press that another XTest client made looks like hardware input. A changed event passed
-   on reaches the application unchanged. The callbacks run on the main queue; the display is read on a queue of its own.
- */
+
+    A frozen device the callbacks have not answered within a second is let go (the event goes through), and the
+    taps that wanted it are switched off and told so with a tap-disabled-by-timeout notice, as a system does with a
+    tap whose callback is too slow. A changed event passed on reaches the application unchanged.
+
+    Events posted by the program go through XTest, which carries no marker: the taps count the marked presses the
+    program posted and put `ownEventMarker` back into that many presses from the XTest device. A press another XTest
+    client makes looks like hardware input. The callbacks run on the main queue; the display is read on a queue of
+    its own. */
 class X11EventTaps final : public EventTaps {
 public:
     /** Opens a connection of its own to the display named `displayName` (DISPLAY when empty). Null when the display
