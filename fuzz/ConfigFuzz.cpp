@@ -66,6 +66,19 @@ public:
     }
     FileResult createDirectories(const std::string&) override { return FileResult::success(); }
     FileResult move(const std::string&, const std::string&) override { return FileResult::failed("refused"); }
+    std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& path) const override
+    {
+        std::vector<std::string> names;
+        const auto prefix = path + "/";
+        for (const auto& [name, file] : files)
+            if (name.starts_with(prefix) && name.find('/', prefix.size()) == std::string::npos)
+                names.push_back(name.substr(prefix.size()));
+        return names;
+    }
+    FileResult remove(const std::string& path) override
+    {
+        return files.erase(path) ? FileResult::success() : FileResult::failed("no such file");
+    }
 
 private:
     struct File {

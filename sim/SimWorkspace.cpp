@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cctype>
 
+#include "platform/Files.h"
 #include "sim/AppRegistry.h"
+#include "values/BundleIdentifiers.h"
 
 namespace quarrow::sim {
 
-SimWorkspace::SimWorkspace(AppRegistry& apps)
+SimWorkspace::SimWorkspace(AppRegistry& apps, const Files& files)
     : apps(apps)
+    , files(files)
 {
 }
 
@@ -50,6 +53,29 @@ bool SimWorkspace::openURL(const std::string& url)
     std::lock_guard guard(mutex);
     opened.push_back(url);
     return true;
+}
+
+bool SimWorkspace::selectInFileViewer(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> shown;
+    for (const auto& path : paths)
+        if (files.exists(path))
+            shown.push_back(path);
+    if (shown.empty())
+        return false;
+    {
+        std::lock_guard guard(mutex);
+        revealed.insert(revealed.end(), shown.begin(), shown.end());
+    }
+    if (const auto finder = apps.pidOf(bundleId::finder))
+        apps.requestActivation(*finder);
+    return true;
+}
+
+std::vector<std::string> SimWorkspace::revealedFiles() const
+{
+    std::lock_guard guard(mutex);
+    return revealed;
 }
 
 std::vector<std::string> SimWorkspace::openedURLs() const

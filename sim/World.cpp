@@ -12,6 +12,7 @@
 #include "sim/SimAccessibility.h"
 #include "sim/SimApplicationInfo.h"
 #include "sim/SimDefaults.h"
+#include "sim/SimDialogs.h"
 #include "sim/SimDisplays.h"
 #include "sim/SimEvents.h"
 #include "sim/SimFinderSidebar.h"
@@ -116,7 +117,8 @@ World::World(Config config)
     ax = std::make_unique<SimAccessibility>(mutex, rt->clock(), *windowServer, *appRegistry, *simPermissions);
     simEvents = std::make_unique<SimEvents>(mutex, *rt, *windowServer, *appRegistry, *ax);
     simDisplays = std::make_unique<SimDisplays>(mutex, *windowServer, *appRegistry);
-    simWorkspace = std::make_unique<SimWorkspace>(*appRegistry);
+    simWorkspace = std::make_unique<SimWorkspace>(*appRegistry, *hostFiles);
+    simDialogs = std::make_unique<SimDialogs>(*rt, *windowServer, *appRegistry, *hostFiles);
     simProcesses = std::make_unique<SimProcessRunner>(rt->clock(), *simPermissions);
     simNetwork = std::make_unique<SimNetwork>();
     shares = std::make_unique<ShareFolders>(root, serversFolder(), *simNetwork);
@@ -196,6 +198,7 @@ Platform World::platform()
     bundle.finderSidebar = simFinderSidebar.get();
     bundle.knownFolders = simKnownFolders.get();
     bundle.application = simApplicationInfo.get();
+    bundle.dialogs = simDialogs.get();
     auto guard = lock();
     bundle.scripting = scriptingSystem;
     return bundle;
@@ -205,6 +208,31 @@ void World::setScripting(Scripting* scripting)
 {
     auto guard = lock();
     scriptingSystem = scripting;
+}
+
+void World::setWriteProtected(const std::string& folder, bool isProtected)
+{
+    auto guard = lock();
+    std::erase(writeProtected, folder);
+    if (isProtected)
+        writeProtected.push_back(folder);
+    hostFiles->setFaultHook([this](FileStep step, const std::string& path) -> std::optional<HostFiles::Fault> {
+        if (step != FileStep::write && step != FileStep::createDirectory && step != FileStep::remove
+            && step != FileStep::move)
+            return std::nullopt;
+        if (step == FileStep::createDirectory && hostFiles->isDirectory(path))
+            return std::nullopt;
+        auto held = lock();
+        for (const auto& folder : writeProtected)
+            if (path.starts_with(folder + "/"))
+                return HostFiles::Fault{"cannot write " + path + ": Permission denied", false};
+        return std::nullopt;
+    });
+}
+
+SimDialogs& World::dialogs()
+{
+    return *simDialogs;
 }
 
 HostFiles& World::files()

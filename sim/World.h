@@ -5,6 +5,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/HostFiles.h"
 #include "platform/Localization.h"
@@ -25,6 +26,7 @@ namespace quarrow::sim {
 class DefaultsStore;
 class SimApplicationInfo;
 class SimDefaults;
+class SimDialogs;
 class SimDisplays;
 class SimFinderSidebar;
 class SimKnownFolders;
@@ -128,9 +130,15 @@ public:
     /// The program's bundle and the system's version.
     SimApplicationInfo& applicationInfo();
     SimKnownFolders& knownFolders();
+    /// The system's alerts and Open/Save panels.
+    SimDialogs& dialogs();
     /** The machine's scripting system, which `platform()` hands out: the scripting model registers itself when it
         starts (it needs Finder running) and unregisters when it ends; null while there is none. */
     void setScripting(Scripting* scripting);
+
+    /** Makes writes inside `folder` (at any depth) fail as in a folder the user may not write to: new or replaced
+        files, new folders and deletions answer "Permission denied"; reads still work. */
+    void setWriteProtected(const std::string& folder, bool isProtected);
 
     /// The host folder standing for "/".
     const std::filesystem::path& rootFolder() const { return root; }
@@ -165,6 +173,8 @@ private:
     NotificationHub notificationHub;
     BaseLocalizer baseLocalizer;
     std::unique_ptr<HostFiles> hostFiles;
+    /// The folders `setWriteProtected` protects; guarded by `mutex`.
+    std::vector<std::string> writeProtected;
     std::unique_ptr<DefaultsStore> store;
     std::unique_ptr<SimDefaults> simDefaults;
     std::unique_ptr<SimSystemInfo> simSystemInfo;
@@ -186,6 +196,7 @@ private:
     std::unique_ptr<SimFinderSidebar> simFinderSidebar;
     std::unique_ptr<SimKnownFolders> simKnownFolders;
     std::unique_ptr<SimApplicationInfo> simApplicationInfo;
+    std::unique_ptr<SimDialogs> simDialogs;
 };
 
 } // namespace quarrow::sim

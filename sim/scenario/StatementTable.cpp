@@ -62,6 +62,8 @@ const StatementTable& StatementTable::standard()
         addEditStatements(made);
         addLifecycleStatements(made);
         addSlowMacStatements(made);
+        addDialogStatements(made);
+        addSettingsStatements(made);
         return made;
     }();
     return table;

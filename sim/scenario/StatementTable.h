@@ -101,6 +101,11 @@ void addLifecycleStatements(StatementTable& table);
 /// A slower, less obliging Mac: latencies, refusals and the `realistic` profile.
 void addSlowMacStatements(StatementTable& table);
 
+/// Alerts, Open/Save panels and the list of versions: answering them and what they show; folders that refuse writes.
+void addDialogStatements(StatementTable& table);
+/// Opening the settings window and pressing its buttons and menu items.
+void addSettingsStatements(StatementTable& table);
+
 /// Sets every latency of a slower Mac to the value a real one commonly shows.
 void applyRealisticProfile(Machine& machine);
 

@@ -12,6 +12,7 @@
 #include "platform/Runtime.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
+#include "ui/FileActions.h"
 #include "ui/SetupState.h"
 #include "ui/SetupView.h"
 #include "ui/TourView.h"
@@ -40,6 +41,7 @@ AppDelegate::AppDelegate(Dependencies dependencies)
           std::make_unique<ClickRouter>(ClickRouter::Dependencies{platform, strategy.detector(), dependencies.favorites,
               dependencies.panel, strategy.navigator(), dependencies.menus, shares.get(), dependencies.picker}))
     , setup(std::make_unique<SetupState>(Permissions::Ports{platform.permissions, platform.accessibility}))
+    , files(std::make_unique<FileActions>(platform, dependencies.favorites))
 {
 }
 
@@ -52,6 +54,7 @@ AppDelegate::~AppDelegate()
     setup->onReadyChange = nullptr;
     setup->setTimer(nullptr);
     setupContent.reset();
+    files.reset();
     updates.reset();
     // The taps call into the router, the router into the navigator and the shares: they go in that order.
     tap.reset();

@@ -17,6 +17,7 @@ namespace quarrow {
 class AppShell;
 class ConfigStore;
 class ContextMenus;
+class FileActions;
 class FolderPanelInterface;
 class IconPickerPanel;
 class PlatformStrategy;
@@ -93,6 +94,8 @@ public:
     ClickRouter& clickRouter() { return *router; }
     const ContextDetector::Ports& detectorPorts() const;
     SetupState& setupState() { return *setup; }
+    /// The actions on the favorites file: export, import, show, move, versions and conflicted copies.
+    FileActions& fileActions() { return *files; }
     /// The update service's handle; null before launch.
     Updater* updater() { return updates.get(); }
     /// The setup window's content; null until the window was first shown.
@@ -117,6 +120,7 @@ private:
     std::unique_ptr<SetupState> setup;
     std::unique_ptr<Updater> updates;
     std::unique_ptr<SetupView> setupContent;
+    std::unique_ptr<FileActions> files;
     /// What delayed tasks reach the delegate through; ends first.
     Lifetime lifetime;
 };

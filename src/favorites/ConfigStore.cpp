@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "favorites/ConfigBackups.h"
 #include "favorites/Favorites.h"
 #include "favorites/StarterSets.h"
 #include "platform/BuildSettings.h"
@@ -340,7 +341,12 @@ void ConfigStore::write(FavoriteTree newTree) const
         error = ports.files.createDirectories(parentOf(file)).error;
     if (!error) {
         const auto data = configData(tree);
-        error = data ? ports.files.writeAtomically(file, data.bytes).error : data.error;
+        if (!data)
+            error = data.error;
+        else if (const auto kept = Favorites::keepCurrentVersion(ports.files, file, &data.bytes); !kept)
+            error = "the file as it was couldn't be kept in Backups (" + *kept.error + "), so it was left as it is";
+        else
+            error = ports.files.writeAtomically(file, data.bytes).error;
     }
 
     if (!error) {
@@ -505,6 +511,25 @@ void ConfigStore::switchConfigFile(const std::string& path, bool keep)
         save(std::move(current));
     }
     (void)tree();
+}
+
+FileResult ConfigStore::restoreVersion(const std::vector<std::uint8_t>& bytes)
+{
+    const auto file = configURL();
+    if (file == defaultConfigURL())
+        if (auto made = ports.files.createDirectories(parentOf(file)); !made)
+            return made;
+    if (auto kept = Favorites::keepCurrentVersion(ports.files, file, &bytes); !kept)
+        return kept;
+    if (auto written = ports.files.writeAtomically(file, bytes); !written)
+        return written;
+    log.notice("Restored an earlier version of the config file");
+    // The restored file wins over the local copy, whatever the local copy still had to write.
+    removeIfPresent(AppSettings::favoritesFileUnsaved);
+    cachedTree.reset();
+    cachedStamp = FileStamp{};
+    (void)tree();
+    return FileResult::success();
 }
 
 } // namespace quarrow

@@ -12,6 +12,7 @@
 #include "favorites/ConfigCodec.h"
 #include "favorites/FavoritesStore.h"
 #include "platform/Duration.h"
+#include "platform/Files.h"
 #include "platform/Lifetime.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
@@ -58,7 +59,9 @@ inline const auto& settingsKeys()
     local copy stands in until it is fixed, and only an edit or a change of a mirrored setting replaces it. Entries
     of the file that cannot be read are logged and left out, and the file as it was is kept beside it (its name
     followed by ".unreadable-entries") before any save rewrites it. A save
-    writes the local copy first, then the file atomically; when the write fails, the old file stays as it was,
+    writes the local copy first, then the file atomically, after the file as it was is kept among the earlier
+    versions in the "Backups" folder beside it (see `Favorites::keepCurrentVersion`); when the write fails, or the
+    version cannot be kept and no kept version holds it, the old file stays as it was,
     "favoritesFileUnsaved" is set, and the next access once the file can be written again rewrites it from the local
     copy. An access that fails to write it again holds off further attempts by accesses for half a minute; every
     edit or settings change still tries.
@@ -119,6 +122,11 @@ public:
         read and nothing is written there. Without it, the current tree and settings are written to `path`. The old
         file stays where it was. */
     void switchConfigFile(const std::string& path, bool keep);
+
+    /** Makes `bytes` (a version kept in the "Backups" folder) the file again, after keeping the file as it is now
+        among the versions, and reads it: its favorites and settings become current. Fails, changing nothing, when the
+        file as it is cannot be kept or the version cannot be written. */
+    FileResult restoreVersion(const std::vector<std::uint8_t>& bytes);
 
     /** The tree the user defaults hold, going through the older forms (the predecessor's domain, "favoriteFolders",
         "favorites") and finally the basic set when they hold none; a tree taken from an older form becomes the

@@ -1,10 +1,12 @@
 #include "host/HostFiles.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -219,6 +221,34 @@ FileResult HostFiles::move(const std::string& from, const std::string& to)
         return FileResult::failed("cannot move " + from + ": " + to + " already exists");
     if (::rename(hostPath(from).c_str(), hostPath(to).c_str()) != 0)
         return FileResult::failed(errnoText("cannot move " + from + " to " + to));
+    return FileResult::success();
+}
+
+std::optional<std::vector<std::string>> HostFiles::contentsOfDirectory(const std::string& path) const
+{
+    if (fault(FileStep::list, path))
+        return std::nullopt;
+    DIR* folder = ::opendir(hostPath(path).c_str());
+    if (!folder)
+        return std::nullopt;
+    std::vector<std::string> names;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    ::closedir(folder);
+    return names;
+}
+
+FileResult HostFiles::remove(const std::string& path)
+{
+    if (auto f = fault(FileStep::remove, path))
+        return FileResult::failed(f->message);
+    if (isDirectory(path))
+        return FileResult::failed("cannot remove " + path + ": it is a folder");
+    if (::unlink(hostPath(path).c_str()) != 0)
+        return FileResult::failed(errnoText("cannot remove " + path));
     return FileResult::success();
 }
 

@@ -8,7 +8,7 @@
 namespace quarrow {
 
 /// The steps of a file operation where a failure can be injected.
-enum class FileStep { createDirectory, open, write, flush, rename, move };
+enum class FileStep { createDirectory, open, write, flush, rename, move, list, remove };
 
 /** The file system of the host. With a root folder, every absolute path is taken inside that folder (the simulated
     Mac keeps its "/" there); ".." never climbs above the root.
@@ -38,6 +38,8 @@ public:
     FileResult writeAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
     FileResult createDirectories(const std::string& path) override;
     FileResult move(const std::string& from, const std::string& to) override;
+    std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& path) const override;
+    FileResult remove(const std::string& path) override;
 
     void setFaultHook(FaultHook hook);
     /// Where `path` lies on the host.

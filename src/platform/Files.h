@@ -34,6 +34,11 @@ public:
     virtual FileResult createDirectories(const std::string& path) = 0;
     /// Moves a file or folder; fails when the destination exists.
     virtual FileResult move(const std::string& from, const std::string& to) = 0;
+    /// The names of the entries of a folder, hidden ones included, in no particular order; absent when it cannot be
+    /// read.
+    virtual std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& path) const = 0;
+    /// Deletes a file (not a folder); fails when it is missing.
+    virtual FileResult remove(const std::string& path) = 0;
 };
 
 } // namespace quarrow

@@ -5,6 +5,7 @@ namespace quarrow {
 class Accessibility;
 class ApplicationInfo;
 class DefaultsSystem;
+class Dialogs;
 class EventTaps;
 class Files;
 class FinderSidebar;
@@ -58,6 +59,8 @@ struct Platform {
     FinderSidebar* finderSidebar = nullptr;
     KnownFolders* knownFolders = nullptr;
     ApplicationInfo* application = nullptr;
+    /// Alerts and Open/Save panels.
+    Dialogs* dialogs = nullptr;
 };
 
 } // namespace quarrow

@@ -35,6 +35,9 @@ public:
     /** Opens `url` with the application the system assigns to its scheme (a mail program for "mailto", the system
         settings for their own scheme, a browser for web pages); returns at once. False when none takes it. */
     virtual bool openURL(const std::string& url) = 0;
+    /** Shows the files in a window of the file viewer, selected, and brings it to the front; returns at once. False
+        when none of them exists. */
+    virtual bool selectInFileViewer(const std::vector<std::string>& paths) = 0;
 };
 
 } // namespace quarrow

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Lifetime.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+
+namespace quarrow {
+
+class ConfigStore;
+struct AlertRequest;
+
+/** The actions on the favorites file the settings window offers: export, import, show in Finder and move it; add what
+    Finder's sidebar has; bring back an earlier version kept in "Backups"; and merge or put aside a copy a sync service
+    left beside a shared file. Each shows its panels and alerts through the platform's dialogs and runs to its end
+    asynchronously; the store does the file work.
+
+    Every action that shows a panel or an alert first remembers the application that was frontmost (unless it is this
+    one) and activates this one; when it ends, done or cancelled, that application is made active again. One action
+    runs at a time: another asked for meanwhile is ignored (its panel would be hidden behind the first one's).
+
+    No widget: the settings window (or a scenario) calls the actions and reads the queries. Main queue only; the
+    store and the ports must outlive it. Answers arriving after it is gone do nothing. */
+class FileActions final {
+public:
+    FileActions(Platform platform, ConfigStore& store);
+    ~FileActions();
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+
+    /// "Export…": a Save panel, then the file's bytes for the current favorites and settings written there.
+    void exportConfig();
+    /// "Import…": an Open panel, then asks whether to add the favorites it holds or replace the list with them.
+    void importConfig();
+    /// "Show in Finder": the file selected in a Finder window, or an alert when it is missing.
+    void showConfig();
+    /// "Move Config File…": a folder panel; a config already there is used or replaced as the user says.
+    void moveConfig();
+    /// "Add Missing from Finder Sidebar": adds the sidebar's folders the favorites lack and says how many.
+    void addMissingFromSidebar();
+
+    /// An earlier version of the file, as the list of versions shows it.
+    struct Version {
+        std::string path;
+        /// When it was written: "2026-12-16 23:14:05".
+        std::string timeText;
+        /// The folders it holds, at every depth; absent when it cannot be read.
+        std::optional<std::size_t> favoriteCount;
+        /// "2026-12-16 23:14:05 — 12 favorites".
+        std::string label;
+    };
+    /// The versions kept in "Backups" beside the file, newest first.
+    std::vector<Version> previousVersions() const;
+    /** "Restore a Previous Version…": the list of versions; the chosen one becomes the file again after the file as
+        it is now was kept among them. */
+    void restorePreviousVersion();
+
+    /// A copy a sync service left beside the file, holding a configuration this program can read.
+    struct ConflictedCopy {
+        std::string path;
+        /// What the settings window names it by: "config (Alex’s MacBook’s conflicted copy 2026-12-01).json".
+        std::string fileName;
+        std::size_t favoriteCount = 0;
+    };
+    /// The first such copy by name; absent when there is none. Reads the folder and the copies each time.
+    std::optional<ConflictedCopy> conflictedCopy() const;
+    /// "Merge": the copy's favorites are added to the list (as an import with "Add"), then it goes to "Backups".
+    void mergeConflictedCopy();
+    /// "Dismiss": the copy goes to "Backups" untouched.
+    void dismissConflictedCopy();
+
+    /// Whether an action is waiting for the user.
+    bool isRunning() const { return running; }
+    /// Called when an action ended, done or cancelled; the settings window reads its queries again.
+    std::function<void()> onFinish;
+
+private:
+    /// Remembers the frontmost application and activates this one; false when an action is running already.
+    bool begin();
+    /// Gives the remembered application the front again.
+    void end();
+    /// Shows an alert of the warning style, then `then` with the index of the button pressed.
+    void alert(AlertRequest request, std::function<void(std::size_t)> then);
+    /// An alert with one button that ends the action.
+    void fail(const std::string& message, const std::string& informativeText);
+    void importChosen(const std::string& path);
+    void moveChosen(const std::string& folder);
+    void restoreChosen(const std::string& path);
+    std::string tr(std::string_view english) const;
+
+    Platform platform;
+    ConfigStore& store;
+    Log log;
+    bool running = false;
+    std::optional<std::int32_t> remembered;
+    Lifetime lifetime;
+};
+
+} // namespace quarrow
