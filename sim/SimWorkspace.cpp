@@ -5,7 +5,6 @@
 
 #include "platform/Files.h"
 #include "sim/AppRegistry.h"
-#include "values/BundleIdentifiers.h"
 
 namespace quarrow::sim {
 
@@ -67,7 +66,7 @@ bool SimWorkspace::selectInFileViewer(const std::vector<std::string>& paths)
         std::lock_guard guard(mutex);
         revealed.insert(revealed.end(), shown.begin(), shown.end());
     }
-    if (const auto finder = apps.pidOf(bundleId::finder))
+    if (const auto finder = apps.pidOf("com.apple.finder"))
         apps.requestActivation(*finder);
     return true;
 }

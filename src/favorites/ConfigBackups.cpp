@@ -144,7 +144,8 @@ FileResult keepCurrentVersion(Files& files, const std::string& configFile, const
         return FileResult::success();
     const auto bytes = bytesOf(files, configFile);
     if (!bytes)
-        return FileResult::failed("the file as it is can't be read to keep a copy of it");
+        return FileResult::failed("the file as it is can't be read to keep a copy of it: "
+            + files.read(configFile).error.value_or("unknown error"));
     if (replacement && *replacement == *bytes)
         return FileResult::success();
     auto kept = backups(files, configFile);
@@ -159,12 +160,15 @@ FileResult keepCurrentVersion(Files& files, const std::string& configFile, const
     if (auto made = files.createDirectories(folder); !made)
         return made;
     const auto date = files.modificationDate(configFile).value_or(WallTime{});
-    std::string path;
-    for (int sequence = 1;; ++sequence) {
-        path = joined(folder, backupName(configFile, date, sequence));
-        if (!files.exists(path))
-            break;
-    }
+    // Numbered after every version of the same second, so that the order of the names stays the order of writing.
+    int sequence = 1;
+    const auto first = parseBackupName(configFile, backupName(configFile, date, 1));
+    for (const auto& backup : kept)
+        if (first && backup.timeText == first->timeText)
+            sequence = std::max(sequence, backup.sequence + 1);
+    std::string path = joined(folder, backupName(configFile, date, sequence));
+    while (files.exists(path))
+        path = joined(folder, backupName(configFile, date, ++sequence));
     if (auto written = files.writeAtomically(path, *bytes); !written)
         return written;
 

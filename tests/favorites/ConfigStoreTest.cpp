@@ -4,6 +4,7 @@
 
 #include "ConfigFixture.h"
 #include "FavoritesFixture.h"
+#include "favorites/ConfigBackups.h"
 #include "favorites/Favorites.h"
 #include "platform/BuildSettings.h"
 #include "settings/AppSettings.h"
@@ -365,18 +366,23 @@ TEST_F(ConfigStoreTest, AFailedWriteKeepsTheOldFileAndTheChangeUntilTheFileCanBe
         ConfigMac mac(folder.path());
         mac.store->start();
         const auto before = mac.text(defaultPath);
+        // The file as it is is kept among the versions already, so what fails is the write of the file itself.
+        ASSERT_TRUE(Favorites::keepCurrentVersion(mac.files, defaultPath));
 
         mac.fail(c.step);
         ASSERT_TRUE(Favorites::addFolder(*mac.store, mac.uuids, "/Users/alex/Work"));
         EXPECT_EQ(mac.text(defaultPath), before) << "the old file is untouched";
         EXPECT_EQ(mac.stored(AppSettings::favoritesFileUnsaved), PlistValue(true));
-        EXPECT_EQ(errorLines(mac, writeFailedLine), 1);
+        // An open that fails may be the read of the file as it was, before it would be replaced.
+        EXPECT_EQ(c.step == FileStep::open ? int(mac.capture->contains("injected failure", "Favorites"))
+                                           : errorLines(mac, writeFailedLine),
+            1);
         EXPECT_EQ(paths(mac.store->tree()).back(), "/Users/alex/Work") << "the change is kept";
         const auto local = Favorites::decodeEntries(*mac.stored(AppSettings::favoriteTree), mac.uuids, mac.localizer);
         EXPECT_EQ(paths(*local).back(), "/Users/alex/Work");
         std::size_t entries = 0;
-        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(mac.hostPath(defaultPath).parent_path()))
-            ++entries;
+        for (const auto& entry : fs::directory_iterator(mac.hostPath(defaultPath).parent_path()))
+            entries += entry.path().filename() != Favorites::backupsFolderName;
         EXPECT_EQ(entries, 1u) << "no temporary file is left behind";
 
         mac.stopFailing();
