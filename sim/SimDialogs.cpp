@@ -77,6 +77,7 @@ std::string SimDialogs::openWindow(const char* prefix, const std::string& title,
     setup.layer = windowLevel::modalPanel;
     windows.addWindow(setup);
     windows.raiseWindow(id);
+    windows.focusWindow(id);
     return id;
 }
 

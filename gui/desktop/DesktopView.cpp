@@ -17,6 +17,7 @@
 #include "gui/QtPanel.h"
 #include "gui/SetupWindow.h"
 #include "gui/TourWindow.h"
+#include "gui/desktop/AlertPainter.h"
 #include "gui/desktop/DesktopAppearance.h"
 #include "gui/desktop/DesktopPainter.h"
 #include "gui/desktop/SimulatedMac.h"
@@ -28,6 +29,7 @@
 #include "sim/Finder.h"
 #include "sim/Maya.h"
 #include "sim/SimDefaults.h"
+#include "sim/SimDialogs.h"
 #include "sim/SimNetworkMounts.h"
 #include "sim/World.h"
 #include "sim/program/SimAppShell.h"
@@ -392,6 +394,106 @@ void DesktopView::openStatusMenu()
     menu.popup(mapToGlobal(widgetPoint({item.left(), bar.maxY() + 2})));
 }
 
+bool DesktopView::dialogInput(const std::string& id, const InputEvent& event, const std::string& name)
+{
+    auto& world = mac.world();
+    auto& dialogs = world.dialogs();
+    const bool isAlert = id.starts_with(sim::SimDialogs::alertIdPrefix);
+    const bool isPanel = id.starts_with(sim::SimDialogs::panelIdPrefix);
+    const bool isList = id.starts_with(sim::SimDialogs::listIdPrefix);
+    if (!isAlert && !isPanel && !isList)
+        return false;
+    const auto setup = world.windows().windowSetup(id);
+    if (!setup)
+        return true;
+    const QPointF local(event.location.x - setup->frame.minX(), event.location.y - setup->frame.minY());
+    const bool isClick = name == "left-up";
+    const bool isReturn = event.type == EventType::keyDown
+        && (event.keyCode == keyCode::returnKey || event.keyCode == keyCode::keypadEnter);
+    const bool isEscape = event.type == EventType::keyDown && event.keyCode == keyCode::escape;
+
+    if (isAlert) {
+        const auto alerts = dialogs.shownAlerts();
+        if (alerts.empty() || alerts.back().windowId != id)
+            return true;
+        const auto& request = alerts.back().request;
+        const auto buttons = request.buttons.empty() ? std::vector<std::string>{"OK"} : request.buttons;
+        std::optional<std::size_t> pressed;
+        if (isClick)
+            pressed = AlertPainter::buttonAt(request, DesktopAppearance::of(isDark()), local);
+        else if (isReturn)
+            pressed = 0;
+        else if (isEscape)
+            for (std::size_t i = 0; i < buttons.size(); ++i)
+                if (buttons[i] == "Cancel")
+                    pressed = i;
+        if (pressed)
+            dialogs.pressAlertButton(buttons[*pressed]);
+        update();
+        return true;
+    }
+
+    const auto g = SheetPainter::geometry(QRectF(0, 0, setup->frame.size.width, setup->frame.size.height));
+    if (isList) {
+        const auto list = dialogs.shownListChoice();
+        if (!list || list->windowId != id)
+            return true;
+        const int count = int(list->request.items.size());
+        const double listTop = g.field.top() + 4;
+        if (isClick && g.cancel.contains(local))
+            dialogs.answerListChoice(std::nullopt);
+        else if ((isClick && g.confirm.contains(local)) || isReturn)
+            dialogs.answerListChoice(listSelected < count ? std::optional<std::size_t>(listSelected) : std::nullopt);
+        else if (isEscape)
+            dialogs.answerListChoice(std::nullopt);
+        else if (name == "left-down" && local.y() >= listTop && g.list.contains(local))
+            listSelected = std::clamp(int((local.y() - listTop) / g.rowHeight), 0, std::max(0, count - 1));
+        else if (event.type == EventType::keyDown && event.keyCode == keyCode::downArrow)
+            listSelected = std::min(listSelected + 1, std::max(0, count - 1));
+        else if (event.type == EventType::keyDown && event.keyCode == keyCode::upArrow)
+            listSelected = std::max(listSelected - 1, 0);
+        update();
+        return true;
+    }
+
+    const auto panel = dialogs.shownFilePanel();
+    if (!panel || panel->windowId != id)
+        return true;
+    if ((isClick && g.cancel.contains(local)) || isEscape) {
+        dialogs.answerFilePanel(std::nullopt);
+    } else if ((isClick && g.confirm.contains(local)) || isReturn) {
+        // A panel that refuses the path stays up, as a real one keeps its button from confirming it.
+        (void)dialogs.answerFilePanel(panelField.toStdString());
+    } else if (name == "left-down" && g.list.contains(local)) {
+        // Choosing an entry puts it in the field: a folder to look into, or the file itself.
+        std::vector<std::string> names;
+        const auto folder = panelFolder().toStdString();
+        if (const auto listed = world.files().contentsOfDirectory(folder))
+            for (const auto& each : *listed)
+                if (!each.starts_with('.'))
+                    names.push_back(each);
+        std::sort(names.begin(), names.end(), [](const std::string& x, const std::string& y) {
+            return QString::fromStdString(x).localeAwareCompare(QString::fromStdString(y)) < 0;
+        });
+        const auto row = std::size_t((local.y() - g.list.top() - 4) / g.rowHeight);
+        if (local.y() >= g.list.top() + 4 && row < names.size()) {
+            const QString base = folder == "/" ? QString() : QString::fromStdString(folder);
+            const QString chosen = base + QLatin1Char('/') + QString::fromStdString(names[row]);
+            if (panel->request.kind == FilePanelRequest::Kind::save && world.files().isDirectory(chosen.toStdString()))
+                panelField = chosen + QLatin1Char('/') + QString::fromStdString(panel->request.suggestedName);
+            else
+                panelField = chosen;
+        }
+    } else if (event.type == EventType::keyDown && event.keyCode == keyCode::deleteKey) {
+        panelField.chop(1);
+    } else if (event.type == EventType::keyDown) {
+        if (const auto typed = typedCharacter(event.keyCode, event.flags))
+            panelField += QString::fromUcs4(&*typed, 1);
+    }
+    update();
+    return true;
+}
+
 void DesktopView::followDeliveries()
 {
     auto& world = mac.world();
@@ -432,6 +534,8 @@ void DesktopView::followDeliveries()
                 QApplication::sendEvent(field, &press);
                 continue;
             }
+            if (dialogInput(id, delivery.event, delivery.name))
+                continue;
             const auto setup = world.windows().windowSetup(id);
             if (!setup)
                 continue;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "gui/desktop/ScreenCanvas.h"
+#include "platform/Events.h"
 #include "platform/Geometry.h"
 
 namespace quarrow::gui {
@@ -72,6 +73,9 @@ private:
     Rect dragZone(const std::string& id);
     void followPointer(Point p);
     bool passwordInput(QMouseEvent* event);
+    /** Hands what a window of the system's alerts, panels and lists received to its buttons, list and field; false
+        for any other window. */
+    bool dialogInput(const std::string& id, const InputEvent& event, const std::string& name);
     /// A press or release that passed the password dialog, into the simulated Mac's input.
     void sendButton(QMouseEvent* event, bool isDown);
     std::optional<std::uint16_t> keyCodeOf(const QKeyEvent& event) const;

@@ -14,12 +14,14 @@
 #include "gui/QtPanel.h"
 #include "gui/SetupWindow.h"
 #include "gui/TourWindow.h"
+#include "gui/desktop/AlertPainter.h"
 #include "gui/desktop/DesktopAppearance.h"
 #include "gui/desktop/DesktopPainter.h"
 #include "panel/HeadlessPanel.h"
 #include "platform/BuildSettings.h"
 #include "platform/Runtime.h"
 #include "sim/SimDefaults.h"
+#include "sim/SimDialogs.h"
 #include "sim/SimNetworkMounts.h"
 #include "sim/World.h"
 #include "sim/program/SimAppShell.h"
@@ -149,8 +151,44 @@ ScreenCanvas::~ScreenCanvas()
     qtPanel.reset();
 }
 
+void ScreenCanvas::followDialogs()
+{
+    auto& dialogs = world.dialogs();
+    auto& windows = world.windows();
+    const auto& a = DesktopAppearance::of(dark);
+    for (const auto& alert : dialogs.shownAlerts()) {
+        const auto setup = windows.windowSetup(alert.windowId);
+        const double height = AlertPainter::geometry(alert.request, a).height;
+        if (setup && (setup->frame.size.height != height || setup->frame.size.width != AlertPainter::width))
+            windows.setWindowFrame(alert.windowId,
+                {setup->frame.midX() - AlertPainter::width / 2, setup->frame.minY(), AlertPainter::width, height});
+    }
+    if (const auto panel = dialogs.shownFilePanel(); panel && panel->windowId != panelFor) {
+        panelFor = panel->windowId;
+        const auto& request = panel->request;
+        QString folder = QString::fromStdString(request.startingFolder.value_or(world.homeFolder()));
+        if (request.kind == FilePanelRequest::Kind::save)
+            panelField = folder + QLatin1Char('/') + QString::fromStdString(request.suggestedName);
+        else
+            panelField = folder;
+    }
+    if (const auto list = dialogs.shownListChoice(); list && list->windowId != listFor) {
+        listFor = list->windowId;
+        listSelected = 0;
+    }
+}
+
+QString ScreenCanvas::panelFolder() const
+{
+    if (world.files().isDirectory(panelField.toStdString()))
+        return panelField;
+    const auto slash = panelField.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : panelField.left(slash);
+}
+
 void ScreenCanvas::followProgramWindows()
 {
+    followDialogs();
     followSetupWindow();
     followTourWindow();
 }
@@ -246,6 +284,7 @@ QImage ScreenCanvas::snapshot()
 
 void ScreenCanvas::paintEvent(QPaintEvent*)
 {
+    followDialogs();
     QPainter painter(this);
     painter.translate(-origin);
     DesktopPainter::Extras extras;
@@ -254,6 +293,30 @@ void ScreenCanvas::paintEvent(QPaintEvent*)
     extras.paintProgramContent = [this](QPainter& p, const std::string& id, const QRectF& content) {
         if (id == sim::SimAppShell::aboutId) {
             paintAboutPanel(p, content, DesktopAppearance::of(dark));
+            return true;
+        }
+        if (id.starts_with(sim::SimDialogs::alertIdPrefix)) {
+            for (const auto& alert : world.dialogs().shownAlerts())
+                if (alert.windowId == id)
+                    AlertPainter::paint(p, content, alert.request, DesktopAppearance::of(dark));
+            return true;
+        }
+        if (const auto panel = world.dialogs().shownFilePanel(); panel && panel->windowId == id) {
+            std::vector<SheetPainter::Entry> entries;
+            const auto folder = panelFolder().toStdString();
+            if (const auto names = world.files().contentsOfDirectory(folder)) {
+                for (const auto& name : *names)
+                    if (!name.starts_with('.'))
+                        entries.push_back({QString::fromStdString(name),
+                            world.files().isDirectory(folder == "/" ? "/" + name : folder + "/" + name)});
+                std::sort(entries.begin(), entries.end(),
+                    [](const auto& x, const auto& y) { return x.name.localeAwareCompare(y.name) < 0; });
+            }
+            SheetPainter::paintFilePanel(p, content, panel->request, panelField, entries, DesktopAppearance::of(dark));
+            return true;
+        }
+        if (const auto list = world.dialogs().shownListChoice(); list && list->windowId == id) {
+            SheetPainter::paintListChoice(p, content, list->request, listSelected, DesktopAppearance::of(dark));
             return true;
         }
         QWidget* drawn = id == sim::SimAppShell::setupId ? static_cast<QWidget*>(setup.get())

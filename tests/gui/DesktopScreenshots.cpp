@@ -24,11 +24,13 @@
 #include "gui/desktop/DesktopWindow.h"
 #include "gui/desktop/SimulatedMac.h"
 #include "panel/HeadlessPanel.h"
+#include "sim/SimDialogs.h"
 #include "sim/WindowServer.h"
 #include "sim/World.h"
 #include "sim/program/SimAppShell.h"
 #include "sim/program/SimContextMenus.h"
 #include "sim/program/SimProgram.h"
+#include "ui/FileActions.h"
 
 namespace {
 
@@ -144,6 +146,34 @@ int main(int argc, char** argv)
     QTest::qWait(50);
     ok = save(view.snapshot(), folder, QStringLiteral("desktop-about.png")) && ok;
     mac.world().windows().closeWindow(std::string(sim::SimAppShell::aboutId));
+
+    // The program's own alert, as importing a file asks what to do with it, and the folder panel of moving the file.
+    {
+        const std::string text = R"({ "favorites": [ { "type": "folder", "id": "w", "path": "/Users/alex/Work" } ] })";
+        const std::string file = mac.world().homeFolder() + "/Downloads/Team Favorites.json";
+        (void)mac.world().files().writeAtomically(file, std::vector<std::uint8_t>(text.begin(), text.end()));
+        auto& dialogs = mac.world().dialogs();
+        dialogs.queueFilePanelAnswer(file);
+        mac.program().app().fileActions().importConfig();
+        if (!waitFor([&] { return !dialogs.shownAlerts().empty(); })) {
+            std::cerr << "the import alert did not show\n";
+            return 1;
+        }
+        QTest::qWait(100);
+        ok = save(view.snapshot(), folder, QStringLiteral("desktop-alert-light.png")) && ok;
+        view.setDark(true);
+        QTest::qWait(50);
+        ok = save(view.snapshot(), folder, QStringLiteral("desktop-alert-dark.png")) && ok;
+        view.setDark(false);
+        dialogs.pressAlertButton("Cancel");
+        QTest::qWait(100);
+        mac.program().app().fileActions().moveConfig();
+        waitFor([&] { return dialogs.shownFilePanel().has_value(); });
+        QTest::qWait(100);
+        ok = save(view.snapshot(), folder, QStringLiteral("desktop-file-panel.png")) && ok;
+        (void)dialogs.answerFilePanel(std::nullopt);
+        QTest::qWait(100);
+    }
 
     // Dialogs of other applications: a TextEdit sheet, a Maya dialog and a browser window, and a share's password.
     mac.openDialogIn("Safari");
