@@ -170,8 +170,31 @@ int main(int argc, char** argv)
         mac.program().app().fileActions().moveConfig();
         waitFor([&] { return dialogs.shownFilePanel().has_value(); });
         QTest::qWait(100);
-        ok = save(view.snapshot(), folder, QStringLiteral("desktop-file-panel.png")) && ok;
+        ok = save(view.snapshot(), folder, QStringLiteral("desktop-file-panel-light.png")) && ok;
+        view.setDark(true);
+        QTest::qWait(50);
+        ok = save(view.snapshot(), folder, QStringLiteral("desktop-file-panel-dark.png")) && ok;
+        view.setDark(false);
         (void)dialogs.answerFilePanel(std::nullopt);
+        QTest::qWait(100);
+
+        // The list of earlier versions, after two imports replaced the file.
+        for (int i = 0; i < 2; ++i) {
+            dialogs.queueFilePanelAnswer(file);
+            mac.program().app().fileActions().importConfig();
+            waitFor([&] { return !dialogs.shownAlerts().empty(); });
+            dialogs.pressAlertButton(i == 0 ? "Replace" : "Add");
+            waitFor([&] { return !mac.program().app().fileActions().isRunning(); });
+        }
+        mac.program().app().fileActions().restorePreviousVersion();
+        waitFor([&] { return dialogs.shownListChoice().has_value(); });
+        QTest::qWait(100);
+        ok = save(view.snapshot(), folder, QStringLiteral("desktop-versions-light.png")) && ok;
+        view.setDark(true);
+        QTest::qWait(50);
+        ok = save(view.snapshot(), folder, QStringLiteral("desktop-versions-dark.png")) && ok;
+        view.setDark(false);
+        dialogs.answerListChoice(std::nullopt);
         QTest::qWait(100);
     }
 
