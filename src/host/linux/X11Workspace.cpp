@@ -89,6 +89,11 @@ bool X11Workspace::openURL(const std::string&)
     return false;
 }
 
+bool X11Workspace::selectInFileViewer(const std::vector<std::string>&)
+{
+    return false;
+}
+
 std::optional<XWindowId> X11Workspace::activeWindow() const
 {
     auto window = x11.number(x11.root(), "_NET_ACTIVE_WINDOW");

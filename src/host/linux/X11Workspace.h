@@ -23,6 +23,8 @@ public:
     std::int32_t currentProcessId() const override;
     /// Not available yet on X11: always false.
     bool openURL(const std::string& url) override;
+    /// Not available yet on X11: always false.
+    bool selectInFileViewer(const std::vector<std::string>& paths) override;
 
     /// The window the window manager marks active; absent while none is.
     std::optional<XWindowId> activeWindow() const;
