@@ -15,6 +15,7 @@
 #include "gui/PanelAppearance.h"
 #include "gui/QtMenuFill.h"
 #include "gui/QtPanel.h"
+#include "gui/SettingsWindow.h"
 #include "gui/SetupWindow.h"
 #include "gui/TourWindow.h"
 #include "gui/desktop/AlertPainter.h"
@@ -342,14 +343,14 @@ void DesktopView::closeWindow(const std::string& id)
 void DesktopView::pressInProgramWindow(const std::string& id, const std::string& name, QPointF local)
 {
     followProgramWindows();
-    QWidget* window = id == sim::SimAppShell::setupId ? static_cast<QWidget*>(setupWindow())
-        : id == sim::SimAppShell::tourId              ? static_cast<QWidget*>(tourWindow())
-                                                      : nullptr;
+    QWidget* window = programWindow(id);
     if (!window)
         return;
     QEvent::Type type;
     if (name == "left-down") {
         pressed = window->childAt(local.toPoint());
+        if (!pressed)
+            pressed = window;
         type = QEvent::MouseButtonPress;
     } else if (name == "left-up")
         type = QEvent::MouseButtonRelease;
@@ -507,15 +508,18 @@ void DesktopView::followDeliveries()
     for (const auto& id : world.windows().windowIds()) {
         for (const auto& delivery : events.takeDeliveries(id)) {
             const Point at = delivery.event.location;
-            if (isPanelWindow(id) || id == sim::SimPickerWindow::windowId) {
+            auto* popover
+                = id == sim::SimAppShell::settingsId && settingsWindow() ? settingsWindow()->popover() : nullptr;
+            if (isPanelWindow(id) || id == sim::SimPickerWindow::windowId || popover) {
                 // Keys the panel or the picker received go on to its text field; Return and Escape they handled.
                 const auto& e = delivery.event;
                 if (e.type != EventType::keyDown || e.keyCode == keyCode::returnKey || e.keyCode == keyCode::keypadEnter
                     || e.keyCode == keyCode::escape)
                     continue;
-                QLineEdit* field = isPanelWindow(id) ? panel().keyField()
-                    : picker()                       ? &picker()->searchField()
-                                                     : nullptr;
+                QLineEdit* field = popover ? popover->searchField()
+                    : isPanelWindow(id)    ? panel().keyField()
+                    : picker()             ? &picker()->searchField()
+                                           : nullptr;
                 if (!field)
                     continue;
                 int key = Qt::Key_unknown;
@@ -546,7 +550,7 @@ void DesktopView::followDeliveries()
                 if (auto* root = world.windows().window(id))
                     bar = DesktopPainter::barHeight(*root);
             }
-            if (id == sim::SimAppShell::setupId || id == sim::SimAppShell::tourId)
+            if (programWindow(id))
                 pressInProgramWindow(
                     id, delivery.name, QPointF(at.x - setup->frame.minX(), at.y - setup->frame.minY() - bar));
             if (delivery.name == "left-down") {

@@ -64,7 +64,8 @@ private:
         Rect frame;
     };
 
-    /// Hands a press, drag or release the setup or tour window received to its control under the pointer.
+    /// Hands a press, drag or release one of the program's own windows (setup, tour, settings, special folders)
+    /// received to its control under the pointer.
     void pressInProgramWindow(const std::string& id, const std::string& name, QPointF local);
     void fillStatusMenu();
     void openStatusMenu();
@@ -86,7 +87,7 @@ private:
     std::optional<Move> moving;
     std::optional<std::string> closing;
     bool isOverPanel = false;
-    /// The control of the setup or tour window a press went to; the release goes there too.
+    /// The control of the program's window a press went to; the release goes there too.
     QPointer<QWidget> pressed;
 };
 

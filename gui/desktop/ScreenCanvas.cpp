@@ -12,7 +12,9 @@
 
 #include "gui/IconPickerWindow.h"
 #include "gui/QtPanel.h"
+#include "gui/SettingsWindow.h"
 #include "gui/SetupWindow.h"
+#include "gui/SpecialFoldersWindow.h"
 #include "gui/TourWindow.h"
 #include "gui/desktop/AlertPainter.h"
 #include "gui/desktop/DesktopAppearance.h"
@@ -145,6 +147,8 @@ ScreenCanvas::ScreenCanvas(sim::World& world, sim::SimProgram* program, QWidget*
 
 ScreenCanvas::~ScreenCanvas()
 {
+    special.reset();
+    settings.reset();
     tour.reset();
     setup.reset();
     pickerWindow.reset();
@@ -191,6 +195,54 @@ void ScreenCanvas::followProgramWindows()
     followDialogs();
     followSetupWindow();
     followTourWindow();
+    followSettingsWindows();
+}
+
+namespace {
+
+/// Makes or drops the Qt window of a view the program shows, as the view comes and goes.
+template <class Window, class View>
+Window* follow(std::unique_ptr<Window>& window, View*& shown, View* view, bool isDark)
+{
+    if (!view || view != shown)
+        window.reset();
+    shown = view;
+    if (!view)
+        return nullptr;
+    if (!window) {
+        window = std::make_unique<Window>(*view);
+        // Drawn into the screen, never shown on this machine's screen.
+        window->setAttribute(Qt::WA_DontShowOnScreen);
+        window->setPalette(windowPalette(isDark));
+        window->show();
+    }
+    return window.get();
+}
+
+} // namespace
+
+void ScreenCanvas::followSettingsWindows()
+{
+    auto* shell = program ? &program->shell() : nullptr;
+    if (auto* window = follow(settings, settingsShown, shell ? shell->settingsView() : nullptr, dark))
+        fitWindow(sim::SimAppShell::settingsId, *window);
+    if (auto* window = follow(special, specialShown, shell ? shell->specialFoldersView() : nullptr, dark))
+        fitWindow(sim::SimAppShell::specialFoldersId, *window);
+}
+
+QWidget* ScreenCanvas::programWindow(std::string_view id)
+{
+    if (id == sim::SimAppShell::setupId)
+        return setup.get();
+    if (id == sim::SimAppShell::tourId)
+        return tour.get();
+    // A window whose view the program replaced is not drawn: it is dropped at the next follow.
+    auto* shell = program ? &program->shell() : nullptr;
+    if (id == sim::SimAppShell::settingsId)
+        return shell && shell->settingsView() == settingsShown ? settings.get() : nullptr;
+    if (id == sim::SimAppShell::specialFoldersId)
+        return shell && shell->specialFoldersView() == specialShown ? special.get() : nullptr;
+    return nullptr;
 }
 
 void ScreenCanvas::followSetupWindow()
@@ -259,6 +311,10 @@ void ScreenCanvas::setDark(bool isDark)
         setup->setPalette(windowPalette(isDark));
     if (tour)
         tour->setPalette(windowPalette(isDark));
+    if (settings)
+        settings->setPalette(windowPalette(isDark));
+    if (special)
+        special->setPalette(windowPalette(isDark));
     update();
 }
 
@@ -319,9 +375,7 @@ void ScreenCanvas::paintEvent(QPaintEvent*)
             SheetPainter::paintListChoice(p, content, list->request, listSelected, DesktopAppearance::of(dark));
             return true;
         }
-        QWidget* drawn = id == sim::SimAppShell::setupId ? static_cast<QWidget*>(setup.get())
-            : id == sim::SimAppShell::tourId             ? static_cast<QWidget*>(tour.get())
-                                                         : nullptr;
+        QWidget* drawn = programWindow(id);
         if (!drawn)
             return false;
         drawn->render(

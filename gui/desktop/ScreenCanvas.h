@@ -8,7 +8,9 @@
 #include "platform/Geometry.h"
 
 namespace quarrow {
+class SettingsView;
 class SetupView;
+class SpecialFoldersView;
 class TourView;
 } // namespace quarrow
 namespace quarrow::sim {
@@ -20,11 +22,14 @@ namespace quarrow::gui {
 
 class IconPickerWindow;
 class QtPanel;
+class SettingsWindow;
 class SetupWindow;
+class SpecialFoldersWindow;
 class TourWindow;
 
 /** The screen of a simulated Mac drawn into a widget, one widget point to one point of the world, with the
-    program's real panel and icon picker inside it at their frames and the program's real setup and tour windows drawn
+    program's real panel and icon picker inside it at their frames and the program's real setup, settings,
+   special-folders and tour windows drawn
    in their windows' places among the others (when there is a program). Those windows are never on screen themselves:
    the windows of the world stand for them, sized to their content. Takes no input itself. Main thread only; the world
    and the program must outlive it. */
@@ -48,8 +53,13 @@ public:
     SetupWindow* setupWindow() { return setup.get(); }
     /// The program's tour window while the program shows it; null otherwise.
     TourWindow* tourWindow() { return tour.get(); }
-    /// Makes or drops the setup and tour windows as the program shows them, and sizes their windows in the world to
-    /// their content.
+    /// The program's settings and special-folders windows while the program shows them; null otherwise.
+    SettingsWindow* settingsWindow() { return settings.get(); }
+    SpecialFoldersWindow* specialFoldersWindow() { return special.get(); }
+    /// The Qt window drawn in the place of the world's window `id`; null for a window drawn otherwise.
+    QWidget* programWindow(std::string_view id);
+    /// Makes or drops the setup, settings, special-folders and tour windows as the program shows them, and sizes
+    /// their windows in the world to their content.
     void followProgramWindows();
     /// Draws the screen now into an image of the widget's size, the panel and the setup window included.
     QImage snapshot();
@@ -79,6 +89,7 @@ protected:
 private:
     void followSetupWindow();
     void followTourWindow();
+    void followSettingsWindows();
     /// Sizes the world's window `id` to hold `content` below its title bar, keeping its centre.
     void fitWindow(std::string_view id, const QWidget& content);
 
@@ -91,6 +102,10 @@ private:
     /// The tour window draws this view, kept while it does.
     std::shared_ptr<TourView> tourShown;
     std::unique_ptr<TourWindow> tour;
+    std::unique_ptr<SettingsWindow> settings;
+    SettingsView* settingsShown = nullptr;
+    std::unique_ptr<SpecialFoldersWindow> special;
+    SpecialFoldersView* specialShown = nullptr;
 };
 
 } // namespace quarrow::gui

@@ -4,14 +4,12 @@
 #include "platform/Runtime.h"
 #include "sim/ElementNode.h"
 #include "sim/World.h"
+#include "ui/SettingsView.h"
 #include "ui/SetupView.h"
+#include "ui/SpecialFoldersView.h"
 #include "ui/TourView.h"
 
 namespace quarrow::sim {
-
-namespace {
-constexpr Size standInSize{480, 360};
-} // namespace
 
 SimAppShell::SimAppShell(World& world)
     : world(world)
@@ -56,9 +54,34 @@ bool SimAppShell::isSetupWindowShown() const
     return world.windows().windowSetup(setupId).has_value();
 }
 
-void SimAppShell::showSettingsWindow(const std::string& title)
+void SimAppShell::showSettingsWindow(SettingsView& view)
 {
-    show(settingsId, title, standInSize);
+    shownSettings = &view;
+    show(settingsId, view.windowTitle(), settingsSize);
+}
+
+bool SimAppShell::isSettingsWindowShown() const
+{
+    return world.windows().windowSetup(settingsId).has_value();
+}
+
+void SimAppShell::showSpecialFoldersWindow(SpecialFoldersView& view)
+{
+    shownSpecial = &view;
+    show(specialFoldersId, view.windowTitle(), specialFoldersSize);
+}
+
+bool SimAppShell::isSpecialFoldersWindowShown() const
+{
+    return world.windows().windowSetup(specialFoldersId).has_value();
+}
+
+bool SimAppShell::closeWindow(std::string_view id)
+{
+    if (!world.windows().windowSetup(id))
+        return false;
+    world.windows().closeWindow(id);
+    return true;
 }
 
 void SimAppShell::showTourWindow(std::unique_ptr<TourView> view)
@@ -119,7 +142,7 @@ bool SimAppShell::isWindowShown(std::string_view title) const
 
 void SimAppShell::closeAll()
 {
-    for (auto id : {setupId, settingsId, tourId, aboutId})
+    for (auto id : {setupId, settingsId, specialFoldersId, tourId, aboutId})
         world.windows().closeWindow(id);
 }
 

@@ -26,10 +26,13 @@ class SimAppShell final : public AppShell {
 public:
     static constexpr std::string_view setupId = "setup-window";
     static constexpr std::string_view settingsId = "settings-window";
+    static constexpr std::string_view specialFoldersId = "special-folders-window";
     static constexpr std::string_view tourId = "tour-window";
     static constexpr std::string_view aboutId = "about-panel";
     static constexpr Size setupSize{528, 400};
     static constexpr Size tourSize{480, 460};
+    static constexpr Size settingsSize{760, 620};
+    static constexpr Size specialFoldersSize{320, 520};
 
     explicit SimAppShell(World& world);
     ~SimAppShell() override;
@@ -39,7 +42,10 @@ public:
     void showSetupWindow(SetupView& view) override;
     void closeSetupWindow() override;
     bool isSetupWindowShown() const override;
-    void showSettingsWindow(const std::string& title) override;
+    void showSettingsWindow(SettingsView& view) override;
+    bool isSettingsWindowShown() const override;
+    void showSpecialFoldersWindow(SpecialFoldersView& view) override;
+    bool isSpecialFoldersWindowShown() const override;
     void showTourWindow(std::unique_ptr<TourView> view) override;
     void showAboutPanel(const std::string& applicationName) override;
     void terminate() override;
@@ -50,6 +56,12 @@ public:
     /// The tour's content while it shows; null otherwise. A window drawing it keeps it while it does, since showing the
     /// tour again puts a fresh view in its place.
     std::shared_ptr<TourView> tourView() const;
+    /// The settings window's content while it shows; null otherwise.
+    SettingsView* settingsView() const { return isSettingsWindowShown() ? shownSettings : nullptr; }
+    /// The special-folders window's content while it shows; null otherwise.
+    SpecialFoldersView* specialFoldersView() const { return isSpecialFoldersWindowShown() ? shownSpecial : nullptr; }
+    /// Closes one of its windows, as its close button does; false when it is not shown.
+    bool closeWindow(std::string_view id);
     /// Whether a window of the program titled `title` is open.
     bool isWindowShown(std::string_view title) const;
     /// Closes every window it opened.
@@ -62,6 +74,8 @@ private:
 
     World& world;
     SetupView* shownSetup = nullptr;
+    SettingsView* shownSettings = nullptr;
+    SpecialFoldersView* shownSpecial = nullptr;
     std::shared_ptr<TourView> tour;
     /// What the tour's key presses reach it through; ends first.
     Lifetime lifetime;

@@ -55,7 +55,7 @@ SimProgram::SimProgram(World& world, Options options)
         }));
     };
     scene = std::make_unique<QuarrowApp>(AppDelegate::Dependencies{
-        platform, *strategy, *store, *headlessPanel, *contextMenus, iconPicker.get(), appShell.get()});
+        platform, *strategy, *store, *headlessPanel, *contextMenus, iconPicker.get(), appShell.get(), catalogue.get()});
 }
 
 SimProgram::~SimProgram()

@@ -61,6 +61,7 @@ const StatementTable& StatementTable::standard()
         addMenuStatements(made);
         addEditStatements(made);
         addLifecycleStatements(made);
+        addSettingsStatements(made);
         addSlowMacStatements(made);
         addDialogStatements(made);
         addSettingsStatements(made);

@@ -98,6 +98,8 @@ void addEditStatements(StatementTable& table);
 /// The program's life: its grants and taps, the setup window, the menu-bar icon and its menu, the windows and URLs it
 /// opens.
 void addLifecycleStatements(StatementTable& table);
+/// The settings and special-folders windows, and the system's login items.
+void addSettingsStatements(StatementTable& table);
 /// A slower, less obliging Mac: latencies, refusals and the `realistic` profile.
 void addSlowMacStatements(StatementTable& table);
 

@@ -3,18 +3,22 @@
 #include "app/AppShell.h"
 #include "app/PlatformStrategy.h"
 #include "favorites/ConfigStore.h"
+#include "favorites/SpecialFolders.h"
 #include "favorites/StarterSets.h"
 #include "navigation/ServerShares.h"
+#include "panel/SymbolCatalogue.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/BuildSettings.h"
 #include "platform/FinderSidebar.h"
 #include "platform/Localization.h"
 #include "platform/Runtime.h"
+#include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 #include "ui/FileActions.h"
 #include "ui/SetupState.h"
 #include "ui/SetupView.h"
+#include "ui/SpecialFoldersView.h"
 #include "ui/TourView.h"
 #include "ui/Updater.h"
 
@@ -42,7 +46,53 @@ AppDelegate::AppDelegate(Dependencies dependencies)
               dependencies.panel, strategy.navigator(), dependencies.menus, shares.get(), dependencies.picker}))
     , setup(std::make_unique<SetupState>(Permissions::Ports{platform.permissions, platform.accessibility}))
     , files(std::make_unique<FileActions>(platform, dependencies.favorites))
+    , ownSymbols(dependencies.symbols ? nullptr : std::make_unique<SymbolCatalogue>(platform.files))
+    , symbols(dependencies.symbols ? dependencies.symbols : ownSymbols.get())
+    , settingsWindow(platform.localizer.text("Quarrow Settings"), [this] { return makeSettingsView(); },
+          {[this] { return shell && shell->isSettingsWindowShown(); },
+              [this](SettingsView& view) {
+                  activate();
+                  if (shell)
+                      shell->showSettingsWindow(view);
+              }})
+    , specialFoldersWindow(platform.localizer.text("Special Folders"), [this] { return makeSpecialFoldersView(); },
+          {[this] { return shell && shell->isSpecialFoldersWindowShown(); },
+              [this](SpecialFoldersView& view) {
+                  activate();
+                  if (shell)
+                      shell->showSpecialFoldersWindow(view);
+                  view.shown();
+              }})
 {
+    if (platform.knownFolders)
+        specialFolders
+            = std::make_unique<SpecialFolders>(strategy.detector().folderInfo, platform.files, *platform.knownFolders);
+    settingsActions.showInFinder = lifetime.guard([this] { files->showConfig(); });
+    settingsActions.addMissingFromSidebar = lifetime.guard([this] { files->addMissingFromSidebar(); });
+    settingsActions.exportConfig = lifetime.guard([this] { files->exportConfig(); });
+    settingsActions.importConfig = lifetime.guard([this] { files->importConfig(); });
+    settingsActions.moveConfig = lifetime.guard([this] { files->moveConfig(); });
+    settingsActions.restoreConfig = lifetime.guard([this] { files->restorePreviousVersion(); });
+    settingsActions.conflictNotice = [this]() -> std::optional<std::string> {
+        if (auto copy = files->conflictedCopy())
+            return platform.localizer.text("A sync service left a conflicted copy beside your config file: ")
+                + copy->fileName;
+        return std::nullopt;
+    };
+    settingsActions.mergeConflictedCopy = lifetime.guard([this] { files->mergeConflictedCopy(); });
+    settingsActions.dismissConflictedCopy = lifetime.guard([this] { files->dismissConflictedCopy(); });
+    // The window shows what a finished file action changed (the file's place, a copy merged or put aside).
+    files->onFinish = lifetime.guard([this] {
+        if (auto* view = settingsWindow.view())
+            view->reload();
+    });
+    settingsActions.showSpecialFolders = lifetime.guard([this] { showSpecialFoldersWindow(); });
+    settingsActions.showSetup = lifetime.guard([this] { showSetupWindow(); });
+    settingsActions.showTour = lifetime.guard([this] { showTourWindow(); });
+    settingsActions.quit = lifetime.guard([this] {
+        if (shell)
+            shell->terminate();
+    });
 }
 
 AppDelegate::~AppDelegate()
@@ -55,6 +105,8 @@ AppDelegate::~AppDelegate()
     setup->setTimer(nullptr);
     setupContent.reset();
     files.reset();
+    settingsWindow.reset();
+    specialFoldersWindow.reset();
     updates.reset();
     // The taps call into the router, the router into the navigator and the shares: they go in that order.
     tap.reset();
@@ -91,9 +143,7 @@ void AppDelegate::applicationDidFinishLaunching()
 bool AppDelegate::applicationShouldHandleReopen(bool)
 {
     if (setup->isReady()) {
-        activate();
-        if (shell)
-            shell->showSettingsWindow(platform.localizer.text("Quarrow Settings"));
+        showSettingsWindow();
     } else {
         showSetupWindow();
     }
@@ -182,6 +232,30 @@ void AppDelegate::showTourWindow()
     activate();
     if (shell)
         shell->showTourWindow(std::make_unique<TourView>(platform.localizer));
+}
+
+std::unique_ptr<SettingsView> AppDelegate::makeSettingsView()
+{
+    return std::make_unique<SettingsView>(SettingsView::Dependencies{platform.defaults.standard(),
+        platform.notifications, platform.localizer, *symbols, *setup, updates.get(), platform.loginItems,
+        platform.application, platform.system.homeDirectory(), favorites.defaultConfigURL(), settingsActions});
+}
+
+std::unique_ptr<SpecialFoldersView> AppDelegate::makeSpecialFoldersView()
+{
+    return std::make_unique<SpecialFoldersView>(SpecialFoldersView::Dependencies{
+        favorites, platform.uuids, *specialFolders, platform.notifications, platform.localizer});
+}
+
+void AppDelegate::showSettingsWindow()
+{
+    settingsWindow.show();
+}
+
+void AppDelegate::showSpecialFoldersWindow()
+{
+    if (specialFolders)
+        specialFoldersWindow.show();
 }
 
 bool AppDelegate::offersStarterChoice() const

@@ -11,6 +11,8 @@
 #include "platform/Lifetime.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
+#include "ui/HostedWindow.h"
+#include "ui/SettingsView.h"
 
 namespace quarrow {
 
@@ -24,6 +26,9 @@ class PlatformStrategy;
 class ServerShares;
 class SetupState;
 class SetupView;
+class SpecialFolders;
+class SpecialFoldersView;
+class SymbolCatalogue;
 class Updater;
 
 /** The application: owns the click router for the life of the process and the event taps while they run, starts the
@@ -52,6 +57,8 @@ public:
         IconPickerPanel* picker = nullptr;
         /// Shows the program's windows and ends it; null where the program shows none (then nothing is shown).
         AppShell* shell = nullptr;
+        /// The symbols the settings window's icon choosers offer; null: the delegate reads its own.
+        SymbolCatalogue* symbols = nullptr;
     };
 
     /// Tool tips show after this many milliseconds, at this font size.
@@ -85,6 +92,11 @@ public:
     void showSetupWindow();
     /// Activates the program and shows the quick tour in front, from its first card.
     void showTourWindow();
+    /** Activates the program and shows the settings window in front: made on first use and kept; a window that was
+        closed gets a fresh view. */
+    void showSettingsWindow();
+    /// Likewise the special-folders window; its ticks are read again each time it is shown.
+    void showSpecialFoldersWindow();
 
     /// Whether the program has the accessibility grant and may control Finder, as last read.
     bool isReady() const;
@@ -100,6 +112,15 @@ public:
     Updater* updater() { return updates.get(); }
     /// The setup window's content; null until the window was first shown.
     SetupView* setupView() { return setupContent.get(); }
+    /// The settings window's content; null until the window was first shown.
+    SettingsView* settingsView() { return settingsWindow.view(); }
+    /// The special-folders window's content; null until the window was first shown.
+    SpecialFoldersView* specialFoldersView() { return specialFoldersWindow.view(); }
+
+    /** What the settings window's buttons do beyond what the delegate does itself (the special folders, setup, the
+        tour, quitting, the file actions); the application fills in the rest. A view made afterwards
+        takes them. */
+    SettingsView::Actions settingsActions;
     /// The main bundle's identifier, else the one the program was built with.
     std::string bundleIdentifier() const;
     /// Activates the program: its windows come to the front.
@@ -107,6 +128,8 @@ public:
 
 private:
     bool offersStarterChoice() const;
+    std::unique_ptr<SettingsView> makeSettingsView();
+    std::unique_ptr<SpecialFoldersView> makeSpecialFoldersView();
     void applyStarterChoice(const std::optional<Favorites::SidebarSections>& sections);
 
     Platform platform;
@@ -121,6 +144,11 @@ private:
     std::unique_ptr<Updater> updates;
     std::unique_ptr<SetupView> setupContent;
     std::unique_ptr<FileActions> files;
+    std::unique_ptr<SymbolCatalogue> ownSymbols;
+    SymbolCatalogue* symbols;
+    std::unique_ptr<SpecialFolders> specialFolders;
+    HostedWindow<SettingsView> settingsWindow;
+    HostedWindow<SpecialFoldersView> specialFoldersWindow;
     /// What delayed tasks reach the delegate through; ends first.
     Lifetime lifetime;
 };

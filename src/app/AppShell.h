@@ -5,7 +5,9 @@
 
 namespace quarrow {
 
+class SettingsView;
 class SetupView;
+class SpecialFoldersView;
 class TourView;
 
 /** What the program asks of its own application object: its windows and its end. The front end (or the simulated
@@ -24,8 +26,14 @@ public:
     virtual void closeSetupWindow() = 0;
     virtual bool isSetupWindowShown() const = 0;
 
-    /// The settings window, titled `title`; its content comes with the settings model.
-    virtual void showSettingsWindow(const std::string& title) = 0;
+    /** Shows the settings window with `view` as its content, titled `view.windowTitle()`: made the first time
+        (sized to its content, centered on the main screen) and reused afterwards; a new view replaces the one it
+        showed. The view outlives the window's use of it. */
+    virtual void showSettingsWindow(SettingsView& view) = 0;
+    virtual bool isSettingsWindowShown() const = 0;
+    /// The special-folders window, likewise.
+    virtual void showSpecialFoldersWindow(SpecialFoldersView& view) = 0;
+    virtual bool isSpecialFoldersWindowShown() const = 0;
     /** Shows the quick tour with `view` as its content: made the first time (titled `view->windowTitle()`, sized to
         its content) and reused afterwards, the fresh view taking the place of the one before, so the tour starts
         again at its first card. Centered on the main screen each time. The window keeps the view and closes when

@@ -33,6 +33,7 @@ QuarrowApp::QuarrowApp(AppDelegate::Dependencies dependencies)
     , appDelegate(std::make_unique<AppDelegate>(dependencies))
 {
     migrateDefaultsDomain(platform.defaults, platform.application, build::formerBundleIdentifier);
+    appDelegate->settingsActions.sendFeedback = lifetime.guard([this] { sendFeedback(); });
 }
 
 QuarrowApp::~QuarrowApp()
@@ -59,13 +60,6 @@ Menu QuarrowApp::menu()
     MenuContent::State state{appDelegate->setupState().isReady(),
         AppSettings::isOn(defaults, AppSettings::dragToRearrange), updater && updater->canCheck(),
         build::feedbackAddress};
-    auto withShell = [this](void (AppShell::*show)(const std::string&), const char* title) {
-        return lifetime.guard([this, show, title] {
-            appDelegate->activate();
-            if (shell)
-                (shell->*show)(platform.localizer.text(title));
-        });
-    };
     MenuContent::Actions actions{
         lifetime.guard([this] { appDelegate->showSetupWindow(); }),
         lifetime.guard([this] {
@@ -73,7 +67,7 @@ Menu QuarrowApp::menu()
             standard.set(
                 AppSettings::dragToRearrange, PlistValue(!AppSettings::isOn(standard, AppSettings::dragToRearrange)));
         }),
-        withShell(&AppShell::showSettingsWindow, "Quarrow Settings"),
+        lifetime.guard([this] { appDelegate->showSettingsWindow(); }),
         lifetime.guard([this] { appDelegate->showTourWindow(); }),
         lifetime.guard([this] { sendFeedback(); }),
         lifetime.guard([this] {

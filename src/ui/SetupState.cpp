@@ -20,6 +20,8 @@ void SetupState::refresh()
     }
     if (changed && onChange)
         onChange();
+    if (changed)
+        observers.notify();
     if (const bool ready = isReady(); ready != reportedReady) {
         reportedReady = ready;
         if (onReadyChange)

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/Runtime.h"
+#include "ui/ChangeObservers.h"
 #include "ui/Permissions.h"
 
 namespace quarrow {
@@ -41,6 +42,11 @@ public:
     std::function<void(bool)> onReadyChange;
     /// Told after either grant changed (views showing them redraw).
     std::function<void()> onChange;
+    /// Tells `observer` after either grant changed, like `onChange`, until the token is dropped.
+    [[nodiscard]] std::unique_ptr<ObservationToken> observe(std::function<void()> observer)
+    {
+        return observers.add(std::move(observer));
+    }
 
 private:
     Permissions::Ports grants;
@@ -48,6 +54,7 @@ private:
     Permissions::FinderAccess finderAccess = Permissions::FinderAccess::unknown;
     bool reportedReady = false;
     std::unique_ptr<Timer> timer;
+    ChangeObservers observers;
 };
 
 } // namespace quarrow

@@ -53,6 +53,7 @@ void Updater::setCanCheck(bool value)
     checkable = value;
     if (onCanCheckChange)
         onCanCheckChange();
+    observers.notify();
 }
 
 } // namespace quarrow

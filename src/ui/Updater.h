@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/Lifetime.h"
+#include "ui/ChangeObservers.h"
 
 namespace quarrow {
 
@@ -34,6 +35,11 @@ public:
 
     /// Told after `canCheck` changed; a value that stays the same tells nobody.
     std::function<void()> onCanCheckChange;
+    /// Tells `observer` after `canCheck` changed, like `onCanCheckChange`, until the token is dropped.
+    [[nodiscard]] std::unique_ptr<ObservationToken> observe(std::function<void()> observer)
+    {
+        return observers.add(std::move(observer));
+    }
 
 private:
     void setCanCheck(bool value);
@@ -41,6 +47,7 @@ private:
     UpdateService* service;
     bool checkable = false;
     std::unique_ptr<ObservationToken> observation;
+    ChangeObservers observers;
     /// Ends first: a change already queued does nothing once the updater is gone.
     Lifetime lifetime;
 };

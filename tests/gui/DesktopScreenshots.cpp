@@ -1,7 +1,7 @@
 // Draws the simulated desktop as a person sees it and writes the pictures as PNG files: the screen with the panel
-// open over a Finder window and the icon picker beside one of its rows (light and dark), the program's setup window
-// (light and dark), the quick tour, the menu of the program's menu-bar extra, dialogs of other applications, and the
-// whole window with its control drawer and console.
+// open over a Finder window and the icon picker beside one of its rows (light and dark), the program's setup and
+// settings windows (light and dark), the quick tour, the menu of the program's menu-bar extra, dialogs of other
+// applications, and the whole window with its control drawer and console.
 //
 // usage: desktop_screenshots DIRECTORY
 
@@ -18,6 +18,7 @@
 #include "gui/IconPickerWindow.h"
 #include "gui/PanelWindow.h"
 #include "gui/QtPanel.h"
+#include "gui/SettingsWindow.h"
 #include "gui/SetupWindow.h"
 #include "gui/TourWindow.h"
 #include "gui/desktop/DesktopView.h"
@@ -140,6 +141,20 @@ int main(int argc, char** argv)
     QTest::qWait(100);
     ok = save(view.snapshot(), folder, QStringLiteral("desktop-tour.png")) && ok;
     mac.world().windows().closeWindow(std::string(sim::SimAppShell::tourId));
+
+    // The settings window as the program shows it, drawn in its window on the desktop.
+    mac.program().app().showSettingsWindow();
+    if (!waitFor([&] { return view.settingsWindow() != nullptr; })) {
+        std::cerr << "the settings window did not show\n";
+        return 1;
+    }
+    QTest::qWait(100);
+    ok = save(view.snapshot(), folder, QStringLiteral("desktop-settings-light.png")) && ok;
+    view.setDark(true);
+    QTest::qWait(50);
+    ok = save(view.snapshot(), folder, QStringLiteral("desktop-settings-dark.png")) && ok;
+    view.setDark(false);
+    mac.world().windows().closeWindow(std::string(sim::SimAppShell::settingsId));
 
     // The system's About panel of the program, as "About Quarrow" opens it.
     mac.program().shell().showAboutPanel("Quarrow");

@@ -10,13 +10,16 @@
 #include "app/QuarrowApp.h"
 #include "gui/PanelWindow.h"
 #include "gui/QtPanel.h"
+#include "gui/SettingsWindow.h"
 #include "gui/SetupWindow.h"
 #include "gui/TourWindow.h"
 #include "gui/desktop/DesktopView.h"
 #include "gui/desktop/SimulatedMac.h"
 #include "panel/HeadlessPanel.h"
+#include "settings/AppSettings.h"
 #include "sim/ElementNode.h"
 #include "sim/Finder.h"
+#include "sim/SimDefaults.h"
 #include "sim/World.h"
 #include "sim/program/SimAppShell.h"
 #include "sim/program/SimProgram.h"
@@ -215,6 +218,50 @@ private Q_SLOTS:
         click(window->skipButton());
         QTRY_VERIFY(!mac.program().shell().isWindowShown("Quarrow Tour"));
         QTRY_VERIFY(!view.tourWindow());
+    }
+
+    void theSettingsWindowShowsInItsWindowAndItsControlsTakeClicksThroughTheTaps()
+    {
+        gui::SimulatedMac mac;
+        mac.launch();
+        gui::DesktopView view(mac);
+        view.show();
+        QTRY_VERIFY(mac.program().app().hasTap());
+        auto& world = mac.world();
+        const auto id = sim::SimAppShell::settingsId;
+
+        mac.program().app().showSettingsWindow();
+        QTRY_VERIFY(view.settingsWindow());
+        auto* window = view.settingsWindow();
+        QTRY_COMPARE(world.windows().windowSetup(id)->frame.size.height, 28 + window->height());
+        QCOMPARE(world.windows().windowSetup(id)->frame.size.width, 760.0);
+
+        // A click on the "Works in" Finder switch reaches it through the taps and turns the setting off.
+        auto* control = window->control("worksInFinder");
+        QVERIFY(control && control->isChecked());
+        auto click = [&](QWidget* target) {
+            const Rect frame = world.windows().windowSetup(id)->frame;
+            const QPoint at = target->mapTo(window, target->rect().center());
+            QTest::mouseClick(
+                &view, Qt::LeftButton, {}, view.widgetPoint({frame.minX() + at.x(), frame.minY() + 28 + at.y()}));
+        };
+        click(control);
+        QTRY_VERIFY(!AppSettings::isOn(world.defaults().standard(), "worksInFinder"));
+
+        // "Choose…" shows the special folders in their own window.
+        click(window->button(QStringLiteral("Choose…")));
+        QTRY_VERIFY(view.specialFoldersWindow());
+        QTRY_VERIFY(world.windows().windowSetup(sim::SimAppShell::specialFoldersId).has_value());
+
+        // Closed and shown again at once: the program's fresh view replaces the drawn one, whose view is gone.
+        auto* firstView = mac.program().shell().settingsView();
+        world.windows().closeWindow(id);
+        mac.program().app().showSettingsWindow();
+        QVERIFY(mac.program().shell().settingsView() != firstView);
+        QTest::qWait(50);
+        QTRY_VERIFY(view.settingsWindow());
+        QVERIFY(view.settingsWindow()->control("worksInFinder"));
+        QVERIFY(!view.settingsWindow()->control("worksInFinder")->isChecked());
     }
 };
 
