@@ -241,9 +241,12 @@ public:
 
     bool hasFinished() const { return isFinished; }
 
+    /// Waits for the thread to end. Callable from several threads; a call from the worker's own thread (its last task
+    /// dropping the last handle) returns at once, and the runtime joins the thread later.
     void join()
     {
-        if (thread.joinable())
+        std::lock_guard guard(joinMutex);
+        if (thread.joinable() && thread.get_id() != std::this_thread::get_id())
             thread.join();
     }
 
@@ -277,10 +280,12 @@ private:
     std::uint64_t nextSeq = 0;
     bool isStopping = false;
     std::atomic<bool> isFinished{false};
+    std::mutex joinMutex;
     std::thread thread;
 };
 
-/// The handle of a serial queue; destroying it stops the worker.
+/** The handle of a serial queue. Destroying it drops the pending tasks and waits for the running one, so a task never
+    outlives the owner of its queue and what the owner lent it. */
 class SerialQueue final : public Queue {
 public:
     SerialQueue(std::string label, std::shared_ptr<SerialWorker> worker)
@@ -288,7 +293,11 @@ public:
         , worker(std::move(worker))
     {
     }
-    ~SerialQueue() override { worker->stop(); }
+    ~SerialQueue() override
+    {
+        worker->stop();
+        worker->join();
+    }
     SerialQueue(const SerialQueue&) = delete;
     SerialQueue& operator=(const SerialQueue&) = delete;
 

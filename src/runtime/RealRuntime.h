@@ -31,8 +31,8 @@ public:
     Queue& mainQueue() override;
     /// The thread inside `runMainLoop`; with the front end's main queue, the thread that made the runtime.
     bool isMainThread() const override;
-    /// A serial queue with a worker thread of its own. Destroying the last handle drops its pending tasks; the
-    /// running one finishes, then the thread ends.
+    /// A serial queue with a worker thread of its own. Destroying the last handle drops its pending tasks and waits
+    /// for the running one to finish (unless that task dropped it), then the thread ends.
     std::shared_ptr<Queue> makeQueue(std::string label, QueuePriority priority) override;
     Queue& globalQueue(QueuePriority priority) override;
     std::unique_ptr<Timer> makeTimer(

@@ -104,5 +104,33 @@ TEST(RealRuntime, DestructionDropsPendingTasksAndFinishesRunningOnes)
     EXPECT_TRUE(pendingWatch.expired());
 }
 
+TEST(RealRuntime, DroppingAQueueWaitsForItsRunningTaskUnlessThatTaskDropsIt)
+{
+    RealRuntime runtime;
+    auto started = std::make_shared<std::atomic<bool>>(false);
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    auto serial = runtime.makeQueue("owned", QueuePriority::utility);
+    serial->async([&runtime, started, finished] {
+        *started = true;
+        runtime.clock().sleepFor(50ms);
+        *finished = true;
+    });
+    ASSERT_TRUE(runtime.runMainLoopUntil([&] { return started->load(); }, 20s));
+    serial.reset();
+    EXPECT_TRUE(*finished) << "what the owner lent the task stays valid until the task is done";
+
+    // A task holding the last handle drops it on the queue's own thread, which must not wait for itself.
+    auto selfHeld = std::make_shared<std::shared_ptr<Queue>>(runtime.makeQueue("self-held", QueuePriority::utility));
+    auto dropped = std::make_shared<std::atomic<bool>>(false);
+    (*selfHeld)->async([selfHeld, dropped]() mutable {
+        auto last = std::move(*selfHeld);
+        selfHeld.reset();
+        last.reset();
+        *dropped = true;
+    });
+    selfHeld.reset();
+    EXPECT_TRUE(runtime.runMainLoopUntil([&] { return dropped->load(); }, 20s));
+}
+
 } // namespace
 } // namespace quarrow

@@ -233,7 +233,7 @@ TYPED_TEST(RuntimeBehaviour, ExceptionEscapingATaskReachesTheDriverAndTheQueueGo
     EXPECT_TRUE(this->waitFor([this] { return this->trace.size() == 1; }));
 }
 
-TYPED_TEST(RuntimeBehaviour, DestroyingAQueueDropsItsPendingTasksAndLetsTheRunningOneFinish)
+TYPED_TEST(RuntimeBehaviour, DestroyingAQueueDropsItsPendingTasksAndTheRunningOneFinishes)
 {
     auto capture = std::make_shared<int>(0);
     const std::weak_ptr<int> watch = capture;
@@ -249,8 +249,9 @@ TYPED_TEST(RuntimeBehaviour, DestroyingAQueueDropsItsPendingTasksAndLetsTheRunni
     capture.reset();
     ASSERT_TRUE(this->waitFor([this] { return this->trace.size() == 1; }));
 
-    queue.reset();
+    // The running task ends on its own; on threads, dropping the handle waits for it.
     *isDropped = true;
+    queue.reset();
     EXPECT_TRUE(watch.expired()) << "the dropped task's captures are released at once";
     ASSERT_TRUE(this->waitFor([this] { return this->trace.size() == 2; }));
     this->runFor(3 * this->unit);
