@@ -1,0 +1,33 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "context/ContextDetector.h"
+
+namespace quarrow::LinuxDetector {
+
+/// The kinds of window the Linux strategy reads and drives.
+enum class WindowKind { thunar, gtkFileChooser };
+
+/** What a click at a screen point landed on, on a Linux desktop over AT-SPI: a Thunar window (a Finder-window
+    context) or a GTK file chooser dialog (an Open/Save dialog context), found by walking up from the element under
+    the pointer to its top-level window; anything else is `other`. `details` starts with the kind's name ("Thunar",
+    "GTK file chooser") followed by the trail of roles walked. Thunar windows come with the folder their location
+    bar shows. */
+ContextDetector::Result detect(const ContextDetector::Ports& ports, Point point);
+
+/// The kind of a detected window, read back from a result `detect` gave.
+std::optional<WindowKind> kindOf(const ContextDetector::Result& result);
+
+/** The editable text field of `window` that holds an absolute path (a file manager's location bar), breadth first
+    through at most 1500 elements. */
+std::optional<AXElement> locationBar(const ContextDetector::Ports& ports, const AXElement& window);
+
+/** The first element, breadth first below `top` through at most `budget` elements, that `matches`. Elements
+    with no "AXRole" are skipped with their subtrees. */
+std::optional<AXElement> findBelow(const ContextDetector::Ports& ports, const AXElement& top,
+    const std::function<bool(const AXElement&)>& matches, int budget);
+
+} // namespace quarrow::LinuxDetector

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "navigation/NavigationPorts.h"
+#include "navigation/Navigator.h"
+
+namespace quarrow {
+
+/** The navigator of the Linux strategy: Thunar windows through their location bar, GTK 3 file choosers through
+    their location entry (opened with Control-L). The path goes in as the entry's whole text through the
+    accessibility interface, never through a shell or as keystrokes, so any folder name reaches exactly its folder;
+    then the entry is activated and the arrival read back from the window.
+
+    Both entry points do their work before they return, on the calling queue, for at most a few seconds. A window
+    of any other kind, and every place, is left alone with a log line saying why. */
+class LinuxNavigator final : public Navigator {
+public:
+    /// How long the navigator waits for the entry to take the focus, and for the window to arrive.
+    static constexpr Duration focusLimit = seconds(2);
+    static constexpr Duration arrivalLimit = seconds(4);
+
+    /// The ports must outlive the navigator.
+    LinuxNavigator(const ContextDetector::Ports& ports, EventTaps& events, Clock& clock);
+    LinuxNavigator(const LinuxNavigator&) = delete;
+    LinuxNavigator& operator=(const LinuxNavigator&) = delete;
+
+    void navigateToFolder(const std::string& url, const ContextDetector::Result& target) override;
+    void navigateToPlace(const Place& place, const ContextDetector::Result& target) override;
+
+private:
+    NavigationPorts ports;
+};
+
+} // namespace quarrow

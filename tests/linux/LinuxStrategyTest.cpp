@@ -1,0 +1,168 @@
+#include <filesystem>
+#include <fstream>
+
+#include <gtest/gtest.h>
+
+#include "DesktopSession.h"
+#include "context/AXRead.h"
+#include "context/LinuxDetector.h"
+#include "folders/FolderInfoContext.h"
+#include "host/RealSystemInfo.h"
+#include "host/RealVolumes.h"
+#include "host/linux/AtspiAccessibility.h"
+#include "host/linux/X11EventTaps.h"
+#include "host/linux/X11Workspace.h"
+#include "navigation/LinuxNavigator.h"
+#include "platform/Localization.h"
+#include "values/FileURL.h"
+
+namespace quarrow::test {
+namespace {
+
+/// Folder names that break anything that quotes, splits or parses them on the way to the window.
+const std::vector<std::string> hostileNames{
+    "-n it's \"quoted\" (1)",
+    "two  spaces; $HOME `x` *",
+    "line\nbreak",
+};
+
+/** Detection and navigation of the Linux strategy against real applications, through the same ports the program
+    runs on. */
+class LinuxStrategyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        session.logs.addSink(log);
+        ax = AtspiAccessibility::open(*session.x11);
+        ASSERT_TRUE(ax);
+        taps = X11EventTaps::open(session.runtime, session.logs);
+        ASSERT_TRUE(taps);
+        workspace = std::make_unique<X11Workspace>(*session.x11);
+        folderInfo = std::make_unique<FolderInfoContext>(*system, *volumes, localizer, session.runtime.makeLock());
+        systemWide = std::make_unique<ContextDetector::SystemWideElement>(*ax, session.runtime);
+        ports = std::make_unique<ContextDetector::Ports>(
+            ContextDetector::Ports{*ax, *workspace, nullptr, *folderInfo, session.logs, *systemWide});
+        navigator = std::make_unique<LinuxNavigator>(*ports, *taps, session.runtime.clock());
+    }
+
+    std::optional<std::string> text(const AXElement& element, const char* name)
+    {
+        return AXRead::text(*ax, element, name);
+    }
+
+    /// What a click in the middle of the application's window detects, once the window answers for its kind.
+    ContextDetector::Result detectInWindowOf(std::int32_t pid, ClickContext expected)
+    {
+        auto window = session.waitForWindow(pid);
+        EXPECT_TRUE(window);
+        if (!window)
+            return {};
+        auto client = session.x11->rootRect(*window);
+        EXPECT_TRUE(client);
+        const Point middle = session.x11->toGlobal(client->minX() + client->size.width * 0.6, client->midY());
+        ContextDetector::Result result;
+        EXPECT_TRUE(session.waitUntil([&] {
+            result = LinuxDetector::detect(*ports, middle);
+            return result.context == expected;
+        })) << result.details;
+        return result;
+    }
+
+    /// Sub-folders of `parent` with the hostile names, each holding a file named after its index.
+    std::vector<std::string> makeTargets(const std::string& parent)
+    {
+        std::vector<std::string> paths;
+        for (std::size_t i = 0; i < hostileNames.size(); ++i) {
+            paths.push_back(parent + "/" + hostileNames[i]);
+            std::filesystem::create_directory(paths.back());
+            std::ofstream(paths.back() + "/inside-" + std::to_string(i) + ".txt") << "x";
+        }
+        return paths;
+    }
+
+    DesktopSession session;
+    std::shared_ptr<CaptureLogSink> log = std::make_shared<CaptureLogSink>();
+    std::unique_ptr<SystemInfo> system = makeRealSystemInfo();
+    std::unique_ptr<Volumes> volumes = makeRealVolumes();
+    BaseLocalizer localizer;
+    std::unique_ptr<AtspiAccessibility> ax;
+    std::unique_ptr<X11EventTaps> taps;
+    std::unique_ptr<X11Workspace> workspace;
+    std::unique_ptr<FolderInfoContext> folderInfo;
+    std::unique_ptr<ContextDetector::SystemWideElement> systemWide;
+    std::unique_ptr<ContextDetector::Ports> ports;
+    std::unique_ptr<LinuxNavigator> navigator;
+};
+
+TEST_F(LinuxStrategyTest, AThunarWindowIsDetectedWithItsFolderAndMovedToFoldersWithHostileNames)
+{
+    ScratchFolder start("Start here");
+    const auto targets = makeTargets(start.path());
+    LaunchedApp thunar({"thunar", start.path()});
+    auto result = detectInWindowOf(thunar.pid(), ClickContext::finderWindow);
+    ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::thunar) << result.details;
+    ASSERT_TRUE(result.window);
+    EXPECT_EQ(result.pid, thunar.pid());
+    ASSERT_TRUE(result.folder) << result.details;
+    EXPECT_TRUE(Navigation::isSameFolder(*result.folder, FileURL::fromPath(start.path(), true))) << *result.folder;
+
+    for (const auto& target : targets) {
+        log->clear();
+        navigator->navigateToFolder(FileURL::fromPath(target, true), result);
+        EXPECT_TRUE(log->contains("Thunar: moved to the folder", "Navigate"))
+            << testing::PrintToString(log->messages());
+        // The location bar Thunar reports holds exactly the folder.
+        auto bar = LinuxDetector::locationBar(*ports, *result.window);
+        ASSERT_TRUE(bar);
+        EXPECT_EQ(FileURL::withoutTrailingSlash(text(*bar, "AXValue").value_or("")), target);
+    }
+}
+
+TEST_F(LinuxStrategyTest, AGtkFileChooserIsDetectedAndMovedToFoldersWithHostileNames)
+{
+    ScratchFolder start("Chooser start");
+    const auto targets = makeTargets(start.path());
+    LaunchedApp zenity({"zenity", "--file-selection", "--filename=" + start.path() + "/"});
+    auto result = detectInWindowOf(zenity.pid(), ClickContext::fileDialog);
+    ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::gtkFileChooser) << result.details;
+    ASSERT_TRUE(result.window);
+
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        log->clear();
+        navigator->navigateToFolder(FileURL::fromPath(targets[i], true), result);
+        EXPECT_TRUE(log->contains("GTK file chooser: moved to the folder", "Navigate"))
+            << testing::PrintToString(log->messages());
+        // The chooser lists the folder's one file.
+        const std::string inside = "inside-" + std::to_string(i) + ".txt";
+        EXPECT_TRUE(session.waitUntil([&] {
+            return LinuxDetector::findBelow(
+                *ports, *result.window, [&](const AXElement& e) { return text(e, "AXTitle") == inside; }, 3000)
+                .has_value();
+        })) << hostileNames[i];
+    }
+}
+
+TEST_F(LinuxStrategyTest, OtherWindowsAreNotDrivenAndTheClickIsLeftAlone)
+{
+    // A plain dialog of a GTK application is neither a file manager nor a file chooser.
+    LaunchedApp zenity({"zenity", "--entry", "--text=Name"});
+    auto window = session.waitForWindow(zenity.pid());
+    ASSERT_TRUE(window);
+    auto client = session.x11->rootRect(*window);
+    ASSERT_TRUE(client);
+    const Point middle = session.x11->toGlobal(client->midX(), client->midY());
+    ContextDetector::Result result;
+    ASSERT_TRUE(session.waitUntil([&] {
+        result = LinuxDetector::detect(*ports, middle);
+        return result.pid == zenity.pid() && result.details.find("AXWindow") != std::string::npos;
+    })) << result.details;
+    EXPECT_EQ(result.context, ClickContext::other);
+    EXPECT_FALSE(LinuxDetector::kindOf(result));
+    navigator->navigateToFolder(FileURL::fromPath("/tmp", true), result);
+    EXPECT_TRUE(log->contains("left alone", "Navigate")) << testing::PrintToString(log->messages());
+    // Nothing is under the bare root window.
+    EXPECT_EQ(LinuxDetector::detect(*ports, {1279, 799}).context, ClickContext::other);
+}
+
+} // namespace
+} // namespace quarrow::test
