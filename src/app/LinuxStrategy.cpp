@@ -10,7 +10,7 @@ namespace quarrow {
 LinuxStrategy::LinuxStrategy(const Platform& platform)
     : folderInfo(platform.system, platform.volumes, platform.localizer, platform.runtime.makeLock())
     , systemWide(platform.accessibility, platform.runtime)
-    , ports{platform.accessibility, platform.workspace, nullptr, folderInfo, platform.logs, systemWide}
+    , ports{platform.accessibility, platform.workspace, nullptr, folderInfo, platform.logs, systemWide, &reader}
     , mover(std::make_unique<LinuxNavigator>(ports, platform.eventTaps, platform.runtime.clock()))
 {
 }
@@ -20,11 +20,6 @@ LinuxStrategy::~LinuxStrategy() = default;
 Navigator& LinuxStrategy::navigator()
 {
     return *mover;
-}
-
-ContextDetector::Result LinuxStrategy::detect(Point point) const
-{
-    return LinuxDetector::detect(ports, point);
 }
 
 } // namespace quarrow

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "app/PlatformStrategy.h"
+#include "context/LinuxDetector.h"
 #include "folders/FolderInfoContext.h"
 
 namespace quarrow {
@@ -11,7 +12,8 @@ struct Platform;
 class LinuxNavigator;
 
 /** The strategy of a Linux X11 desktop: detection over the AT-SPI accessibility trees of Thunar windows and GTK 3 file
-    choosers (`LinuxDetector`), and the navigator that types a folder into their location entries
+    choosers (`LinuxDetector::Reader`, which the detector's ports carry), and the navigator that types a folder into
+   their location entries
     (`LinuxNavigator`). Everything it needs comes from the platform's ports, which must outlive it. */
 class LinuxStrategy final : public PlatformStrategy {
 public:
@@ -23,10 +25,8 @@ public:
     const ContextDetector::Ports& detector() const override { return ports; }
     Navigator& navigator() override;
 
-    /// What a click at a screen point landed on (see `LinuxDetector::detect`).
-    ContextDetector::Result detect(Point point) const;
-
 private:
+    LinuxDetector::Reader reader;
     FolderInfoContext folderInfo;
     ContextDetector::SystemWideElement systemWide;
     ContextDetector::Ports ports;

@@ -9,7 +9,8 @@ namespace quarrow {
 MacStrategy::MacStrategy(const Platform& platform)
     : folderInfo(platform.system, platform.volumes, platform.localizer, platform.runtime.makeLock())
     , systemWide(platform.accessibility, platform.runtime)
-    , ports{platform.accessibility, platform.workspace, platform.scripting, folderInfo, platform.logs, systemWide}
+    , ports{platform.accessibility, platform.workspace, platform.scripting, folderInfo, platform.logs, systemWide,
+          nullptr}
     , mover(std::make_unique<MacNavigator>(ports, platform.eventTaps, platform.runtime.clock()))
 {
 }

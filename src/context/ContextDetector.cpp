@@ -332,6 +332,8 @@ AXElement SystemWideElement::get()
 
 Result detect(const Ports& ports, Point point)
 {
+    if (ports.reader)
+        return ports.reader->detect(ports, point);
     auto& ax = ports.accessibility;
     AXReader reader(ax);
     Result result;
@@ -369,6 +371,10 @@ Result detect(const Ports& ports, Point point)
 
 void resolveFolder(const Ports& ports, Result& result)
 {
+    if (ports.reader) {
+        ports.reader->resolveFolder(ports, result);
+        return;
+    }
     if (result.folder || !result.window)
         return;
     AXReader reader(ports.accessibility);

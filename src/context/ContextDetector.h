@@ -80,6 +80,18 @@ private:
     AXElement element;
 };
 
+struct Ports;
+
+/** A desktop's own reading of the window under a click, for a desktop whose windows are not Finder's, the Open/Save
+    dialogs' or Maya's. It answers `detect` and `resolveFolder` in their place, by the same rules; every other
+    function here keeps its own reading. */
+class WindowReader {
+public:
+    virtual ~WindowReader() = default;
+    virtual Result detect(const Ports& ports, Point point) const = 0;
+    virtual void resolveFolder(const Ports& ports, Result& result) const = 0;
+};
+
 /** The ports detection runs on. The owner keeps them (and the system-wide element) alive while it detects. Without
     a scripting port Finder windows are resolved from their titles only. */
 struct Ports {
@@ -90,6 +102,8 @@ struct Ports {
     FolderInfoContext& folderInfo;
     LogHub& logs;
     SystemWideElement& systemWide;
+    /// The desktop's own reading of windows; null for the built-in one.
+    const WindowReader* reader = nullptr;
 };
 
 /// What a click at a screen point (global points, origin top left) landed on.

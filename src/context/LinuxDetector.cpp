@@ -112,9 +112,6 @@ ContextDetector::Result detect(const ContextDetector::Ports& ports, Point point)
         result.context = ClickContext::finderWindow;
         result.window = window;
         result.details = std::string(thunarName) + " | " + trail;
-        if (auto bar = locationBar(ports, *window))
-            if (auto path = text(ports, *bar, "AXValue"))
-                result.folder = FileURL::fromPath(*path, true);
         return result;
     }
     if (subrole == "AXDialog" && holdsFileChooser(ports, *window)) {
@@ -123,6 +120,15 @@ ContextDetector::Result detect(const ContextDetector::Ports& ports, Point point)
         result.details = std::string(chooserName) + " in " + appName + " | " + trail;
     }
     return result;
+}
+
+void resolveFolder(const ContextDetector::Ports& ports, ContextDetector::Result& result)
+{
+    if (result.folder || !result.window || kindOf(result) != WindowKind::thunar)
+        return;
+    if (auto bar = locationBar(ports, *result.window))
+        if (auto path = text(ports, *bar, "AXValue"))
+            result.folder = FileURL::fromPath(FileURL::withoutTrailingSlash(*path), true);
 }
 
 std::optional<WindowKind> kindOf(const ContextDetector::Result& result)

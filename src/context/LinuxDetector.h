@@ -14,9 +14,25 @@ enum class WindowKind { thunar, gtkFileChooser };
 /** What a click at a screen point landed on, on a Linux desktop over AT-SPI: a Thunar window (a Finder-window
     context) or a GTK file chooser dialog (an Open/Save dialog context), found by walking up from the element under
     the pointer to its top-level window; anything else is `other`. `details` starts with the kind's name ("Thunar",
-    "GTK file chooser") followed by the trail of roles walked. Thunar windows come with the folder their location
-    bar shows. */
+    "GTK file chooser") followed by the trail of roles walked. */
 ContextDetector::Result detect(const ContextDetector::Ports& ports, Point point);
+
+/** Fills in the folder of a Thunar window from its location bar. A GTK file chooser's folder stays unknown: the
+    chooser shows it only as path-bar buttons. */
+void resolveFolder(const ContextDetector::Ports& ports, ContextDetector::Result& result);
+
+/// The reading the Linux strategy puts in the detector's ports.
+class Reader final : public ContextDetector::WindowReader {
+public:
+    ContextDetector::Result detect(const ContextDetector::Ports& ports, Point point) const override
+    {
+        return LinuxDetector::detect(ports, point);
+    }
+    void resolveFolder(const ContextDetector::Ports& ports, ContextDetector::Result& result) const override
+    {
+        LinuxDetector::resolveFolder(ports, result);
+    }
+};
 
 /// The kind of a detected window, read back from a result `detect` gave.
 std::optional<WindowKind> kindOf(const ContextDetector::Result& result);

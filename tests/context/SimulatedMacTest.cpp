@@ -444,7 +444,8 @@ TEST_F(SimulatedMacTest, NoAttributeOfAnElementIsReadTwiceInOneDetection)
         c.open();
         auto p = ports();
         ReadRecorder recorder(p.accessibility);
-        ContextDetector::Ports recorded{recorder, p.workspace, p.scripting, p.folderInfo, p.logs, p.systemWide};
+        ContextDetector::Ports recorded{
+            recorder, p.workspace, p.scripting, p.folderInfo, p.logs, p.systemWide, nullptr};
         auto result = ContextDetector::detect(recorded, c.click);
         EXPECT_EQ(result.context, c.context);
         EXPECT_EQ(recorder.repeats(), std::vector<std::string>{});

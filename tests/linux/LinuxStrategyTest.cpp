@@ -26,8 +26,8 @@ const std::vector<std::string> hostileNames{
     "line\nbreak",
 };
 
-/** Detection and navigation of the Linux strategy against real applications, through the same ports the program
-    runs on. */
+/** Detection and navigation of the Linux strategy against real applications, through the core's entry points and
+    the same ports the program runs on. */
 class LinuxStrategyTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -41,7 +41,7 @@ protected:
         folderInfo = std::make_unique<FolderInfoContext>(*system, *volumes, localizer, session.runtime.makeLock());
         systemWide = std::make_unique<ContextDetector::SystemWideElement>(*ax, session.runtime);
         ports = std::make_unique<ContextDetector::Ports>(
-            ContextDetector::Ports{*ax, *workspace, nullptr, *folderInfo, session.logs, *systemWide});
+            ContextDetector::Ports{*ax, *workspace, nullptr, *folderInfo, session.logs, *systemWide, &reader});
         navigator = std::make_unique<LinuxNavigator>(*ports, *taps, session.runtime.clock());
     }
 
@@ -62,9 +62,10 @@ protected:
         const Point middle = session.x11->toGlobal(client->minX() + client->size.width * 0.6, client->midY());
         ContextDetector::Result result;
         EXPECT_TRUE(session.waitUntil([&] {
-            result = LinuxDetector::detect(*ports, middle);
+            result = ContextDetector::detect(*ports, middle);
             return result.context == expected;
         })) << result.details;
+        ContextDetector::resolveFolder(*ports, result);
         return result;
     }
 
@@ -90,6 +91,7 @@ protected:
     std::unique_ptr<X11Workspace> workspace;
     std::unique_ptr<FolderInfoContext> folderInfo;
     std::unique_ptr<ContextDetector::SystemWideElement> systemWide;
+    LinuxDetector::Reader reader;
     std::unique_ptr<ContextDetector::Ports> ports;
     std::unique_ptr<LinuxNavigator> navigator;
 };
@@ -153,7 +155,7 @@ TEST_F(LinuxStrategyTest, OtherWindowsAreNotDrivenAndTheClickIsLeftAlone)
     const Point middle = session.x11->toGlobal(client->midX(), client->midY());
     ContextDetector::Result result;
     ASSERT_TRUE(session.waitUntil([&] {
-        result = LinuxDetector::detect(*ports, middle);
+        result = ContextDetector::detect(*ports, middle);
         return result.pid == zenity.pid() && result.details.find("AXWindow") != std::string::npos;
     })) << result.details;
     EXPECT_EQ(result.context, ClickContext::other);
@@ -161,7 +163,7 @@ TEST_F(LinuxStrategyTest, OtherWindowsAreNotDrivenAndTheClickIsLeftAlone)
     navigator->navigateToFolder(FileURL::fromPath("/tmp", true), result);
     EXPECT_TRUE(log->contains("left alone", "Navigate")) << testing::PrintToString(log->messages());
     // Nothing is under the bare root window.
-    EXPECT_EQ(LinuxDetector::detect(*ports, {1279, 799}).context, ClickContext::other);
+    EXPECT_EQ(ContextDetector::detect(*ports, {1279, 799}).context, ClickContext::other);
 }
 
 } // namespace
