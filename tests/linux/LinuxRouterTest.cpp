@@ -6,6 +6,7 @@
 #include <X11/extensions/XTest.h>
 // clang-format on
 
+#include <algorithm>
 #include <filesystem>
 
 #include "DesktopSession.h"
@@ -135,7 +136,12 @@ TEST_F(LinuxRouterTest, AMiddleClickOnAWindowThatIsNotAFileWindowReachesItUnchan
     XSelectInput(display, plain, ButtonPressMask | ButtonReleaseMask);
     XMapWindow(display, plain);
     XFlush(display);
-    ASSERT_TRUE(session.waitUntil([&] { return session.x11->isViewable(plain); }));
+    // Managed (framed and placed by the window manager) before its place is read.
+    ASSERT_TRUE(session.waitUntil([&] {
+        auto clients = session.x11->numbers(session.x11->root(), "_NET_CLIENT_LIST");
+        return clients && std::find(clients->begin(), clients->end(), plain) != clients->end()
+            && session.x11->isViewable(plain);
+    }));
     auto frame = session.x11->rootRect(plain);
     ASSERT_TRUE(frame);
 
