@@ -41,8 +41,7 @@ std::optional<WindowKind> kindOf(const ContextDetector::Result& result);
     through at most 1500 elements. */
 std::optional<AXElement> locationBar(const ContextDetector::Ports& ports, const AXElement& window);
 
-/** The first element, breadth first below `top` through at most `budget` elements, that `matches`. Elements
-    with no "AXRole" are skipped with their subtrees. */
+/// The first element, breadth first from `top` through at most `budget` elements, that `matches`.
 std::optional<AXElement> findBelow(const ContextDetector::Ports& ports, const AXElement& top,
     const std::function<bool(const AXElement&)>& matches, int budget);
 
