@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "gui/FormControls.h"
 #include "gui/SymbolImages.h"
 #include "ui/SetupView.h"
 
@@ -35,22 +36,9 @@ QString qs(const std::string& text)
     return QString::fromStdString(text);
 }
 
-/// The interface font the panel draws with too: the closest face installed to the system font.
 QFont fontOf(int pixelSize, bool isBold = false)
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("Inter"), QStringLiteral("Helvetica Neue"), QStringLiteral("Helvetica"),
-        QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(pixelSize);
-    font.setBold(isBold);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setStyleStrategy(QFont::PreferAntialias);
-    return font;
-}
-
-bool isDarkPalette(const QPalette& palette)
-{
-    return palette.color(QPalette::Window).lightness() < 128;
+    return FormControls::formFont(pixelSize, false, isBold ? QFont::Bold : QFont::Normal);
 }
 
 struct Colors {
@@ -64,7 +52,7 @@ struct Colors {
 
 Colors colorsFor(const QPalette& palette)
 {
-    const bool isDark = isDarkPalette(palette);
+    const bool isDark = FormControls::isDark(palette);
     Colors colors;
     colors.label = palette.color(QPalette::WindowText);
     colors.secondary = colors.label;

@@ -10,6 +10,7 @@
 #include <QVariantAnimation>
 #include <cmath>
 
+#include "gui/FormControls.h"
 #include "gui/TourScenePainter.h"
 #include "ui/TourView.h"
 
@@ -31,24 +32,12 @@ QString qs(const std::string& text)
 
 QFont fontOf(int pixelSize, bool isBold = false)
 {
-    QFont font;
-    font.setFamilies({QStringLiteral("Inter"), QStringLiteral("Helvetica Neue"), QStringLiteral("Helvetica"),
-        QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(pixelSize);
-    font.setBold(isBold);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    font.setStyleStrategy(QFont::PreferAntialias);
-    return font;
-}
-
-bool isDarkPalette(const QPalette& palette)
-{
-    return palette.color(QPalette::Window).lightness() < 128;
+    return FormControls::formFont(pixelSize, false, isBold ? QFont::Bold : QFont::Normal);
 }
 
 QColor accentFor(const QPalette& palette)
 {
-    return isDarkPalette(palette) ? QColor(10, 132, 255) : QColor(0, 122, 255);
+    return FormControls::isDark(palette) ? QColor(10, 132, 255) : QColor(0, 122, 255);
 }
 
 QString colorText(const QColor& color)
@@ -76,7 +65,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        paintTourScene(painter, window.currentFrame(), isDarkPalette(window.palette()));
+        paintTourScene(painter, window.currentFrame(), FormControls::isDark(window.palette()));
     }
 
 private:
@@ -108,7 +97,7 @@ protected:
         painter.setPen(Qt::NoPen);
         QColor label = palette().color(QPalette::WindowText);
         QColor other = label;
-        other.setAlphaF(isDarkPalette(palette()) ? 0.3 : 0.22);
+        other.setAlphaF(FormControls::isDark(palette()) ? 0.3 : 0.22);
         for (std::size_t i = 0; i < total; ++i) {
             painter.setBrush(i == current ? label : other);
             painter.drawEllipse(
@@ -251,7 +240,7 @@ void TourWindow::applyColors()
                                        "QPushButton:focus { border: none; }")
                             .arg(colorText(accent), colorText(accent.darker(120))));
     QColor secondary = palette().color(QPalette::WindowText);
-    secondary.setAlphaF(isDarkPalette(palette()) ? 0.72 : 0.7);
+    secondary.setAlphaF(FormControls::isDark(palette()) ? 0.72 : 0.7);
     text->setStyleSheet(QStringLiteral("color: %1;").arg(colorText(secondary)));
 }
 
