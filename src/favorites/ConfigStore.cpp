@@ -189,7 +189,7 @@ FavoriteTree ConfigStore::tree() const
 
 void ConfigStore::save(FavoriteTree tree)
 {
-    write(std::move(tree));
+    (void)write(std::move(tree));
 }
 
 std::string ConfigStore::configURL() const
@@ -325,7 +325,7 @@ ConfigStore::FileStamp ConfigStore::stampOf(const std::string& file) const
     return {date, date ? ports.files.fileSize(file) : std::nullopt};
 }
 
-void ConfigStore::write(FavoriteTree newTree) const
+std::optional<std::string> ConfigStore::write(FavoriteTree newTree) const
 {
     Raised saving(isSaving);
     cachedTree = std::move(newTree);
@@ -358,6 +358,7 @@ void ConfigStore::write(FavoriteTree newTree) const
         if (!unsavedFlag())
             defaults.set(AppSettings::favoritesFileUnsaved, true);
     }
+    return error;
 }
 
 void ConfigStore::retryWrite(FavoriteTree tree) const
@@ -498,19 +499,30 @@ Favorites::ImportResult ConfigStore::importFavorites(std::span<const std::uint8_
     return Favorites::ImportResult::of(filter.foldersKept());
 }
 
-void ConfigStore::switchConfigFile(const std::string& path, bool keep)
+FileResult ConfigStore::switchConfigFile(const std::string& path, bool keep)
 {
     auto current = tree();
-    ports.defaults.standard().set(AppSettings::favoritesFile, path);
+    auto& defaults = ports.defaults.standard();
+    const auto previous = defaults.object(AppSettings::favoritesFile);
+    defaults.set(AppSettings::favoritesFile, path);
     cachedTree.reset();
     cachedStamp = FileStamp{};
     if (keep) {
         // The flag spoke of the old file; the user chose the content of the new one.
         removeIfPresent(AppSettings::favoritesFileUnsaved);
-    } else {
-        save(std::move(current));
+    } else if (auto error = write(current)) {
+        // Nothing was moved: the favorites stay with the file they came from.
+        if (previous)
+            defaults.set(AppSettings::favoritesFile, *previous);
+        else
+            defaults.remove(AppSettings::favoritesFile);
+        cachedTree.reset();
+        cachedStamp = FileStamp{};
+        (void)write(std::move(current));
+        return FileResult::failed(std::move(*error));
     }
     (void)tree();
+    return FileResult::success();
 }
 
 FileResult ConfigStore::restoreVersion(const std::vector<std::uint8_t>& bytes)

@@ -119,9 +119,9 @@ public:
     Favorites::ImportResult importFavorites(std::span<const std::uint8_t> bytes, bool replace);
 
     /** Moves the file to `path`. With `keep`, the file already at `path` is used: its favorites and settings are
-        read and nothing is written there. Without it, the current tree and settings are written to `path`. The old
-        file stays where it was. */
-    void switchConfigFile(const std::string& path, bool keep);
+        read and nothing is written there. Without it, the current tree and settings are written to `path`; when
+        that write fails, the file stays where it was and the failure is answered. The old file stays where it was. */
+    FileResult switchConfigFile(const std::string& path, bool keep);
 
     /** Makes `bytes` (a version kept in the "Backups" folder) the file again, after keeping the file as it is now
         among the versions, and reads it: its favorites and settings become current. Fails, changing nothing, when the
@@ -137,7 +137,8 @@ private:
     /// Reads the tree; settings the file carries reach the defaults, except those under `localKeys`, which keep the
     /// values the user just gave them.
     FavoriteTree load(const std::set<std::string>& localKeys = {}) const;
-    void write(FavoriteTree tree) const;
+    /// Writes the tree to the defaults and the file; answers why the file could not be written.
+    std::optional<std::string> write(FavoriteTree tree) const;
     /// Writes a file that could not be written before, unless an access already tried within the retry interval.
     void retryWrite(FavoriteTree tree) const;
     /// Logs each entry of the file that could not be read and keeps the file's `bytes` beside it, under a name of its

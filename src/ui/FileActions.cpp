@@ -215,11 +215,8 @@ void FileActions::moveChosen(const std::string& folder)
     const auto target = Favorites::normalizedPath(folder + "/config.json");
     if (target == Favorites::normalizedPath(store.configURL()))
         return end();
-    if (!platform.files.exists(target)) {
-        store.switchConfigFile(target, false);
-        log.notice("Moved the config file to %{private}s", target);
-        return end();
-    }
+    if (!platform.files.exists(target))
+        return moveTo(target, false);
     AlertRequest question;
     question.message = tr("This folder already has a Quarrow config");
     question.informativeText = tr("Use the favorites and settings in it, or replace them with yours?");
@@ -232,14 +229,20 @@ void FileActions::moveChosen(const std::string& folder)
             if (!usable)
                 return fail(tr("Couldn\u2019t use that file"),
                     Favorites::description(Favorites::ImportError::unreadable, platform.localizer));
-            store.switchConfigFile(target, true);
-            log.notice("Now using the config file at %{private}s", target);
-        } else if (button == 1) {
-            store.switchConfigFile(target, false);
-            log.notice("Moved the config file to %{private}s, replacing the one there", target);
+            return moveTo(target, true);
         }
+        if (button == 1)
+            return moveTo(target, false);
         end();
     });
+}
+
+void FileActions::moveTo(const std::string& target, bool keep)
+{
+    if (auto moved = store.switchConfigFile(target, keep); !moved)
+        return fail(tr("Couldn\u2019t move the config file"), *moved.error);
+    log.notice(keep ? "Now using the config file at %{private}s" : "Moved the config file to %{private}s", target);
+    end();
 }
 
 void FileActions::addMissingFromSidebar()

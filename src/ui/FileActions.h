@@ -90,6 +90,8 @@ private:
     void fail(const std::string& message, const std::string& informativeText);
     void importChosen(const std::string& path);
     void moveChosen(const std::string& folder);
+    /// Switches the file to `target` (using the file there with `keep`); a failed switch ends with its alert.
+    void moveTo(const std::string& target, bool keep);
     void restoreChosen(const std::string& path);
     std::string tr(std::string_view english) const;
 
