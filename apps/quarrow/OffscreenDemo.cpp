@@ -7,6 +7,8 @@
 #include <memory>
 #include <sstream>
 
+#include "gui/PanelAppearance.h"
+#include "gui/QtTextMeasurer.h"
 #include "gui/desktop/ScreenCanvas.h"
 #include "panel/HeadlessPanel.h"
 #include "sim/program/SimProgram.h"
@@ -56,7 +58,10 @@ int playWithScreenshots(
     std::filesystem::create_directories(folder);
 
     using namespace sim::scenario;
+    // The panel is drawn here, so it measures its labels with the font it is drawn in.
+    const gui::QtTextMeasurer measurer(gui::PanelAppearance::light().menuFont);
     sim::scenario::Machine machine;
+    machine.panelMeasurer = &measurer;
     std::unique_ptr<gui::ScreenCanvas> canvas;
     int failed = 0;
     try {

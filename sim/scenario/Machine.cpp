@@ -88,7 +88,7 @@ const ContextDetector::Ports& Machine::detectorPorts()
 void Machine::launch()
 {
     scripting();
-    programMade = std::make_unique<SimProgram>(world());
+    programMade = std::make_unique<SimProgram>(world(), SimProgram::Options{panelMeasurer});
     programMade->launch();
     runUntilIdle();
 }

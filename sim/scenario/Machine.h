@@ -13,6 +13,7 @@
 namespace quarrow {
 class MacStrategy;
 class Queue;
+class TextMeasurer;
 } // namespace quarrow
 
 namespace quarrow::sim {
@@ -67,6 +68,9 @@ public:
 
     /// Whether the world starts with the latencies of the `realistic` profile; set before the world is made.
     bool startsRealistic = false;
+    /// What the program's panel measures its labels with, set before `launch` where the panel is drawn; null: the
+    /// simulated program's fixed width a character.
+    const TextMeasurer* panelMeasurer = nullptr;
 
     /// The answer of the last `detect`.
     std::optional<ContextDetector::Result> detected;
