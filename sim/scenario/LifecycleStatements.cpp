@@ -19,15 +19,6 @@
 namespace quarrow::sim::scenario {
 namespace {
 
-/// The running program of a machine that ran `launch`; stops the file otherwise.
-SimProgram& running(Machine& machine)
-{
-    auto* program = &launched(machine);
-    if (!program->isRunning())
-        cannot("the program has quit");
-    return *program;
-}
-
 /// The setup window's content while it shows; stops the file otherwise.
 SetupView& shownSetup(Machine& machine)
 {

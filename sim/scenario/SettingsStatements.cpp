@@ -18,14 +18,6 @@
 namespace quarrow::sim::scenario {
 namespace {
 
-SimProgram& running(Machine& machine)
-{
-    auto* program = &launched(machine);
-    if (!program->isRunning())
-        cannot("the program has quit");
-    return *program;
-}
-
 /// The settings window's content while it shows; stops the file otherwise.
 SettingsView& shownSettings(Machine& machine)
 {

@@ -48,6 +48,14 @@ SimProgram& launched(Machine& machine)
     return *program;
 }
 
+SimProgram& running(Machine& machine)
+{
+    auto* program = &launched(machine);
+    if (!program->isRunning())
+        cannot("the program has quit");
+    return *program;
+}
+
 const StatementTable& StatementTable::standard()
 {
     static const StatementTable table = [] {

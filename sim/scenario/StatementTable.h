@@ -74,6 +74,8 @@ inline void addStatement(StatementTable& table, std::string name, std::function<
 
 /// The program of a machine that ran `launch`; stops the file otherwise.
 SimProgram& launched(Machine& machine);
+/// The program of a machine that ran `launch` and that has not quit since; stops the file otherwise.
+SimProgram& running(Machine& machine);
 
 // The groups of the standard table, each in its own file.
 void addSetupStatements(StatementTable& table);

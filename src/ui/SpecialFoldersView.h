@@ -24,7 +24,7 @@ class UuidGenerator;
     window's content is shown (`shown`). Main queue only; the ports must outlive it. */
 class SpecialFoldersView final {
 public:
-    /// Measures in points: a column 320 wide inset by 20, its parts 14 apart; rows 7 apart, indented 12.
+    /// How the window's single column is laid out, in points; the front end draws it from these.
     struct Layout {
         static constexpr double width = 320;
         static constexpr double inset = 20;

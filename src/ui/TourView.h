@@ -20,7 +20,7 @@ class Localizer;
     A fresh view is made each time the tour is shown, so it always starts at the first card. Main queue only. */
 class TourView final {
 public:
-    /// Measures in points: a centred column 440 wide, inset by `inset`, its parts 16 apart.
+    /// How a card is laid out, in points: one centred column, the same for every card, so the window keeps its size.
     struct Layout {
         static constexpr double width = 440;
         static constexpr double inset = 20;
