@@ -7,11 +7,24 @@
 
 namespace quarrow {
 
+namespace {
+
+LinuxPlaces placesOf(const Platform& platform)
+{
+    if (!platform.networkMounts)
+        return {};
+    return LinuxPlaces(*platform.networkMounts, platform.runtime.globalQueue(QueuePriority::utility));
+}
+
+} // namespace
+
 LinuxStrategy::LinuxStrategy(const Platform& platform)
-    : folderInfo(platform.system, platform.volumes, platform.localizer, platform.runtime.makeLock())
+    : localizer(platform.localizer)
+    , places(placesOf(platform))
+    , folderInfo(platform.system, platform.volumes, platform.localizer, platform.runtime.makeLock())
     , systemWide(platform.accessibility, platform.runtime)
     , ports{platform.accessibility, platform.workspace, nullptr, folderInfo, platform.logs, systemWide, &reader}
-    , mover(std::make_unique<LinuxNavigator>(ports, platform.eventTaps, platform.runtime.clock()))
+    , mover(std::make_unique<LinuxNavigator>(ports, platform.eventTaps, platform.runtime.clock(), places))
 {
 }
 
@@ -20,6 +33,11 @@ LinuxStrategy::~LinuxStrategy() = default;
 Navigator& LinuxStrategy::navigator()
 {
     return *mover;
+}
+
+std::optional<std::string> LinuxStrategy::placeUnavailableReason(const Place& place) const
+{
+    return places.unavailableReason(place, localizer);
 }
 
 } // namespace quarrow

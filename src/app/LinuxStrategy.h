@@ -5,6 +5,7 @@
 #include "app/PlatformStrategy.h"
 #include "context/LinuxDetector.h"
 #include "folders/FolderInfoContext.h"
+#include "navigation/LinuxPlaces.h"
 
 namespace quarrow {
 
@@ -24,8 +25,12 @@ public:
 
     const ContextDetector::Ports& detector() const override { return ports; }
     Navigator& navigator() override;
+    /// AirDrop, Shared and tags have no counterpart here; servers need the platform's network mounts.
+    std::optional<std::string> placeUnavailableReason(const Place& place) const override;
 
 private:
+    const Localizer& localizer;
+    LinuxPlaces places;
     LinuxDetector::Reader reader;
     FolderInfoContext folderInfo;
     ContextDetector::SystemWideElement systemWide;

@@ -22,6 +22,8 @@ public:
 
     const ContextDetector::Ports& detector() const override { return ports; }
     Navigator& navigator() override;
+    /// Every place has its window on macOS.
+    std::optional<std::string> placeUnavailableReason(const Place&) const override { return std::nullopt; }
 
 private:
     FolderInfoContext folderInfo;

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "context/ContextDetector.h"
 
 namespace quarrow {
 
 class Navigator;
+struct Place;
 
 /** What differs from one desktop to another: how a click's window is read and how a window is moved to a folder.
     The router, the panel, the favorites and the settings never ask which strategy answered. Built once, by whoever
@@ -17,6 +21,9 @@ public:
     virtual const ContextDetector::Ports& detector() const = 0;
     /// What moves a clicked window to a folder or place.
     virtual Navigator& navigator() = 0;
+    /** Why `place` cannot be shown on this desktop at all, in the user's language: the panel shows its row disabled
+        with this tool tip. Nothing when it can be. Pure in the place; any queue. */
+    virtual std::optional<std::string> placeUnavailableReason(const Place& place) const = 0;
 };
 
 } // namespace quarrow

@@ -20,6 +20,7 @@ class SymbolCatalogue;
 class NetworkShares;
 class Navigator;
 class Queue;
+struct Place;
 
 /** Hands every mouse and key event the taps see to the part that answers it, and answers for them whether it passes
     or is swallowed: the click decision finds out (without blocking) whether a click opens the favorites panel, the
@@ -40,6 +41,8 @@ public:
         NetworkShares* shares = nullptr;
         /// The icon picker a view shows; null: the router makes one that nothing draws.
         IconPickerPanel* picker = nullptr;
+        /// Why a place cannot be shown on this desktop (the platform strategy's answer); unset: every place can.
+        std::function<std::optional<std::string>(const Place&)> placeUnavailableReason = {};
     };
 
     /// Sets the parts up; starts nothing.

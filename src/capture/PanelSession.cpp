@@ -31,11 +31,15 @@ PanelSession::PanelSession(Dependencies dependencies)
     , picker(dependencies.picker)
     , shares(dependencies.shares)
     , axQueue(dependencies.accessibilityQueue)
+    , placeUnavailableReason(std::move(dependencies.placeUnavailableReason))
     , log(platform.logs, build::bundleIdentifier, "Router")
 {
     panel.onPick = lifetime.guard([this](const std::string& url) { pick(url); });
     panel.isAvailable
         = [watched = lifetime.watch(), this](const std::string& url) { return !watched.lock() || isAvailable(url); };
+    panel.whyUnavailable = [watched = lifetime.watch(), this](const std::string& url) {
+        return watched.lock() ? whyUnavailable(url) : std::nullopt;
+    };
     panel.onMove = lifetime.guard([this](const std::string& id, const std::optional<std::string>& groupID, int index) {
         Favorites::move(favorites, id, groupID, index);
         refreshPanel();
@@ -178,7 +182,15 @@ void PanelSession::pick(const std::string& url)
 
 bool PanelSession::isAvailable(const std::string& url) const
 {
-    return !panelTarget || PanelRows::isAvailable(url, panelTarget->context);
+    return !whyUnavailable(url) && (!panelTarget || PanelRows::isAvailable(url, panelTarget->context));
+}
+
+std::optional<std::string> PanelSession::whyUnavailable(const std::string& url) const
+{
+    if (!placeUnavailableReason || !Place::isPlaceURL(url))
+        return std::nullopt;
+    auto place = Place::fromURL(url);
+    return place ? placeUnavailableReason(*place) : std::nullopt;
 }
 
 // MARK: Keys and context menus

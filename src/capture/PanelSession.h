@@ -24,6 +24,7 @@ class Navigator;
 class ObservationToken;
 class Queue;
 class UserDefaults;
+struct Place;
 
 /** The open favorites panel, from the click that shows it to the pick: shows it at the pointer for a target, closes
     it at once or soon, answers Escape while it (or one of its context menus) is open, shows its context menus and
@@ -47,6 +48,8 @@ public:
         NetworkShares* shares;
         /// The serial queue navigation runs on.
         Queue& accessibilityQueue;
+        /// Why a place cannot be shown on this desktop: its rows are disabled with that tool tip. Unset: every place can.
+        std::function<std::optional<std::string>(const Place&)> placeUnavailableReason = {};
     };
 
     /// How long a panel that a click outside is closing stays up, for a double-click to reopen it.
@@ -107,6 +110,8 @@ private:
     void pick(const std::string& url);
     void contextMenuClosed(std::uint64_t menuNumber);
     bool isAvailable(const std::string& url) const;
+    /// Why `url`, a place's URL, cannot be shown on this desktop; nothing for a folder or a place that can be.
+    std::optional<std::string> whyUnavailable(const std::string& url) const;
     UserDefaults& defaults() const;
 
     Platform platform;
@@ -118,6 +123,7 @@ private:
     IconPickerPanel& picker;
     NetworkShares* shares;
     Queue& axQueue;
+    std::function<std::optional<std::string>(const Place&)> placeUnavailableReason;
 
     Log log;
     std::function<void(bool)> watchKeys;

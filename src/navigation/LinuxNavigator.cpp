@@ -150,8 +150,9 @@ void goInFileChooser(const NavigationPorts& ports, const std::string& path, cons
 
 } // namespace
 
-LinuxNavigator::LinuxNavigator(const ContextDetector::Ports& ports, EventTaps& events, Clock& clock)
+LinuxNavigator::LinuxNavigator(const ContextDetector::Ports& ports, EventTaps& events, Clock& clock, LinuxPlaces places)
     : ports{ports, events, clock}
+    , places(places)
 {
 }
 
@@ -179,10 +180,25 @@ void LinuxNavigator::navigateToFolder(const std::string& url, const ContextDetec
     }
 }
 
-void LinuxNavigator::navigateToPlace(const Place&, const ContextDetector::Result& target)
+void LinuxNavigator::navigateToPlace(const Place& place, const ContextDetector::Result& target)
 {
-    navigateLog(ports).notice(
-        "Places cannot be shown in a %{public}s on this desktop; left alone", description(target.context));
+    // A place's location goes into the same entry as a folder's path.
+    const auto log = navigateLog(ports);
+    const auto kind = LinuxDetector::kindOf(target);
+    if (!kind || !target.window) {
+        log.notice(
+            "No way to move a %{public}s here; left alone | %{public}s", description(target.context), target.details);
+        return;
+    }
+    auto location = places.reach(place, ports.clock, log);
+    if (!location)
+        return;
+    if (*kind == LinuxDetector::WindowKind::thunar)
+        goInThunar(ports, *location, target);
+    else if (*kind == LinuxDetector::WindowKind::gtkFileChooser)
+        goInFileChooser(ports, *location, target);
+    else
+        log.notice("Places cannot be shown in a %{public}s on this desktop; left alone", description(target.context));
 }
 
 } // namespace quarrow

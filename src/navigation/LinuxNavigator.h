@@ -1,5 +1,6 @@
 #pragma once
 
+#include "navigation/LinuxPlaces.h"
 #include "navigation/NavigationPorts.h"
 #include "navigation/Navigator.h"
 
@@ -10,16 +11,19 @@ namespace quarrow {
     accessibility interface, never through a shell or as keystrokes, so any folder name reaches exactly its folder;
     then the entry is activated and the arrival read back from the window.
 
-    Both entry points do their work before they return, on the calling queue, for at most a few seconds. A window
-    of any other kind, and every place, is left alone with a log line saying why. */
+    A place goes in the same way, as its location (`LinuxPlaces`), a server's mounted first.
+
+    Both entry points do their work before they return, on the calling queue, for at most a few seconds (and the
+    mount of a server). A window of any other kind, and a place without a location, is left alone with a log line
+    saying why. */
 class LinuxNavigator final : public Navigator {
 public:
     /// How long the navigator waits for the entry to take the focus, and for the window to arrive.
     static constexpr Duration focusLimit = seconds(2);
     static constexpr Duration arrivalLimit = seconds(4);
 
-    /// The ports must outlive the navigator.
-    LinuxNavigator(const ContextDetector::Ports& ports, EventTaps& events, Clock& clock);
+    /// The ports must outlive the navigator; `places` reaches the places (by default: servers cannot be reached).
+    LinuxNavigator(const ContextDetector::Ports& ports, EventTaps& events, Clock& clock, LinuxPlaces places = {});
     LinuxNavigator(const LinuxNavigator&) = delete;
     LinuxNavigator& operator=(const LinuxNavigator&) = delete;
 
@@ -28,6 +32,7 @@ public:
 
 private:
     NavigationPorts ports;
+    LinuxPlaces places;
 };
 
 } // namespace quarrow

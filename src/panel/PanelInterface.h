@@ -16,7 +16,7 @@ namespace quarrow {
     sub-panels. The owner builds the items, decides which folders are available and carries out every command; the
     panel only shows and reports. Main queue only.
 
-    The owner sets the `on…` callbacks and `isAvailable` once, and `upFolder` and `showsFilter` before each `show`.
+    The owner sets the `on…` callbacks, `isAvailable` and `whyUnavailable` once, and `upFolder` and `showsFilter` before each `show`.
     A missing callback means nothing happens. Sub-panels share the root panel's callbacks. */
 class FolderPanelInterface {
 public:
@@ -48,6 +48,8 @@ public:
     std::function<void(const std::string& url)> onPick;
     /// Whether the folder can be reached from the clicked window; unavailable rows are shown disabled.
     std::function<bool(const std::string& url)> isAvailable;
+    /// Why an unavailable folder cannot be reached, as its row's tool tip; nothing: "Not available in this window".
+    std::function<std::optional<std::string>(const std::string& url)> whyUnavailable;
     /// Right-click on the background of the root panel (no group) or of the sub-panel of a group.
     std::function<void(const std::optional<std::string>& groupID, const InputEvent& event, const Anchor& anchor)>
         onBackgroundMenu;

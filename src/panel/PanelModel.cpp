@@ -312,7 +312,12 @@ void PanelModel::rebuildRows(std::size_t panel)
                 row.tint = folder->icon->tint;
             }
             row.isEnabled = available(folder->url);
-            row.toolTip = row.isEnabled ? folder->tooltip : localized("Not available in this window");
+            if (row.isEnabled)
+                row.toolTip = folder->tooltip;
+            else if (auto reason = whyUnavailable ? whyUnavailable(folder->url) : std::nullopt)
+                row.toolTip = std::move(*reason);
+            else
+                row.toolTip = localized("Not available in this window");
             if (row.isEnabled && !words.empty() && !level.matchRow) {
                 level.matchRow = view.rows.size();
                 row.isHighlighted = true;

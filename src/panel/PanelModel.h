@@ -62,7 +62,8 @@ struct PanelRow {
     std::string toolTip;
     /// "chevron.right" on group rows.
     std::optional<std::string> trailingSymbol;
-    /// False for a folder the clicked window cannot reach: disabled colours, icon at half opacity, no selection.
+    /** False for a folder the clicked window cannot reach: disabled colours, icon at half opacity, no selection; the
+        tool tip says why. */
     bool isEnabled = true;
     /** Drawn selected without the pointer: the match row while filtering, a group whose sub-panel is open, or the
         group a dragged row would drop into. */

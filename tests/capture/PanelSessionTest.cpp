@@ -120,6 +120,41 @@ TEST_F(PanelSessionTest, PlacesAreUnavailableInAMayaDialog)
     }
 }
 
+TEST_F(PanelSessionTest, APlaceThePlatformCannotShowIsDisabledWithItsReason)
+{
+    store.save({FavoriteEntry::folder(folder("f-docs", home + "/Documents")),
+        FavoriteEntry::folder(folder("f-airdrop", "quarrow:airdrop")),
+        FavoriteEntry::folder(folder("f-network", "quarrow:network"))});
+    HeadlessPanel placesPanel;
+    ClickRouter withReasons{{world.platform(), ports(), store, placesPanel, navigator, menus, nullptr, nullptr,
+        [](const Place& place) -> std::optional<std::string> {
+            if (place == Place::airDrop())
+                return "AirDrop isn’t here";
+            return std::nullopt;
+        }}};
+    ContextDetector::Result target;
+    target.context = ClickContext::finderWindow;
+    target.details = "test";
+    withReasons.session().showPanel(target);
+
+    const auto& rows = placesPanel.rootView().rows;
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_TRUE(rows[0].isEnabled);
+    EXPECT_FALSE(rows[1].isEnabled);
+    EXPECT_EQ(rows[1].toolTip, "AirDrop isn’t here");
+    EXPECT_TRUE(rows[2].isEnabled) << "a place the platform can show stays enabled";
+    EXPECT_FALSE(placesPanel.pickRow("AirDrop"));
+
+    // Where the window cannot take places at all, the platform's reason still comes first; a place it can show
+    // keeps the window's own.
+    withReasons.session().closePanel();
+    target.context = ClickContext::mayaDialog;
+    withReasons.session().showPanel(target);
+    EXPECT_EQ(placesPanel.rootView().rows[1].toolTip, "AirDrop isn’t here");
+    EXPECT_EQ(placesPanel.rootView().rows[2].toolTip, "Not available in this window");
+    EXPECT_FALSE(placesPanel.rootView().rows[2].isEnabled);
+}
+
 TEST_F(PanelSessionTest, TheUpButtonOffersTheFolderAboveUnlessSwitchedOff)
 {
     openPanel();

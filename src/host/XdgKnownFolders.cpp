@@ -1,0 +1,142 @@
+#include "host/XdgKnownFolders.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "platform/Files.h"
+
+namespace quarrow {
+namespace {
+
+/// The user-dirs file is a few lines; anything this large is not one.
+constexpr std::uint64_t maxFileSize = 64 * 1024;
+
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+struct Names {
+    std::string_view key;
+    std::string_view fallback;
+};
+
+Names namesOf(KnownFolder folder)
+{
+    switch (folder) {
+    case KnownFolder::desktop:
+        return {"XDG_DESKTOP_DIR", "Desktop"};
+    case KnownFolder::documents:
+        return {"XDG_DOCUMENTS_DIR", "Documents"};
+    case KnownFolder::downloads:
+        return {"XDG_DOWNLOAD_DIR", "Downloads"};
+    case KnownFolder::movies:
+        return {"XDG_VIDEOS_DIR", "Videos"};
+    case KnownFolder::music:
+        return {"XDG_MUSIC_DIR", "Music"};
+    case KnownFolder::pictures:
+        return {"XDG_PICTURES_DIR", "Pictures"};
+    }
+    return {"XDG_DESKTOP_DIR", "Desktop"};
+}
+
+void skipBlanks(std::string_view& text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+}
+
+/// The path a line gives `key`: nothing when the line is about another name or its value has another form.
+std::optional<std::string> valueOf(std::string_view line, std::string_view key, const std::string& home)
+{
+    skipBlanks(line);
+    if (!line.starts_with(key))
+        return std::nullopt;
+    line.remove_prefix(key.size());
+    skipBlanks(line);
+    if (!line.starts_with('='))
+        return std::nullopt;
+    line.remove_prefix(1);
+    skipBlanks(line);
+    if (!line.starts_with('"'))
+        return std::nullopt;
+    line.remove_prefix(1);
+    std::string path;
+    if (line.starts_with("$HOME")) {
+        line.remove_prefix(5);
+        if (!line.empty() && line.front() != '/' && line.front() != '"')
+            return std::nullopt;
+        path = home;
+    } else if (!line.starts_with('/')) {
+        return std::nullopt;
+    }
+    bool closed = false;
+    while (!line.empty()) {
+        char c = line.front();
+        line.remove_prefix(1);
+        if (c == '"') {
+            closed = true;
+            break;
+        }
+        if (c == '\\') {
+            if (line.empty())
+                break;
+            c = line.front();
+            line.remove_prefix(1);
+        }
+        path += c;
+    }
+    if (!closed)
+        return std::nullopt;
+    while (path.size() > 1 && path.ends_with('/'))
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+XdgKnownFolders::XdgKnownFolders(const Files& files, std::string userDirsFile, std::string home)
+    : files(files)
+    , userDirsFile(std::move(userDirsFile))
+    , home(std::move(home))
+{
+    while (this->home.size() > 1 && this->home.ends_with('/'))
+        this->home.pop_back();
+}
+
+XdgKnownFolders XdgKnownFolders::forSession(const Files& files)
+{
+    const auto home = environment("HOME");
+    auto config = environment("XDG_CONFIG_HOME");
+    if (config.empty() || config.front() != '/')
+        config = home + "/.config";
+    return XdgKnownFolders(files, config + "/user-dirs.dirs", home);
+}
+
+std::optional<std::string> XdgKnownFolders::userFolder(KnownFolder folder) const
+{
+    const auto names = namesOf(folder);
+    std::optional<std::string> named;
+    const auto size = files.fileSize(userDirsFile);
+    auto read = size && *size <= maxFileSize ? files.read(userDirsFile) : FileRead::failed("");
+    if (read && read.value) {
+        const std::string_view text(reinterpret_cast<const char*>(read.value->data()), read.value->size());
+        std::size_t start = 0;
+        while (start < text.size()) {
+            auto end = text.find('\n', start);
+            if (end == std::string_view::npos)
+                end = text.size();
+            if (auto value = valueOf(text.substr(start, end - start), names.key, home))
+                named = std::move(value);
+            start = end + 1;
+        }
+    }
+    if (!named)
+        return home.empty() ? std::nullopt : std::optional(home + "/" + std::string(names.fallback));
+    if (*named == home)
+        return std::nullopt;
+    return named;
+}
+
+} // namespace quarrow

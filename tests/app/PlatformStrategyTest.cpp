@@ -1,0 +1,33 @@
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "app/LinuxStrategy.h"
+#include "app/MacStrategy.h"
+#include "sim/World.h"
+#include "values/Place.h"
+
+namespace quarrow {
+namespace {
+
+TEST(PlatformStrategyTest, OnlyTheLinuxStrategyTurnsDownThePlacesWithoutACounterpart)
+{
+    sim::World world;
+    const MacStrategy mac(world.platform());
+    const LinuxStrategy onLinux(world.platform());
+    const std::vector<Place> places{Place::server("nas"), Place::tag("Red"), Place::network(), Place::recents(),
+        Place::shared(), Place::airDrop(), Place::computer()};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.url());
+        EXPECT_EQ(mac.placeUnavailableReason(place), std::nullopt);
+        const bool hasCounterpart = place.kind != Place::Kind::tag && place.kind != Place::Kind::shared
+            && place.kind != Place::Kind::airDrop;
+        EXPECT_EQ(onLinux.placeUnavailableReason(place).has_value(), !hasCounterpart);
+    }
+    EXPECT_EQ(onLinux.placeUnavailableReason(Place::airDrop()), "AirDrop isn’t available on Linux");
+}
+
+} // namespace
+} // namespace quarrow
