@@ -11,8 +11,6 @@
 #include <X11/extensions/XTest.h>
 // clang-format on
 
-#include <poll.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
@@ -20,6 +18,8 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <poll.h>
 
 #include "app/LinuxStrategy.h"
 #include "capture/ClickRouter.h"
@@ -149,8 +149,9 @@ public:
                 return {};
             }
             if (i >= warmUpClicks)
-                ms.push_back(std::chrono::duration<double, std::milli>(received[std::size_t(i)] - posted[std::size_t(i)])
-                                 .count());
+                ms.push_back(
+                    std::chrono::duration<double, std::milli>(received[std::size_t(i)] - posted[std::size_t(i)])
+                        .count());
         }
         reader.reset();
         return ms;
@@ -188,8 +189,7 @@ struct Program {
             *platform, strategy->detector(), store, panel, strategy->navigator(), menus, nullptr});
         tap = std::make_unique<MiddleClickTap>(*taps, bench.logs, bench.runtime,
             [this](EventType type, InputEvent& event) { return router->handle(type, event); });
-        isRunning = tap->start()
-            && bench.runtime.runMainLoopUntil([&] { return taps->isInstalled(); }, seconds(10));
+        isRunning = tap->start() && bench.runtime.runMainLoopUntil([&] { return taps->isInstalled(); }, seconds(10));
     }
 
     std::shared_ptr<CaptureLogSink> log = std::make_shared<CaptureLogSink>();
@@ -246,8 +246,8 @@ int run()
     const double difference = b.median - a.median;
     std::printf("middle-click to a plain window, %d clicks each (after %d to warm up)\n", measuredClicks, warmUpClicks);
     std::printf("  without the program    median %7.3f ms   p90 %7.3f ms\n", a.median, a.p90);
-    std::printf("  behind the taps        median %7.3f ms   p90 %7.3f ms   (%zu decided \"other\")\n", b.median,
-        b.p90, decided);
+    std::printf("  behind the taps        median %7.3f ms   p90 %7.3f ms   (%zu decided \"other\")\n", b.median, b.p90,
+        decided);
     std::printf("  difference of medians  %7.3f ms (limit %.0f ms)\n", difference, allowedMedianMs);
     if (decided < std::size_t(warmUpClicks + measuredClicks)) {
         std::fprintf(stderr, "not every click went through the router's decision\n");

@@ -37,9 +37,8 @@ PanelSession::PanelSession(Dependencies dependencies)
     panel.onPick = lifetime.guard([this](const std::string& url) { pick(url); });
     panel.isAvailable
         = [watched = lifetime.watch(), this](const std::string& url) { return !watched.lock() || isAvailable(url); };
-    panel.whyUnavailable = [watched = lifetime.watch(), this](const std::string& url) {
-        return watched.lock() ? whyUnavailable(url) : std::nullopt;
-    };
+    panel.whyUnavailable = [watched = lifetime.watch(), this](
+                               const std::string& url) { return watched.lock() ? whyUnavailable(url) : std::nullopt; };
     panel.onMove = lifetime.guard([this](const std::string& id, const std::optional<std::string>& groupID, int index) {
         Favorites::move(favorites, id, groupID, index);
         refreshPanel();

@@ -48,7 +48,7 @@ public:
         NetworkShares* shares;
         /// The serial queue navigation runs on.
         Queue& accessibilityQueue;
-        /// Why a place cannot be shown on this desktop: its rows are disabled with that tool tip. Unset: every place can.
+        /// Why a place cannot be shown on this desktop (its rows are disabled with that tool tip); unset: all can.
         std::function<std::optional<std::string>(const Place&)> placeUnavailableReason = {};
     };
 

@@ -71,7 +71,8 @@ std::optional<AXElement> locationBar(const ContextDetector::Ports& ports, const 
             if (text(ports, element, "AXRole") != "AXTextField")
                 return false;
             auto value = text(ports, element, "AXValue");
-            return value && value->starts_with('/');
+            // A folder's path, or the location of a place ("recent:///").
+            return value && (value->starts_with('/') || value->find(":/") != std::string::npos);
         },
         windowSearchBudget);
 }
@@ -127,7 +128,7 @@ void resolveFolder(const ContextDetector::Ports& ports, ContextDetector::Result&
     if (result.folder || !result.window || kindOf(result) != WindowKind::thunar)
         return;
     if (auto bar = locationBar(ports, *result.window))
-        if (auto path = text(ports, *bar, "AXValue"))
+        if (auto path = text(ports, *bar, "AXValue"); path && path->starts_with('/'))
             result.folder = FileURL::fromPath(FileURL::withoutTrailingSlash(*path), true);
 }
 

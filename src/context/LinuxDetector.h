@@ -37,8 +37,8 @@ public:
 /// The kind of a detected window, read back from a result `detect` gave.
 std::optional<WindowKind> kindOf(const ContextDetector::Result& result);
 
-/** The editable text field of `window` that holds an absolute path (a file manager's location bar), breadth first
-    through at most 1500 elements. */
+/** The editable text field of `window` that holds an absolute path or a location URI (a file manager's location
+    bar), breadth first through at most 1500 elements. */
 std::optional<AXElement> locationBar(const ContextDetector::Ports& ports, const AXElement& window);
 
 /// The first element, breadth first from `top` through at most `budget` elements, that `matches`.

@@ -75,7 +75,9 @@ bool enterPath(const NavigationPorts& ports, const AXElement& entry, const std::
 {
     auto& ax = ports.detector.accessibility;
     const auto log = navigateLog(ports);
-    if (auto error = ax.setAttribute(entry, "AXValue", path); error != AXError::success) {
+    // An application that answers late (one starting the backend of a place's location) may still take the text.
+    if (auto error = ax.setAttribute(entry, "AXValue", path);
+        error != AXError::success && error != AXError::cannotComplete) {
         log.error("%{public}s: the location entry took no text (%{public}d)", kind, axErrorCode(error));
         return false;
     }
@@ -182,23 +184,16 @@ void LinuxNavigator::navigateToFolder(const std::string& url, const ContextDetec
 
 void LinuxNavigator::navigateToPlace(const Place& place, const ContextDetector::Result& target)
 {
-    // A place's location goes into the same entry as a folder's path.
+    // A place's location goes into Thunar's location bar as a folder's path does. A GTK chooser that takes local
+    // files only (zenity's) keeps such a location in its entry and shows nothing: choosers are left alone.
     const auto log = navigateLog(ports);
-    const auto kind = LinuxDetector::kindOf(target);
-    if (!kind || !target.window) {
-        log.notice(
-            "No way to move a %{public}s here; left alone | %{public}s", description(target.context), target.details);
+    if (LinuxDetector::kindOf(target) != LinuxDetector::WindowKind::thunar || !target.window) {
+        log.notice("Places cannot be shown in a %{public}s on this desktop; left alone | %{public}s",
+            description(target.context), target.details);
         return;
     }
-    auto location = places.reach(place, ports.clock, log);
-    if (!location)
-        return;
-    if (*kind == LinuxDetector::WindowKind::thunar)
+    if (auto location = places.reach(place, ports.clock, log))
         goInThunar(ports, *location, target);
-    else if (*kind == LinuxDetector::WindowKind::gtkFileChooser)
-        goInFileChooser(ports, *location, target);
-    else
-        log.notice("Places cannot be shown in a %{public}s on this desktop; left alone", description(target.context));
 }
 
 } // namespace quarrow

@@ -11,11 +11,11 @@ namespace quarrow {
     accessibility interface, never through a shell or as keystrokes, so any folder name reaches exactly its folder;
     then the entry is activated and the arrival read back from the window.
 
-    A place goes in the same way, as its location (`LinuxPlaces`), a server's mounted first.
+    A place goes into Thunar's location bar the same way, as its location (`LinuxPlaces`), a server's mounted first.
 
     Both entry points do their work before they return, on the calling queue, for at most a few seconds (and the
-    mount of a server). A window of any other kind, and a place without a location, is left alone with a log line
-    saying why. */
+    mount of a server). A window of any other kind, a place without a location and any place in a file chooser are
+    left alone with a log line saying why. */
 class LinuxNavigator final : public Navigator {
 public:
     /// How long the navigator waits for the entry to take the focus, and for the window to arrive.

@@ -96,8 +96,8 @@ std::optional<std::string> LinuxPlaces::reach(const Place& place, Clock& clock, 
     // The completion may come after the wait gave up: it writes to a status it shares, never to the stack.
     auto status = std::make_shared<std::atomic<int>>(pending);
     const PlistDict options{{mountOption::ui, PlistValue(std::string(mountOption::noUI))}};
-    const int started = mounts->mountURLAsync(*location, options, *completions,
-        [status](int result, std::vector<std::string>) { status->store(result); });
+    const int started = mounts->mountURLAsync(
+        *location, options, *completions, [status](int result, std::vector<std::string>) { status->store(result); });
     if (started != mountStatus::success) {
         log.error("Connecting to the server could not start (%{public}d); left alone", started);
         return std::nullopt;

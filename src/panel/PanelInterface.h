@@ -16,8 +16,8 @@ namespace quarrow {
     sub-panels. The owner builds the items, decides which folders are available and carries out every command; the
     panel only shows and reports. Main queue only.
 
-    The owner sets the `on…` callbacks, `isAvailable` and `whyUnavailable` once, and `upFolder` and `showsFilter` before each `show`.
-    A missing callback means nothing happens. Sub-panels share the root panel's callbacks. */
+    The owner sets the `on…` callbacks, `isAvailable` and `whyUnavailable` once, and `upFolder` and `showsFilter`
+    before each `show`. A missing callback means nothing happens. Sub-panels share the root panel's callbacks. */
 class FolderPanelInterface {
 public:
     using Item = PanelItem;

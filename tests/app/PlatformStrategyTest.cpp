@@ -22,8 +22,8 @@ TEST(PlatformStrategyTest, OnlyTheLinuxStrategyTurnsDownThePlacesWithoutACounter
     for (const auto& place : places) {
         SCOPED_TRACE(place.url());
         EXPECT_EQ(mac.placeUnavailableReason(place), std::nullopt);
-        const bool hasCounterpart = place.kind != Place::Kind::tag && place.kind != Place::Kind::shared
-            && place.kind != Place::Kind::airDrop;
+        const bool hasCounterpart
+            = place.kind != Place::Kind::tag && place.kind != Place::Kind::shared && place.kind != Place::Kind::airDrop;
         EXPECT_EQ(onLinux.placeUnavailableReason(place).has_value(), !hasCounterpart);
     }
     EXPECT_EQ(onLinux.placeUnavailableReason(Place::airDrop()), "AirDrop isn’t available on Linux");

@@ -49,24 +49,15 @@ TEST_F(GtkBookmarksTest, FileBookmarksBecomeTheirFoldersAndOtherLocationsStayAsT
     folder("-n it's \"quoted\" (1) #5 %20 ü");
     folder("two\nlines");
     write(bookmarks,
-        root + "/Projects\n"
-            + root + "/-n%20it's%20%22quoted%22%20(1)%20%235%20%2520%20%C3%BC A label with  spaces\n"
-            + root + "/two%0Alines\r\n"
-            + "\n"
-            + "not a uri at all\n"
-            + root + "/Gone Missing folder\n"
-            + "sftp://me@example.org/srv/data Server data\n"
-            + root + "/Projects/ trailing slash\n"
-            + "file://elsewhere" + plain + " another host\n"
-            + root + "/nul%00byte\n"
-            + root + "/Projects");
-    const auto url = [&](const std::string& path) {
-        return std::optional("file://" + path + "/");
-    };
-    const Items expected{url(plain), "file://" + temp.path().string()
-            + "/-n%20it's%20%22quoted%22%20(1)%20%235%20%2520%20%C3%BC/",
-        "file://" + temp.path().string() + "/two%0Alines/", std::nullopt, "sftp://me@example.org/srv/data",
-        url(plain), std::nullopt, std::nullopt, url(plain)};
+        root + "/Projects\n" + root + "/-n%20it's%20%22quoted%22%20(1)%20%235%20%2520%20%C3%BC A label with  spaces\n"
+            + root + "/two%0Alines\r\n" + "\n" + "not a uri at all\n" + root + "/Gone Missing folder\n"
+            + "sftp://me@example.org/srv/data Server data\n" + root + "/Projects/ trailing slash\n" + "file://elsewhere"
+            + plain + " another host\n" + root + "/nul%00byte\n" + root + "/Projects");
+    const auto url = [&](const std::string& path) { return std::optional("file://" + path + "/"); };
+    const Items expected{url(plain),
+        "file://" + temp.path().string() + "/-n%20it's%20%22quoted%22%20(1)%20%235%20%2520%20%C3%BC/",
+        "file://" + temp.path().string() + "/two%0Alines/", std::nullopt, "sftp://me@example.org/srv/data", url(plain),
+        std::nullopt, std::nullopt, url(plain)};
     EXPECT_EQ(items(), expected);
 }
 

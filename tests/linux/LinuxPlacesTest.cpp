@@ -4,9 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include <gtest/gtest.h>
-
 #include <glib.h>
+#include <gtest/gtest.h>
 
 #include "DesktopSession.h"
 #include "context/AXRead.h"
@@ -168,23 +167,17 @@ TEST_F(LinuxPlacesTest, AThunarWindowShowsEachPlaceWithALocationAndIsLeftAloneFo
     EXPECT_EQ(FileURL::withoutTrailingSlash(thunarLocation(result)), start.path());
 }
 
-TEST_F(LinuxPlacesTest, AGtkFileChooserShowsAPlace)
+TEST_F(LinuxPlacesTest, AGtkFileChooserIsLeftAloneForAPlace)
 {
     ScratchFolder start("Chooser places");
     LaunchedApp zenity({"zenity", "--file-selection", "--filename=" + start.path() + "/"});
     auto result = detectInWindowOf(zenity.pid(), ClickContext::fileDialog);
     ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::gtkFileChooser) << result.details;
 
-    navigator->navigateToPlace(Place::computer(), result);
-    EXPECT_TRUE(log->contains("GTK file chooser: moved to the folder", "Navigate"))
-        << testing::PrintToString(log->messages());
-    // The chooser lists the computer's file system.
-    EXPECT_TRUE(session.waitUntil([&] {
-        return LinuxDetector::findBelow(
-            *ports, *result.window,
-            [&](const AXElement& e) { return AXRead::text(*ax, e, "AXTitle") == "File System"; }, 3000)
-            .has_value();
-    }));
+    navigator->navigateToPlace(Place::recents(), result);
+    const auto lines = log->messages("Navigate");
+    ASSERT_EQ(lines.size(), 1u) << "the chooser is not driven: " << testing::PrintToString(lines);
+    EXPECT_TRUE(lines.front().starts_with("Places cannot be shown in a")) << lines.front();
 }
 
 TEST_F(LinuxPlacesTest, GioMountsWhatGvfsCanReachAndRefusesWhatItCannot)
@@ -192,17 +185,20 @@ TEST_F(LinuxPlacesTest, GioMountsWhatGvfsCanReachAndRefusesWhatItCannot)
     ScratchFolder folder("Archive");
     const auto archive = folder.path() + "/share.tar";
     writeTar(archive);
-    char* escaped = g_uri_escape_string(FileURL::fromPath(archive, false).c_str(), nullptr, FALSE);
+    // GVFS names an archive's mount by its file's URI, escaped as a host and then once more as URI text.
+    char* host = g_uri_escape_string(FileURL::fromPath(archive, false).c_str(), nullptr, FALSE);
+    char* escaped = g_uri_escape_string(host, nullptr, FALSE);
     const std::string url = "archive://" + std::string(escaped) + "/";
     g_free(escaped);
+    g_free(host);
 
     // Refused before anything starts: no completion comes, not even after a later request's.
     bool called = false;
     auto never = [&](int, std::vector<std::string>) { called = true; };
     EXPECT_EQ(mounts.mountURLAsync("nosuchscheme://host/", {}, session.runtime.mainQueue(), never),
         mountStatus::notSupported);
-    EXPECT_EQ(mounts.mountURLAsync("no URL at all", {}, session.runtime.mainQueue(), never),
-        mountStatus::invalidRequest);
+    EXPECT_EQ(
+        mounts.mountURLAsync("no URL at all", {}, session.runtime.mainQueue(), never), mountStatus::invalidRequest);
 
     auto first = mount(url);
     EXPECT_EQ(first.status, mountStatus::success) << testing::PrintToString(log->messages());

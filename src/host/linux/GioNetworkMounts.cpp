@@ -147,8 +147,7 @@ Result mount(const std::string& url, Clock& clock, Duration limit)
     g_object_unref(operation);
     g_object_unref(file);
     // Anything the cancelled operation left behind runs before the context goes.
-    while (g_main_context_iteration(context, FALSE)) {
-    }
+    while (g_main_context_iteration(context, FALSE)) { }
     g_main_context_pop_thread_default(context);
     g_main_context_unref(context);
     return result;
