@@ -4,11 +4,15 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "favorites/StarterSets.h"
 #include "host/HostFiles.h"
+#include "host/RealVolumes.h"
+#include "support/StandIns.h"
 #include "support/TempDir.h"
 
 namespace quarrow {
@@ -45,20 +49,42 @@ protected:
 TEST_F(GtkBookmarksTest, FileBookmarksBecomeTheirFoldersAndOtherLocationsStayAsTheyAre)
 {
     const auto root = "file://" + temp.path().string();
-    const auto plain = folder("Projects");
+    const auto projects = std::optional(root + "/Projects/");
+    const auto hostile = root + "/-n%20it's%20%22quoted%22%20(1)%20%235%20%2520%20%C3%BC/";
+    const auto twoLines = root + "/two%0Alines/";
+    folder("Projects");
     folder("-n it's \"quoted\" (1) #5 %20 ü");
     folder("two\nlines");
-    write(bookmarks,
-        root + "/Projects\n" + root + "/-n%20it's%20%22quoted%22%20(1)%20%235%20%2520%20%C3%BC A label with  spaces\n"
-            + root + "/two%0Alines\r\n" + "\n" + "not a uri at all\n" + root + "/Gone Missing folder\n"
-            + "sftp://me@example.org/srv/data Server data\n" + root + "/Projects/ trailing slash\n" + "file://elsewhere"
-            + plain + " another host\n" + root + "/nul%00byte\n" + root + "/Projects");
-    const auto url = [&](const std::string& path) { return std::optional("file://" + path + "/"); };
-    const Items expected{url(plain),
-        "file://" + temp.path().string() + "/-n%20it's%20%22quoted%22%20(1)%20%235%20%2520%20%C3%BC/",
-        "file://" + temp.path().string() + "/two%0Alines/", std::nullopt, "sftp://me@example.org/srv/data", url(plain),
-        std::nullopt, std::nullopt, url(plain)};
-    EXPECT_EQ(items(), expected);
+    const std::vector<std::pair<std::string, std::optional<std::string>>> lines{
+        {root + "/Projects", projects},
+        {root + "/-n%20it's%20%22quoted%22%20(1)%20%235%20%2520%20%C3%BC A label with  spaces", hostile},
+        {root + "/two%0Alines\r", twoLines},
+        {root + "/Gone%20missing", std::nullopt},
+        {"sftp://me@example.org/srv/data Server data", "sftp://me@example.org/srv/data"},
+        {root + "/Projects/ trailing slash", projects},
+        {"file://elsewhere" + temp.path().string() + "/Projects another host", std::nullopt},
+        {root + "/nul%00byte", std::nullopt},
+        {"", std::nullopt},
+        {"not a uri at all", std::nullopt},
+        {root + "/Projects", projects},
+    };
+    std::string text;
+    Items expected;
+    for (const auto& [line, item] : lines) {
+        text += line + "\n";
+        if (!line.empty() && !line.starts_with("not"))
+            expected.push_back(item);
+    }
+    text.pop_back();
+    write(bookmarks, text);
+    EXPECT_EQ(items(), expected) << "an empty line or one without a URI is no bookmark";
+
+    // A starter set takes the folders, in order, and nothing else.
+    test::DictDefaults defaults;
+    const auto volumes = makeRealVolumes();
+    const GtkBookmarks sidebar(files, bookmarks.string(), fallback.string());
+    EXPECT_EQ(Favorites::sidebarItems(SidebarSection::favorites, {sidebar, defaults, *volumes}),
+        (std::vector<std::string>{*projects, hostile, twoLines, *projects, *projects}));
 }
 
 TEST_F(GtkBookmarksTest, TheOlderFileCountsOnlyWhenTheNewOneIsMissing)
