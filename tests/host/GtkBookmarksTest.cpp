@@ -83,7 +83,7 @@ TEST_F(GtkBookmarksTest, FileBookmarksBecomeTheirFoldersAndOtherLocationsStayAsT
     test::DictDefaults defaults;
     const auto volumes = makeRealVolumes();
     const GtkBookmarks sidebar(files, bookmarks.string(), fallback.string());
-    EXPECT_EQ(Favorites::sidebarItems(SidebarSection::favorites, {sidebar, defaults, *volumes}),
+    EXPECT_EQ(Favorites::sidebarItems(Favorites::SidebarSection::favorites, {sidebar, defaults, *volumes}),
         (std::vector<std::string>{*projects, hostile, twoLines, *projects, *projects}));
 }
 
