@@ -12,9 +12,9 @@ namespace quarrow {
 struct Platform;
 class LinuxNavigator;
 
-/** The strategy of a Linux X11 desktop: detection over the AT-SPI accessibility trees of Thunar windows and GTK 3 file
-    choosers (`LinuxDetector::Reader`, which the detector's ports carry), and the navigator that types a folder into
-   their location entries
+/** The strategy of a Linux X11 desktop: detection over the AT-SPI accessibility trees of file managers' windows, GTK
+    and Qt file dialogs and the window list's desktop (`LinuxDetector::Reader`, which the detector's ports carry), and
+    the navigator that puts a folder into their location fields or asks the file manager for a window
     (`LinuxNavigator`). Everything it needs comes from the platform's ports, which must outlive it. */
 class LinuxStrategy final : public PlatformStrategy {
 public:

@@ -4,6 +4,7 @@
 #include "context/LinuxDetector.h"
 #include "platform/BuildSettings.h"
 #include "platform/Events.h"
+#include "platform/FileManagerService.h"
 #include "platform/KeyCodes.h"
 #include "platform/Log.h"
 #include "values/FileURL.h"
@@ -52,6 +53,14 @@ void pressWithControl(const NavigationPorts& ports, std::string_view keyName)
     }
 }
 
+/// Presses and releases Return, through the event poster.
+void pressReturn(const NavigationPorts& ports)
+{
+    for (bool isDown : {true, false})
+        ports.events.post(
+            EventTapLocation::hid, ports.events.keyboardEvent(EventSourceState::hidSystem, keyCode::returnKey, isDown));
+}
+
 /// The focused text field, once one of process `pid` has the focus.
 std::optional<AXElement> waitForFocusedField(const NavigationPorts& ports, std::int32_t pid)
 {
@@ -59,7 +68,9 @@ std::optional<AXElement> waitForFocusedField(const NavigationPorts& ports, std::
     std::optional<AXElement> field;
     Navigation::pollUntil(ports.clock, LinuxNavigator::focusLimit, [&] {
         auto focused = AXRead::element(ax, ports.detector.systemWide.get(), "AXFocusedUIElement");
-        if (!focused || text(ports, *focused, "AXRole") != "AXTextField")
+        // GTK 4 marks no text as single-line: its entries read as text areas.
+        const auto role = focused ? text(ports, *focused, "AXRole") : std::nullopt;
+        if (role != "AXTextField" && role != "AXTextArea")
             return false;
         auto owner = ax.pid(*focused);
         if (!owner || *owner.value != pid)
@@ -70,8 +81,13 @@ std::optional<AXElement> waitForFocusedField(const NavigationPorts& ports, std::
     return field;
 }
 
-/// Replaces the entry's text with `path` and activates it, as Return would; false, logged, when either fails.
-bool enterPath(const NavigationPorts& ports, const AXElement& entry, const std::string& path, std::string_view kind)
+/// How a field's text is acted on once it holds the path.
+enum class Accept { byActivating, byReturn };
+
+/** Replaces the entry's text with `path` and activates it (its "activate" action, or Return while it has the focus);
+    false, logged, when either fails. */
+bool enterPath(const NavigationPorts& ports, const AXElement& entry, const std::string& path, std::string_view kind,
+    Accept accept = Accept::byActivating)
 {
     auto& ax = ports.detector.accessibility;
     const auto log = navigateLog(ports);
@@ -86,6 +102,10 @@ bool enterPath(const NavigationPorts& ports, const AXElement& entry, const std::
         log.error("%{public}s: the location entry does not hold the path given", kind);
         return false;
     }
+    if (accept == Accept::byReturn) {
+        pressReturn(ports);
+        return true;
+    }
     if (auto error = ax.performAction(entry, "activate"); error != AXError::success) {
         log.error("%{public}s: the location entry could not be activated (%{public}d)", kind, axErrorCode(error));
         return false;
@@ -93,51 +113,71 @@ bool enterPath(const NavigationPorts& ports, const AXElement& entry, const std::
     return true;
 }
 
-void goInThunar(const NavigationPorts& ports, const std::string& path, const ContextDetector::Result& target)
+/// The last name of a path ("/home/alex/Music" → "Music").
+std::string lastName(std::string_view path)
+{
+    path = FileURL::withoutTrailingSlash(path);
+    auto slash = path.rfind('/');
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+void goInFileManager(const NavigationPorts& ports, LinuxDetector::WindowKind kind, const std::string& path,
+    const ContextDetector::Result& target)
 {
     const auto log = navigateLog(ports);
+    const auto name = LinuxDetector::nameOf(kind);
     auto bar = LinuxDetector::locationBar(ports.detector, *target.window);
     if (!bar) {
         // The window shows its path as buttons: Control-L turns the location bar into an entry.
         if (!bringToFront(ports, *target.window)) {
-            log.error("Thunar: the window could not be brought to the front; not moved");
+            log.error("%{public}s: the window could not be brought to the front; not moved", name);
             return;
         }
         pressWithControl(ports, "l");
         bar = waitForFocusedField(ports, target.pid);
     }
     if (!bar) {
-        log.error("Thunar: no location bar found; not moved");
+        log.error("%{public}s: no location bar found; not moved", name);
         return;
     }
-    if (!enterPath(ports, *bar, path, "Thunar"))
+    if (!enterPath(ports, *bar, path, name))
         return;
+    // A location bar that stays an entry comes to show the path; one that turns back into buttons leaves the folder's
+    // name as the window's title.
     const bool arrived = Navigation::pollUntil(ports.clock, LinuxNavigator::arrivalLimit, [&] {
         auto now = LinuxDetector::locationBar(ports.detector, *target.window);
         auto shown = now ? text(ports, *now, "AXValue") : std::nullopt;
-        return shown && isSamePath(*shown, path);
+        if (shown && isSamePath(*shown, path))
+            return true;
+        return kind != LinuxDetector::WindowKind::thunar && !now
+            && text(ports, *target.window, "AXTitle") == lastName(path);
     });
     if (arrived)
-        log.info("Thunar: moved to the folder");
+        log.info("%{public}s: moved to the folder", name);
     else
-        log.error("Thunar: the window did not arrive at the folder in time");
+        log.error("%{public}s: the window did not arrive at the folder in time", name);
 }
 
-void goInFileChooser(const NavigationPorts& ports, const std::string& path, const ContextDetector::Result& target)
+void goInFileChooser(const NavigationPorts& ports, LinuxDetector::WindowKind kind, const std::string& path,
+    const ContextDetector::Result& target)
 {
     const auto log = navigateLog(ports);
+    const auto name = LinuxDetector::nameOf(kind);
     if (!bringToFront(ports, *target.window)) {
-        log.error("GTK file chooser: the dialog could not be brought to the front; not moved");
+        log.error("%{public}s: the dialog could not be brought to the front; not moved", name);
         return;
     }
     // Control-L shows the location entry and gives it the focus.
     pressWithControl(ports, "l");
     auto entry = waitForFocusedField(ports, target.pid);
     if (!entry) {
-        log.error("GTK file chooser: the location entry did not take the focus; not moved");
+        log.error("%{public}s: the location entry did not take the focus; not moved", name);
         return;
     }
-    if (!enterPath(ports, *entry, path + "/", "GTK file chooser"))
+    // GTK 4's entry takes its "activate" action without the chooser acting on it; Return, with the entry focused,
+    // works.
+    if (!enterPath(ports, *entry, path + "/", name,
+            kind == LinuxDetector::WindowKind::gtk4FileChooser ? Accept::byReturn : Accept::byActivating))
         return;
     // Once the chooser shows the folder it empties its location entry.
     const bool arrived = Navigation::pollUntil(ports.clock, LinuxNavigator::arrivalLimit, [&] {
@@ -145,39 +185,115 @@ void goInFileChooser(const NavigationPorts& ports, const std::string& path, cons
         return !value || !value->starts_with(path);
     });
     if (arrived)
-        log.info("GTK file chooser: moved to the folder");
+        log.info("%{public}s: moved to the folder", name);
     else
-        log.error("GTK file chooser: the dialog did not take the folder in time");
+        log.error("%{public}s: the dialog did not take the folder in time", name);
+}
+
+/** A Qt file dialog goes to a folder whose path is its "File name:" field's text when that text is accepted with
+    Return; the field's earlier text is put back once "Look in:" shows the folder. */
+void goInQtDialog(const NavigationPorts& ports, const std::string& path, const ContextDetector::Result& target)
+{
+    const auto log = navigateLog(ports);
+    auto& ax = ports.detector.accessibility;
+    // The field reads a double quote as the start of a quoted file name, and has no escape for one.
+    if (path.find('"') != std::string::npos) {
+        log.error("Qt file dialog: a path with a double quote cannot go through its File name field; not moved");
+        return;
+    }
+    auto fields = LinuxDetector::qtDialogFields(ports.detector, *target.window);
+    if (!fields) {
+        log.error("Qt file dialog: no \"Look in:\" or \"File name:\" field found; not moved");
+        return;
+    }
+    const auto earlier = text(ports, fields->fileName, "AXValue").value_or("");
+    if (!bringToFront(ports, *target.window)) {
+        log.error("Qt file dialog: the dialog could not be brought to the front; not moved");
+        return;
+    }
+    ax.setAttribute(fields->fileName, "AXFocused", true);
+    if (!Navigation::pollUntil(ports.clock, LinuxNavigator::focusLimit,
+            [&] { return AXRead::boolean(ax, fields->fileName, "AXFocused") == true; })) {
+        log.error("Qt file dialog: the File name field did not take the focus; not moved");
+        return;
+    }
+    if (auto error = ax.setAttribute(fields->fileName, "AXValue", path); error != AXError::success) {
+        log.error("Qt file dialog: the File name field took no text (%{public}d)", axErrorCode(error));
+        return;
+    }
+    if (!Navigation::pollUntil(ports.clock, LinuxNavigator::focusLimit,
+            [&] { return text(ports, fields->fileName, "AXValue") == path; })) {
+        log.error("Qt file dialog: the File name field does not hold the path given; not moved");
+        ax.setAttribute(fields->fileName, "AXValue", earlier);
+        return;
+    }
+    pressReturn(ports);
+    const bool arrived = Navigation::pollUntil(ports.clock, LinuxNavigator::arrivalLimit, [&] {
+        auto shown = LinuxDetector::qtLookInPath(ports.detector, *fields);
+        return shown && isSamePath(*shown, path);
+    });
+    ax.setAttribute(fields->fileName, "AXValue", earlier);
+    if (arrived)
+        log.info("Qt file dialog: moved to the folder");
+    else
+        log.error("Qt file dialog: the dialog did not arrive at the folder in time");
+}
+
+void openOnDesktop(const NavigationPorts& ports, FileManagerService* fileManager, const std::string& path)
+{
+    const auto log = navigateLog(ports);
+    if (!fileManager) {
+        log.error("Desktop: no file manager service to open the folder with; nothing opened");
+        return;
+    }
+    // The folder goes again through the URL encoder, so every byte of its name arrives as itself.
+    if (fileManager->showFolders({FileURL::fromPath(FileURL::withoutTrailingSlash(path), true)}))
+        log.info("Desktop: asked the file manager to open the folder");
+    else
+        log.error("Desktop: the file manager did not open the folder");
 }
 
 } // namespace
 
-LinuxNavigator::LinuxNavigator(const ContextDetector::Ports& ports, EventTaps& events, Clock& clock, LinuxPlaces places)
+LinuxNavigator::LinuxNavigator(const ContextDetector::Ports& ports, EventTaps& events, Clock& clock, LinuxPlaces places,
+    FileManagerService* fileManager)
     : ports{ports, events, clock}
     , places(places)
+    , fileManager(fileManager)
 {
 }
 
 void LinuxNavigator::navigateToFolder(const std::string& url, const ContextDetector::Result& target)
 {
     const auto log = navigateLog(ports);
+    auto path = FileURL::path(url);
+    if (!path) {
+        log.error("Not a file URL; nothing moved | %{private}s", url);
+        return;
+    }
+    if (target.context == ClickContext::desktop) {
+        openOnDesktop(ports, fileManager, *path);
+        return;
+    }
     const auto kind = LinuxDetector::kindOf(target);
     if (!kind || !target.window) {
         log.notice(
             "No way to move a %{public}s here; left alone | %{public}s", description(target.context), target.details);
         return;
     }
-    auto path = FileURL::path(url);
-    if (!path) {
-        log.error("Not a file URL; nothing moved | %{private}s", url);
-        return;
-    }
     switch (*kind) {
     case LinuxDetector::WindowKind::thunar:
-        goInThunar(ports, *path, target);
+    case LinuxDetector::WindowKind::nautilus:
+    case LinuxDetector::WindowKind::nemo:
+    case LinuxDetector::WindowKind::pcmanfm:
+        goInFileManager(ports, *kind, *path, target);
         return;
     case LinuxDetector::WindowKind::gtkFileChooser:
-        goInFileChooser(ports, *path, target);
+    case LinuxDetector::WindowKind::gtk4FileChooser:
+        goInFileChooser(ports, *kind, *path, target);
+        return;
+    case LinuxDetector::WindowKind::qtFileDialog:
+        goInQtDialog(ports, *path, target);
         return;
     }
 }
@@ -193,7 +309,7 @@ void LinuxNavigator::navigateToPlace(const Place& place, const ContextDetector::
         return;
     }
     if (auto location = places.reach(place, ports.clock, log))
-        goInThunar(ports, *location, target);
+        goInFileManager(ports, LinuxDetector::WindowKind::thunar, *location, target);
 }
 
 } // namespace quarrow

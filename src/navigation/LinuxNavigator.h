@@ -6,10 +6,14 @@
 
 namespace quarrow {
 
-/** The navigator of the Linux strategy: Thunar windows through their location bar, GTK 3 file choosers through
-    their location entry (opened with Control-L). The path goes in as the entry's whole text through the
-    accessibility interface, never through a shell or as keystrokes, so any folder name reaches exactly its folder;
-    then the entry is activated and the arrival read back from the window.
+class FileManagerService;
+
+/** The navigator of the Linux strategy: file managers' windows (Thunar, Nautilus, Nemo, PCManFM) through their
+    location bar, GTK 3 and GTK 4 file choosers through their location entry (opened with Control-L), Qt file dialogs
+    through their "File name:" field accepted with Return. The path goes in as the field's whole text through the
+    accessibility interface, never through a shell or as keystrokes, so any folder name reaches exactly its folder
+    (but for a double quote, which a Qt dialog's field cannot carry); then the field is activated and the arrival read
+    back from the window. A pick on the desktop asks the file manager service for a new window at the folder.
 
     A place goes into Thunar's location bar the same way, as its location (`LinuxPlaces`), a server's mounted first.
 
@@ -22,8 +26,10 @@ public:
     static constexpr Duration focusLimit = seconds(2);
     static constexpr Duration arrivalLimit = seconds(4);
 
-    /// The ports must outlive the navigator; `places` reaches the places (by default: servers cannot be reached).
-    LinuxNavigator(const ContextDetector::Ports& ports, EventTaps& events, Clock& clock, LinuxPlaces places = {});
+    /** The ports must outlive the navigator; `places` reaches the places (by default: servers cannot be reached);
+        without a file manager service desktop picks open nothing. */
+    LinuxNavigator(const ContextDetector::Ports& ports, EventTaps& events, Clock& clock, LinuxPlaces places = {},
+        FileManagerService* fileManager = nullptr);
     LinuxNavigator(const LinuxNavigator&) = delete;
     LinuxNavigator& operator=(const LinuxNavigator&) = delete;
 
@@ -33,6 +39,7 @@ public:
 private:
     NavigationPorts ports;
     LinuxPlaces places;
+    FileManagerService* fileManager;
 };
 
 } // namespace quarrow

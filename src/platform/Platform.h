@@ -7,6 +7,7 @@ class ApplicationInfo;
 class DefaultsSystem;
 class Dialogs;
 class EventTaps;
+class FileManagerService;
 class Files;
 class FinderSidebar;
 class InputState;
@@ -61,6 +62,8 @@ struct Platform {
     ApplicationInfo* application = nullptr;
     /// Alerts and Open/Save panels.
     Dialogs* dialogs = nullptr;
+    /// The file manager asked to open windows at folders (desktop picks on Linux).
+    FileManagerService* fileManager = nullptr;
 };
 
 } // namespace quarrow

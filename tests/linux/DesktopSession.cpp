@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include <fcntl.h>
+#include <gio/gio.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include "host/linux/X11WindowList.h"
 
@@ -14,19 +17,41 @@ extern char** environ;
 
 namespace quarrow::test {
 
-LaunchedApp::LaunchedApp(const std::vector<std::string>& argv)
+LaunchedApp::LaunchedApp(const std::vector<std::string>& argv, bool capturesOutput)
 {
     std::vector<char*> args;
     for (const auto& arg : argv)
         args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
+    int ends[2] = {-1, -1};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (capturesOutput && ::pipe2(ends, O_CLOEXEC) == 0) {
+        posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+        ::fcntl(ends[0], F_SETFL, O_NONBLOCK);
+        outputPipe = ends[0];
+    }
     pid_t child = 0;
-    if (posix_spawnp(&child, args[0], nullptr, nullptr, args.data(), environ) == 0)
+    if (posix_spawnp(&child, args[0], &actions, nullptr, args.data(), environ) == 0)
         processId = child;
+    posix_spawn_file_actions_destroy(&actions);
+    if (ends[1] >= 0)
+        ::close(ends[1]);
+}
+
+const std::string& LaunchedApp::output()
+{
+    char buffer[4096];
+    ssize_t count = 0;
+    while (outputPipe >= 0 && (count = ::read(outputPipe, buffer, sizeof buffer)) > 0)
+        written.append(buffer, static_cast<std::size_t>(count));
+    return written;
 }
 
 LaunchedApp::~LaunchedApp()
 {
+    if (outputPipe >= 0)
+        ::close(outputPipe);
     if (processId <= 0)
         return;
     ::kill(processId, SIGTERM);
@@ -70,6 +95,27 @@ std::optional<XWindowId> DesktopSession::waitForWindow(std::int32_t pid)
         return false;
     });
     return found;
+}
+
+std::unique_ptr<LaunchedApp> DesktopSession::startThunarService()
+{
+    auto thunar = std::make_unique<LaunchedApp>(std::vector<std::string>{"thunar", "--daemon"});
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus)
+        return thunar;
+    waitUntil([&] {
+        GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+            "org.freedesktop.DBus", "GetConnectionUnixProcessID", g_variant_new("(s)", "org.freedesktop.FileManager1"),
+            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+        if (!reply)
+            return false;
+        guint32 owner = 0;
+        g_variant_get(reply, "(u)", &owner);
+        g_variant_unref(reply);
+        return static_cast<std::int32_t>(owner) == thunar->pid();
+    });
+    g_object_unref(bus);
+    return thunar;
 }
 
 ScratchFolder::ScratchFolder(const std::string& leafName)

@@ -17,16 +17,21 @@ namespace quarrow::test {
     X11 session tests/linux/x11-session set up. */
 class LaunchedApp final {
 public:
-    /// Starts `argv[0]` found on the PATH; a pid of 0 when it cannot be started.
-    explicit LaunchedApp(const std::vector<std::string>& argv);
+    /** Starts `argv[0]` found on the PATH; a pid of 0 when it cannot be started. With `capturesOutput` its standard
+        output goes to a pipe `output` reads. */
+    explicit LaunchedApp(const std::vector<std::string>& argv, bool capturesOutput = false);
     ~LaunchedApp();
     LaunchedApp(const LaunchedApp&) = delete;
     LaunchedApp& operator=(const LaunchedApp&) = delete;
 
     std::int32_t pid() const { return processId; }
+    /// Everything the application wrote to its standard output so far; never blocks.
+    const std::string& output();
 
 private:
     std::int32_t processId = 0;
+    int outputPipe = -1;
+    std::string written;
 };
 
 /** What every test of the desktop needs: the real runtime (its main loop runs the taps' callbacks), a log, and a
@@ -41,6 +46,11 @@ public:
 
     /// The frontmost listed window of `pid`, once one is shown.
     std::optional<XWindowId> waitForWindow(std::int32_t pid);
+
+    /** Starts Thunar as the session's file manager service and waits until it owns
+        `org.freedesktop.FileManager1`, so that a request to the service reaches Thunar, whichever other file
+        managers the bus could start. Ended with the value. */
+    std::unique_ptr<LaunchedApp> startThunarService();
 
     RealRuntime runtime;
     LogHub logs;

@@ -19,6 +19,7 @@
 #include "host/RealUuid.h"
 #include "host/RealVolumes.h"
 #include "host/linux/AtspiAccessibility.h"
+#include "host/linux/DBusFileManager.h"
 #include "host/linux/X11EventTaps.h"
 #include "host/linux/X11InputState.h"
 #include "host/linux/X11Screens.h"
@@ -42,6 +43,12 @@ public:
     bool isShowing() const override { return false; }
 };
 
+Platform withFileManager(Platform platform, FileManagerService* fileManager)
+{
+    platform.fileManager = fileManager;
+    return platform;
+}
+
 /** The program's click path on a real X11 desktop: the X11 taps, the program's middle-click tap, the click router
     with the Linux strategy, a headless panel and one favorite folder (with a hostile name). Clicks come from a
     connection of the "user" through XTest, as hardware would make them. */
@@ -49,12 +56,13 @@ class LinuxRouterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(user && ax && taps);
+        ASSERT_TRUE(user && ax && taps && fileManager);
         session.logs.addSink(log);
         session.logs.setShowsPrivate(true);
         defaults.set(AppSettings::middleClick, PlistValue(true));
         defaults.set(AppSettings::worksInFinder, PlistValue(true));
         defaults.set(AppSettings::worksInDialogs, PlistValue(true));
+        defaults.set(AppSettings::worksOnDesktop, PlistValue(true));
         std::filesystem::create_directory(target);
         store.save({FavoriteEntry::folder(Favorite{"f-target", target, std::nullopt, std::nullopt, std::nullopt})});
         ASSERT_TRUE(tap.start());
@@ -85,11 +93,15 @@ protected:
     X11WindowList windowList{*session.x11};
     X11Workspace workspace{*session.x11};
     HostFiles files;
-    Platform platform{session.runtime, defaults, notifications, localizer, session.logs, *system, *volumes, *uuids, *ax,
-        *taps, input, screens, windowList, workspace, files};
+    std::unique_ptr<DBusFileManager> fileManager = DBusFileManager::open(session.logs);
+    Platform platform = withFileManager({session.runtime, defaults, notifications, localizer, session.logs, *system,
+                                            *volumes, *uuids, *ax, *taps, input, screens, windowList, workspace, files},
+        fileManager.get());
     LinuxStrategy strategy{platform};
     ScratchFolder start{"Router start"};
     std::string target = start.path() + "/-n it's \"quoted\" (1)";
+    /// A Qt file dialog's File name field cannot carry a double quote.
+    std::string targetWithoutDoubleQuote = start.path() + "/-n it's (1) line\nbreak";
     MemoryFavoritesStore store;
     HeadlessPanel panel;
     NoContextMenus menus;
@@ -128,6 +140,64 @@ TEST_F(LinuxRouterTest, AMiddleClickInThunarOpensThePanelAndThePickMovesThatWind
     EXPECT_EQ(FileURL::withoutTrailingSlash(AXRead::text(*ax, *bar, "AXValue").value_or("")), target);
 }
 
+TEST_F(LinuxRouterTest, AMiddleClickInAQtFileDialogOpensThePanelAndThePickMovesThatDialog)
+{
+    std::filesystem::create_directory(targetWithoutDoubleQuote);
+    store.save(
+        {FavoriteEntry::folder(Favorite{"f-qt", targetWithoutDoubleQuote, std::nullopt, std::nullopt, std::nullopt})});
+    LaunchedApp dialog({QT_FILE_DIALOG, start.path()});
+    auto window = session.waitForWindow(dialog.pid());
+    ASSERT_TRUE(window);
+    auto client = session.x11->rootRect(*window);
+    ASSERT_TRUE(client);
+    // Inside the list of files, left of its middle: the dialog's sidebar lies further left.
+    const Point inFiles = session.x11->toGlobal(client->minX() + client->size.width * 0.45, client->midY());
+    ASSERT_TRUE(session.waitUntil(
+        [&] { return ContextDetector::detect(strategy.detector(), inFiles).context == ClickContext::fileDialog; }));
+
+    middleClick(inFiles);
+    ASSERT_TRUE(session.waitUntil([&] { return panel.isShowingAny(); }))
+        << testing::PrintToString(log->messages("Router"));
+    EXPECT_TRUE(log->contains("Middle-click → Open/Save dialog | folder: " + start.path(), "Router"))
+        << testing::PrintToString(log->messages("Router"));
+    ASSERT_FALSE(panel.rootView().rows.empty());
+    ASSERT_TRUE(panel.pickRow(panel.rootView().rows.front().title));
+
+    ASSERT_TRUE(session.waitUntil([&] { return log->contains("Qt file dialog: moved to the folder", "Navigate"); }))
+        << testing::PrintToString(log->messages());
+    auto application = ax->application(dialog.pid());
+    auto front = AXRead::element(*ax, application, "AXFocusedWindow");
+    ASSERT_TRUE(front);
+    auto fields = LinuxDetector::qtDialogFields(strategy.detector(), *front);
+    ASSERT_TRUE(fields);
+    EXPECT_EQ(LinuxDetector::qtLookInPath(strategy.detector(), *fields), targetWithoutDoubleQuote);
+}
+
+TEST_F(LinuxRouterTest, AMiddleClickOnTheRootWindowOpensThePanelAndThePickOpensAThunarWindowThere)
+{
+    auto thunar = session.startThunarService();
+    middleClick({1279, 799});
+    ASSERT_TRUE(session.waitUntil([&] { return panel.isShowingAny(); }))
+        << testing::PrintToString(log->messages("Router"));
+    EXPECT_TRUE(log->contains("Middle-click → desktop", "Router")) << testing::PrintToString(log->messages("Router"));
+    ASSERT_TRUE(panel.pickRow(panel.rootView().rows.front().title));
+
+    EXPECT_TRUE(session.waitUntil(
+        [&] {
+            for (const auto& shown : windowList.onScreenWindows().value_or(std::vector<WindowInfo>{})) {
+                if (shown.ownerPid != thunar->pid())
+                    continue;
+                auto front = AXRead::element(*ax, ax->application(*shown.ownerPid), "AXFocusedWindow");
+                auto bar = front ? LinuxDetector::locationBar(strategy.detector(), *front) : std::nullopt;
+                if (bar && FileURL::withoutTrailingSlash(AXRead::text(*ax, *bar, "AXValue").value_or("")) == target)
+                    return true;
+            }
+            return false;
+        },
+        seconds(30)))
+        << testing::PrintToString(log->messages());
+}
+
 TEST_F(LinuxRouterTest, AMiddleClickOnAWindowThatIsNotAFileWindowReachesItUnchanged)
 {
     Display* display = session.x11->display();
@@ -144,8 +214,14 @@ TEST_F(LinuxRouterTest, AMiddleClickOnAWindowThatIsNotAFileWindowReachesItUnchan
     }));
     auto frame = session.x11->rootRect(plain);
     ASSERT_TRUE(frame);
+    // Listed where it is: until then the point is bare desktop to the detector, and a click there opens the panel.
+    const Point inPlain{frame->minX() + 120, frame->minY() + 80};
+    ASSERT_TRUE(session.waitUntil([&] {
+        auto under = windowList.windowAt(session.x11->toGlobal(inPlain.x, inPlain.y));
+        return under && under->number == plain;
+    }));
 
-    middleClick({frame->minX() + 120, frame->minY() + 80});
+    middleClick(inPlain);
     std::vector<XEvent> received;
     ASSERT_TRUE(session.waitUntil([&] {
         while (XPending(display) > 0) {

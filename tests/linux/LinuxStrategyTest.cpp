@@ -10,9 +10,12 @@
 #include "host/RealSystemInfo.h"
 #include "host/RealVolumes.h"
 #include "host/linux/AtspiAccessibility.h"
+#include "host/linux/DBusFileManager.h"
 #include "host/linux/X11EventTaps.h"
+#include "host/linux/X11WindowList.h"
 #include "host/linux/X11Workspace.h"
 #include "navigation/LinuxNavigator.h"
+#include "platform/KeyCodes.h"
 #include "platform/Localization.h"
 #include "values/FileURL.h"
 
@@ -42,7 +45,10 @@ protected:
         systemWide = std::make_unique<ContextDetector::SystemWideElement>(*ax, session.runtime);
         ports = std::make_unique<ContextDetector::Ports>(
             ContextDetector::Ports{*ax, *workspace, nullptr, *folderInfo, session.logs, *systemWide, &reader});
-        navigator = std::make_unique<LinuxNavigator>(*ports, *taps, session.runtime.clock());
+        fileManager = DBusFileManager::open(session.logs);
+        ASSERT_TRUE(fileManager);
+        navigator = std::make_unique<LinuxNavigator>(
+            *ports, *taps, session.runtime.clock(), LinuxPlaces{}, fileManager.get());
     }
 
     std::optional<std::string> text(const AXElement& element, const char* name)
@@ -69,12 +75,13 @@ protected:
         return result;
     }
 
-    /// Sub-folders of `parent` with the hostile names, each holding a file named after its index.
-    std::vector<std::string> makeTargets(const std::string& parent)
+    /// Sub-folders of `parent` with the names, each holding a file named after its index.
+    std::vector<std::string> makeTargets(
+        const std::string& parent, const std::vector<std::string>& names = hostileNames)
     {
         std::vector<std::string> paths;
-        for (std::size_t i = 0; i < hostileNames.size(); ++i) {
-            paths.push_back(parent + "/" + hostileNames[i]);
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            paths.push_back(parent + "/" + names[i]);
             std::filesystem::create_directory(paths.back());
             std::ofstream(paths.back() + "/inside-" + std::to_string(i) + ".txt") << "x";
         }
@@ -91,7 +98,9 @@ protected:
     std::unique_ptr<X11Workspace> workspace;
     std::unique_ptr<FolderInfoContext> folderInfo;
     std::unique_ptr<ContextDetector::SystemWideElement> systemWide;
-    LinuxDetector::Reader reader;
+    X11WindowList windowList{*session.x11};
+    LinuxDetector::Reader reader{&windowList};
+    std::unique_ptr<DBusFileManager> fileManager;
     std::unique_ptr<ContextDetector::Ports> ports;
     std::unique_ptr<LinuxNavigator> navigator;
 };
@@ -117,6 +126,28 @@ TEST_F(LinuxStrategyTest, AThunarWindowIsDetectedWithItsFolderAndMovedToFoldersW
         auto bar = LinuxDetector::locationBar(*ports, *result.window);
         ASSERT_TRUE(bar);
         EXPECT_EQ(FileURL::withoutTrailingSlash(text(*bar, "AXValue").value_or("")), target);
+    }
+}
+
+TEST_F(LinuxStrategyTest, ANemoWindowIsDetectedAndMovedToFoldersWithHostileNames)
+{
+    ScratchFolder start("Nemo start");
+    const auto targets = makeTargets(start.path());
+    LaunchedApp nemo({"nemo", start.path()});
+    auto result = detectInWindowOf(nemo.pid(), ClickContext::finderWindow);
+    ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::nemo) << result.details;
+
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        log->clear();
+        navigator->navigateToFolder(FileURL::fromPath(targets[i], true), result);
+        EXPECT_TRUE(log->contains("Nemo: moved to the folder", "Navigate")) << testing::PrintToString(log->messages());
+        // The window lists the folder's one file.
+        const std::string inside = "inside-" + std::to_string(i) + ".txt";
+        EXPECT_TRUE(session.waitUntil([&] {
+            return LinuxDetector::findBelow(
+                *ports, *result.window, [&](const AXElement& e) { return text(e, "AXTitle") == inside; }, 3000)
+                .has_value();
+        })) << hostileNames[i];
     }
 }
 
@@ -162,8 +193,96 @@ TEST_F(LinuxStrategyTest, OtherWindowsAreNotDrivenAndTheClickIsLeftAlone)
     EXPECT_FALSE(LinuxDetector::kindOf(result));
     navigator->navigateToFolder(FileURL::fromPath("/tmp", true), result);
     EXPECT_TRUE(log->contains("left alone", "Navigate")) << testing::PrintToString(log->messages());
-    // Nothing is under the bare root window.
-    EXPECT_EQ(ContextDetector::detect(*ports, {1279, 799}).context, ClickContext::other);
+}
+
+TEST_F(LinuxStrategyTest, AQtFileDialogIsDetectedWithItsFolderAndMovedToFoldersWithHostileNames)
+{
+    ScratchFolder start("Qt start");
+    // A double quote is left out: the dialog's File name field cannot carry one (see below).
+    const auto targets = makeTargets(start.path(), {"-n it's (1) [x]", "two  spaces; $HOME `x` *", "line\nbreak"});
+    LaunchedApp dialog({QT_FILE_DIALOG, start.path()}, true);
+    auto result = detectInWindowOf(dialog.pid(), ClickContext::fileDialog);
+    ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::qtFileDialog) << result.details;
+    ASSERT_TRUE(result.folder) << result.details;
+    EXPECT_TRUE(Navigation::isSameFolder(*result.folder, FileURL::fromPath(start.path(), true))) << *result.folder;
+    auto fields = LinuxDetector::qtDialogFields(*ports, *result.window);
+    ASSERT_TRUE(fields);
+    // A name the user typed is back in the field once the dialog moved.
+    ASSERT_EQ(ax->setAttribute(fields->fileName, "AXValue", std::string("draft.txt")), AXError::success);
+
+    for (const auto& target : targets) {
+        log->clear();
+        navigator->navigateToFolder(FileURL::fromPath(target, true), result);
+        EXPECT_TRUE(log->contains("Qt file dialog: moved to the folder", "Navigate"))
+            << testing::PrintToString(log->messages());
+        EXPECT_EQ(LinuxDetector::qtLookInPath(*ports, *fields), target);
+        EXPECT_EQ(text(fields->fileName, "AXValue"), "draft.txt");
+    }
+
+    // A path with a double quote is refused and the dialog stays where it is.
+    log->clear();
+    const auto quoted = makeTargets(start.path(), {"say \"hi\""}).front();
+    navigator->navigateToFolder(FileURL::fromPath(quoted, true), result);
+    EXPECT_TRUE(log->contains("double quote", "Navigate")) << testing::PrintToString(log->messages());
+    EXPECT_EQ(LinuxDetector::qtLookInPath(*ports, *fields), targets.back());
+
+    // The dialog accepts a file in the folder it went to: its own answer names that folder.
+    ASSERT_EQ(ax->setAttribute(fields->fileName, "AXValue", std::string("picked.txt")), AXError::success);
+    ASSERT_EQ(ax->setAttribute(fields->fileName, "AXFocused", true), AXError::success);
+    ASSERT_TRUE(session.waitUntil([&] { return AXRead::boolean(*ax, fields->fileName, "AXFocused") == true; }));
+    for (bool isDown : {true, false})
+        taps->post(EventTapLocation::hid, taps->keyboardEvent(EventSourceState::hidSystem, keyCode::returnKey, isDown));
+    EXPECT_TRUE(session.waitUntil([&] { return dialog.output() == targets.back() + "/picked.txt\n"; }))
+        << dialog.output();
+}
+
+TEST_F(LinuxStrategyTest, AGtk4FileChooserIsToldApartAndMovedToAFolder)
+{
+    ScratchFolder start("GTK 4 start");
+    const auto targets = makeTargets(start.path(), {"-n it's \"quoted\" (4)"});
+    LaunchedApp chooser({GTK4_FILE_CHOOSER, start.path()});
+    auto result = detectInWindowOf(chooser.pid(), ClickContext::fileDialog);
+    ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::gtk4FileChooser) << result.details;
+
+    navigator->navigateToFolder(FileURL::fromPath(targets.front(), true), result);
+    EXPECT_TRUE(log->contains("GTK 4 file chooser: moved to the folder", "Navigate"))
+        << testing::PrintToString(log->messages());
+    // The chooser's path bar ends with a button for the folder (GTK 4 puts no file names on the bus).
+    EXPECT_TRUE(session.waitUntil([&] {
+        return LinuxDetector::findBelow(
+            *ports, *result.window, [&](const AXElement& e) { return text(e, "AXTitle") == "-n it's \"quoted\" (4)"; },
+            3000)
+            .has_value();
+    }));
+}
+
+TEST_F(LinuxStrategyTest, APickOnTheRootWindowOpensANewThunarWindowAtTheFolder)
+{
+    ScratchFolder start("Desktop pick");
+    const auto target = makeTargets(start.path(), {"-n it's \"quoted\" (1) 100%20 #x"}).front();
+    auto thunar = session.startThunarService();
+    auto result = ContextDetector::detect(*ports, {1279, 799});
+    ASSERT_EQ(result.context, ClickContext::desktop) << result.details;
+
+    navigator->navigateToFolder(FileURL::fromPath(target, true), result);
+    EXPECT_TRUE(log->contains("Desktop: asked the file manager to open the folder", "Navigate"))
+        << testing::PrintToString(log->messages());
+    // Thunar shows a new window whose location bar holds exactly the folder.
+    EXPECT_TRUE(session.waitUntil(
+        [&] {
+            for (const auto& window : windowList.onScreenWindows().value_or(std::vector<WindowInfo>{})) {
+                if (window.ownerPid != thunar->pid())
+                    continue;
+                auto application = ax->application(*window.ownerPid);
+                auto front = AXRead::element(*ax, application, "AXFocusedWindow");
+                auto bar = front ? LinuxDetector::locationBar(*ports, *front) : std::nullopt;
+                if (bar && FileURL::withoutTrailingSlash(text(*bar, "AXValue").value_or("")) == target)
+                    return true;
+            }
+            return false;
+        },
+        seconds(30)))
+        << testing::PrintToString(log->messages());
 }
 
 } // namespace

@@ -356,6 +356,40 @@ public:
             else
                 g_object_unref(window);
         }
+        if (!found)
+            found = activeWindowByName(app);
+        return found;
+    }
+
+    /** For applications that mark no top-level active (GTK 4): the visible top-level named like the active X window,
+        when that window is the application's; a new reference, or null. */
+    AtspiAccessible* activeWindowByName(AtspiAccessible* app)
+    {
+        auto active = workspace.activeWindow();
+        if (!active)
+            return nullptr;
+        auto pid = x11.number(*active, "_NET_WM_PID");
+        GError* error = nullptr;
+        if (!pid
+            || static_cast<std::int32_t>(*pid)
+                != static_cast<std::int32_t>(atspi_accessible_get_process_id(app, &error))
+            || error) {
+            if (error)
+                g_error_free(error);
+            return nullptr;
+        }
+        auto title = x11.text(*active, "_NET_WM_NAME");
+        if (!title)
+            title = x11.text(*active, "WM_NAME");
+        AXError failure = AXError::success;
+        AtspiAccessible* found = nullptr;
+        for (auto* window : children(app, 0, 256, failure)) {
+            if (!found && title && takeText(atspi_accessible_get_name(window, nullptr)) == title
+                && hasState(window, ATSPI_STATE_VISIBLE))
+                found = window;
+            else
+                g_object_unref(window);
+        }
         return found;
     }
 
@@ -374,7 +408,10 @@ public:
             }
             AtspiStateSet* states = atspi_accessible_get_state_set(current);
             const bool isFocused = states && atspi_state_set_contains(states, ATSPI_STATE_FOCUSED);
-            const bool isShown = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+            // GTK 4 marks some of what it shows as visible only.
+            const bool isShown = states
+                && (atspi_state_set_contains(states, ATSPI_STATE_SHOWING)
+                    || atspi_state_set_contains(states, ATSPI_STATE_VISIBLE));
             const bool managesRows = states && atspi_state_set_contains(states, ATSPI_STATE_MANAGES_DESCENDANTS);
             if (states)
                 g_object_unref(states);
@@ -433,8 +470,9 @@ public:
 AXResult<AXElement> AtspiAccessibility::Impl::hitTest(const AtspiRef& root, Point point)
 {
     AtspiAccessible* app = nullptr;
+    std::optional<WindowInfo> window;
     if (root.isSystemWide) {
-        auto window = windows.windowAt(point);
+        window = windows.windowAt(point);
         if (!window || !window->ownerPid)
             return fail(AXError::noValue);
         app = applicationOf(*window->ownerPid);
@@ -459,6 +497,21 @@ AXResult<AXElement> AtspiAccessibility::Impl::hitTest(const AtspiRef& root, Poin
         } else {
             g_object_unref(window);
         }
+    }
+    if (!top && window) {
+        // GTK 4 gives its elements' places relative to their window (and marks its top-levels visible, not showing):
+        // the top-level is the visible one named like the X window under the point, and the hit goes no deeper.
+        for (auto* candidate : children(app, 0, 256, failure)) {
+            auto name = takeText(atspi_accessible_get_name(candidate, nullptr));
+            if (!top && name && name == window->name && hasState(candidate, ATSPI_STATE_VISIBLE))
+                top = candidate;
+            else
+                g_object_unref(candidate);
+        }
+        g_object_unref(app);
+        if (!top)
+            return fail(failure == AXError::success ? AXError::noValue : failure);
+        return ok(wrap(top));
     }
     g_object_unref(app);
     if (!top)

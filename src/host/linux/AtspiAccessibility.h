@@ -28,7 +28,9 @@ namespace quarrow {
     "activate" the element has; any other name is performed when the element has an action of exactly that name.
 
     The hit test from the system-wide element takes the X window under the point, its process's accessible
-    application, that application's top-level element under the point, then the deepest element under the point.
+    application, that application's top-level element under the point, then the deepest element under the point. A
+    GTK 4 application reports its elements' places relative to their window: there the hit is the top-level element
+    named like the X window under the point.
     AT-SPI has one time-out for every call: a time-out set on an element applies to the calls on that element, the
     one set on the system-wide element to all others. Calls from several queues are carried out one at a time. */
 class AtspiAccessibility final : public Accessibility {
