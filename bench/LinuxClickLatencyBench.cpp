@@ -4,7 +4,8 @@
 // one run: the same clicks on the same plain window first with no taps, then with the taps, the middle-click tap,
 // the router and the strategy running. Each click goes from a second connection through XTest, as hardware would;
 // the time is from posting the press to the window reading its ButtonPress. Prints the median and the 90th
-// percentile of both, and their difference; fails when the medians differ by 5 ms or more.
+// percentile of both, their difference, and the clicks whose press or release never reached the window; fails when
+// the medians differ by 5 ms or more, or when a release went missing behind the taps.
 
 // clang-format off
 #include <X11/Xlib.h>
@@ -157,9 +158,9 @@ public:
             const bool pressArrived
                 = runtime.runMainLoopUntil([&] { return presses.load() > pressesBefore; }, releaseLimit);
             if (!runtime.runMainLoopUntil([&] { return releases.load() > releasesBefore; }, releaseLimit)) {
-                // The release was lost on the way: a decision replayed before the release reached the taps leaves
-                // the replayed press without one, and the XTest device's button down (which drops the next press
-                // from the same device). Let go of it so the next click starts clean.
+                // The release was lost on the way: the window holds a press without one, and the XTest device's
+                // button may be down (which drops the next press from the same device). Let go of it so the next
+                // click starts clean.
                 ++lostReleases;
                 post(false);
                 runtime.runMainLoopUntil([&] { return releases.load() > releasesBefore; }, releaseLimit);
@@ -290,7 +291,9 @@ int run()
         b.p90, bench.lostPresses, bench.lostReleases);
     std::printf("  router decisions \"other\": %zu\n", decided);
     std::printf("  difference of medians  %7.3f ms (limit %.0f ms)\n", difference, allowedMedianMs);
-    return difference < allowedMedianMs ? 0 : 1;
+    if (bench.lostReleases > 0)
+        std::printf("  FAILED: %d releases behind the taps never reached the window\n", bench.lostReleases);
+    return difference < allowedMedianMs && bench.lostReleases == 0 ? 0 : 1;
 }
 
 } // namespace

@@ -203,6 +203,80 @@ TEST_F(X11EventTapsTest, TheProgramsTapKeepsAMiddleClickAndReplaysItAsItsOwnWith
     EXPECT_EQ(asked, 2) << "the replayed press passes the tap without reaching the handler";
 }
 
+TEST_F(X11EventTapsTest, EveryMiddlePressReachesTheWindowWithItsReleaseOrNeitherDoes)
+{
+    // What a tap does with the user's middle presses and releases; its own posted events always pass.
+    enum class Answer { passes, replaysAtOnce, replaysOnRelease, swallows };
+    struct Case {
+        const char* name;
+        Answer answer;
+        bool reachesWindow;
+    };
+    const Case cases[] = {
+        {"passed", Answer::passes, true},
+        // Posted again as the program's own straight away, mostly before the release has reached the taps: the
+        // button is still down at the server then.
+        {"swallowed and replayed at once", Answer::replaysAtOnce, true},
+        {"swallowed and replayed with its release", Answer::replaysOnRelease, true},
+        {"swallowed with its release", Answer::swallows, false},
+    };
+    constexpr int clicks = 50;
+    const Point spot{frame.minX() + 150, frame.minY() + 100};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<InputEvent> kept;
+        int ups = 0;
+        tap = taps->createTap(EventTapLocation::session, EventTapPlacement::headInsert, EventTapOptions::activeFilter,
+            mouseMask, [&](EventType type, const InputEvent& event) -> std::optional<InputEvent> {
+                if (event.sourceUserData == ownEventMarker || event.buttonNumber != mouseButton::middle)
+                    return event;
+                ups += type == EventType::otherMouseUp;
+                switch (c.answer) {
+                case Answer::passes:
+                    return event;
+                case Answer::replaysAtOnce:
+                    if (type != EventType::otherMouseDown)
+                        return event;
+                    session.runtime.mainQueue().async([&, event] { replayAsOwn(*taps, {event}); });
+                    return std::nullopt;
+                case Answer::replaysOnRelease:
+                    kept.push_back(event);
+                    if (type == EventType::otherMouseUp)
+                        session.runtime.mainQueue().async([&] { replayAsOwn(*taps, std::exchange(kept, {})); });
+                    return std::nullopt;
+                case Answer::swallows:
+                    return std::nullopt;
+                }
+                return event;
+            });
+        ASSERT_TRUE(tap);
+        tap->setEnabled(true);
+        ASSERT_TRUE(session.waitUntil([&] { return taps->isInstalled(); }));
+        events.clear();
+
+        for (int i = 0; i < clicks; ++i) {
+            click(2, spot);
+            if (c.reachesWindow)
+                ASSERT_TRUE(session.waitUntil([&] { return int(received(ButtonRelease).size()) == i + 1; }))
+                    << "click " << i << " reached the window without its release";
+            else
+                ASSERT_TRUE(session.waitUntil([&] { return ups == i + 1; }));
+        }
+        // A left click always reaches the window, after whatever the taps sent before it.
+        click(1, spot);
+        ASSERT_TRUE(session.waitUntil([&] {
+            auto releases = received(ButtonRelease);
+            return !releases.empty() && releases.back().xbutton.button == 1;
+        }));
+        const int expected = c.reachesWindow ? clicks : 0;
+        EXPECT_EQ(int(received(ButtonPress).size()), expected + 1);
+        EXPECT_EQ(int(received(ButtonRelease).size()), expected + 1);
+        EXPECT_EQ(ups, clicks);
+        tap->invalidate();
+        ASSERT_TRUE(session.waitUntil([&] { return taps->isInstalled(); }));
+    }
+}
+
 TEST_F(X11EventTapsTest, APressTheMainQueueDoesNotAnswerInTimeGoesThroughAndTheTapIsSwitchedOff)
 {
     installTap(mouseMask, [](const InputEvent&) { return true; });

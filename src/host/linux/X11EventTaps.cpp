@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <X11/XKBlib.h>
@@ -37,6 +38,10 @@ constexpr int readerWakeMilliseconds = 250;
 /// How long a press may stay frozen waiting for the callbacks' answer before it is let through and the taps are
 /// switched off, as a system does with a tap whose callback is too slow.
 constexpr auto frozenLimit = std::chrono::milliseconds(1000);
+/// How long a posted event may take to come back from the server. One that has not come back by then was dropped
+/// there (a press of a button already down, a release of one already up), and no longer marks the next event of the
+/// XTest device as the program's own.
+constexpr auto ownEventLimit = frozenLimit * 2;
 
 EventFlags flagsOf(unsigned int state)
 {
@@ -148,6 +153,14 @@ public:
         const char byte = 1;
         [[maybe_unused]] auto written = ::write(wake[1], &byte, 1);
     }
+    /** Sends the requests made off the reader's queue. Writing reads whatever the server has sent meanwhile into
+        the connection's queue, where the reader, waiting on the socket, would not see it until it next wakes: the
+        reader is woken to look. */
+    void flush()
+    {
+        XFlush(x11->display());
+        wakeReader();
+    }
 
     void addTap(const std::shared_ptr<X11Tap>& tap, bool atHead);
     void post(const InputEvent& event);
@@ -168,6 +181,20 @@ private:
         enum class Answer { none, pointer, keyboard } answer;
         /// Set by whoever answers a frozen device first: the main queue, or the reader when the answer is late.
         std::shared_ptr<std::atomic<bool>> answered;
+        /// The release of a middle press the callbacks swallowed: it reached only the taps.
+        bool isHeldRelease = false;
+    };
+
+    /** A middle press the callbacks swallowed, from their answer until they have decided its release. The server
+        took the press and will take its release from the taps; a press posted meanwhile reaches the application only
+        if it is followed there by a release the taps post themselves. */
+    struct HeldMiddle {
+        bool isHeld = false;
+        /// A press was posted after the button came up at the server: the application holds it until a release.
+        bool isPressPosted = false;
+        /// Middle-button events posted while the button was still down at the server, which drops a second press
+        /// of a button that is down: posted in order once the release has been decided.
+        std::vector<InputEvent> keptBack;
     };
 
     /// Lets a frozen device go when the main queue has not answered in time, and tells the taps.
@@ -183,6 +210,12 @@ private:
     std::int64_t clickCount(std::int64_t button, Point where, MonotonicTime when);
     void deliver(Pending pending);
     bool dispatch(EventType type, const InputEvent& event);
+    /// Carries on what a held middle press's release leaves to post: main queue.
+    void releaseDecided(const InputEvent& release, bool isSwallowed);
+    /// Sends one event through XTest.
+    void send(const InputEvent& event);
+    /// Whether an event of the XTest device is one the program posted: the next of the posted ones not seen yet.
+    bool takeOwn(std::atomic<int>& posted);
 
     std::unique_ptr<X11Connection> x11;
     Runtime& runtime;
@@ -207,6 +240,11 @@ private:
     /// Marked presses posted and not seen yet, by X button.
     std::array<std::atomic<int>, 16> ownPresses{};
     std::array<std::atomic<int>, 16> ownReleases{};
+    /// When a marked event was last sent, on the monotonic clock.
+    std::atomic<MonotonicTime> ownSentAt{};
+
+    std::mutex middleGuard;
+    HeldMiddle held;
 
     // The reader's own record of the last press, for click counts.
     std::int64_t lastButton = -1;
@@ -482,10 +520,8 @@ void X11EventTaps::State::readDevice(const XIDeviceEvent& device)
     if (device.evtype == XI_ButtonPress) {
         event.type = EventType::otherMouseDown;
         event.clickState = clickCount(mouseButton::middle, event.location, event.timestamp);
-        if (device.sourceid == xtestPointer && ownPresses[middleButton].load() > 0) {
-            --ownPresses[middleButton];
+        if (device.sourceid == xtestPointer && takeOwn(ownPresses[middleButton]))
             event.sourceUserData = ownEventMarker;
-        }
         deliver({event.type, event, Pending::Answer::pointer, nullptr});
         return;
     }
@@ -493,12 +529,29 @@ void X11EventTaps::State::readDevice(const XIDeviceEvent& device)
         return;
     if (device.evtype == XI_Motion) {
         event.type = EventType::otherMouseDragged;
-    } else {
-        event.type = EventType::otherMouseUp;
-        event.clickState = lastCount;
-        isHoldingMiddle = false;
+        deliver({event.type, event, Pending::Answer::none, nullptr});
+        return;
     }
-    deliver({event.type, event, Pending::Answer::none, nullptr});
+    event.type = EventType::otherMouseUp;
+    event.clickState = lastCount;
+    // The button is up at the server from here on: a press posted now is taken.
+    isHoldingMiddle = false;
+    deliver({event.type, event, Pending::Answer::none, nullptr, true});
+}
+
+bool X11EventTaps::State::takeOwn(std::atomic<int>& posted)
+{
+    if (posted.load() <= 0)
+        return false;
+    if (now() - ownSentAt.load() > ownEventLimit) {
+        for (auto& count : ownPresses)
+            count = 0;
+        for (auto& count : ownReleases)
+            count = 0;
+        return false;
+    }
+    --posted;
+    return true;
 }
 
 void X11EventTaps::State::readRaw(const XIRawEvent& raw)
@@ -534,10 +587,8 @@ void X11EventTaps::State::readRaw(const XIRawEvent& raw)
     }
     event.clickState = isPress ? clickCount(button, event.location, event.timestamp) : lastCount;
     auto& own = isPress ? ownPresses[raw.detail] : ownReleases[raw.detail];
-    if (raw.sourceid == xtestPointer && own.load() > 0) {
-        --own;
+    if (raw.sourceid == xtestPointer && takeOwn(own))
         event.sourceUserData = ownEventMarker;
-    }
     deliver({event.type, event, Pending::Answer::none, nullptr});
 }
 
@@ -572,10 +623,40 @@ void X11EventTaps::State::deliver(Pending pending)
         if (pending.answered && pending.answered->load())
             return;
         const bool isSwallowed = self->dispatch(pending.type, pending.event);
+        if (pending.isHeldRelease)
+            self->releaseDecided(pending.event, isSwallowed);
         if (pending.answered && pending.answered->exchange(true))
             return;
         self->allow(pending.answer, isSwallowed);
     });
+}
+
+void X11EventTaps::State::releaseDecided(const InputEvent& release, bool isSwallowed)
+{
+    HeldMiddle decided;
+    {
+        std::lock_guard lock(middleGuard);
+        decided = std::exchange(held, {});
+    }
+    if (!decided.isHeld)
+        return;
+    auto carried = release;
+    carried.sourceUserData = 0;
+    if (isSwallowed) {
+        // What was kept back never reached the application; a press posted in time did, and is let go.
+        if (decided.isPressPosted)
+            send(carried);
+        return;
+    }
+    // Passed: the release goes on to the application behind any press posted since, or alone when none was: the
+    // server drops a release of a button that is up.
+    bool hasRelease = false;
+    for (const auto& event : decided.keptBack) {
+        send(event);
+        hasRelease = hasRelease || event.type == EventType::otherMouseUp;
+    }
+    if (!hasRelease && (decided.isPressPosted || !decided.keptBack.empty()))
+        send(carried);
 }
 
 void X11EventTaps::State::allow(Pending::Answer answer, bool isSwallowed)
@@ -583,13 +664,17 @@ void X11EventTaps::State::allow(Pending::Answer answer, bool isSwallowed)
     Display* display = x11->display();
     switch (answer) {
     case Pending::Answer::pointer:
+        if (isSwallowed) {
+            std::lock_guard lock(middleGuard);
+            held = {true, false, {}};
+        }
         isHoldingMiddle = isSwallowed;
         XIAllowEvents(display, masterPointer, isSwallowed ? XIAsyncDevice : XIReplayDevice, CurrentTime);
-        XFlush(display);
+        flush();
         break;
     case Pending::Answer::keyboard:
         XAllowEvents(display, isSwallowed ? AsyncKeyboard : ReplayKeyboard, CurrentTime);
-        XFlush(display);
+        flush();
         break;
     case Pending::Answer::none:
         break;
@@ -656,6 +741,28 @@ bool X11EventTaps::State::dispatch(EventType type, const InputEvent& event)
 
 void X11EventTaps::State::post(const InputEvent& event)
 {
+    const bool isMiddle = event.buttonNumber == mouseButton::middle
+        && (event.type == EventType::otherMouseDown || event.type == EventType::otherMouseUp
+            || event.type == EventType::otherMouseDragged);
+    if (isMiddle) {
+        std::lock_guard lock(middleGuard);
+        if (held.isHeld) {
+            // While the held press's release has not reached the taps, the button is down at the server.
+            if (!held.keptBack.empty() || (event.type == EventType::otherMouseDown && isHoldingMiddle)) {
+                held.keptBack.push_back(event);
+                return;
+            }
+            if (event.type == EventType::otherMouseDown)
+                held.isPressPosted = true;
+            else if (event.type == EventType::otherMouseUp)
+                held.isPressPosted = false;
+        }
+    }
+    send(event);
+}
+
+void X11EventTaps::State::send(const InputEvent& event)
+{
     Display* display = x11->display();
     const bool isOwn = event.sourceUserData == ownEventMarker;
     auto moveTo = [&] {
@@ -667,6 +774,7 @@ void X11EventTaps::State::post(const InputEvent& event)
         const unsigned int button = xButton(event.buttonNumber);
         if (isOwn && button < ownPresses.size()) {
             // A released middle press reaches the application, never the taps: only its press is counted.
+            ownSentAt = now();
             if (isDown)
                 ++ownPresses[button];
             else if (button != middleButton)
@@ -719,7 +827,7 @@ void X11EventTaps::State::post(const InputEvent& event)
     default:
         return;
     }
-    XFlush(display);
+    flush();
 }
 
 std::unique_ptr<X11EventTaps> X11EventTaps::open(Runtime& runtime, LogHub& logs, const std::string& displayName)

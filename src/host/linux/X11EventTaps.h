@@ -17,6 +17,11 @@ namespace quarrow {
       the press to the window under the pointer exactly as it came (XIReplayDevice); swallowing it keeps it, and the
       drags and the release of that press reach only the taps. Once a press is let through, its drags and its
       release go to the application and never reach the taps.
+      The release of a kept press that the callbacks pass goes on to the application when a middle press has been
+      posted since, so that the posted press is let go there; when none has, it goes nowhere. The server drops a
+      press of a button that is still down: a middle press posted before the kept press's release has reached the
+      taps is held back, with the middle-button events posted after it, and posted once the callbacks have passed
+      that release, followed by the release. A swallowed release takes what was held back with it.
     - the left and right buttons: XInput 2 raw events, seen after the fact. The callbacks see them but cannot hold
       or change them: their answer is ignored.
     - key-down: only Escape without modifiers (the lock keys aside), through a synchronous key grab on the root
@@ -27,8 +32,9 @@ namespace quarrow {
     tap whose callback is too slow. A changed event passed on reaches the application unchanged.
 
     Events posted by the program go through XTest, which carries no marker: the taps count the marked presses the
-    program posted and put `ownEventMarker` back into that many presses from the XTest device. A press another XTest
-    client makes looks like hardware input. The callbacks run on the main queue; the display is read on a queue of
+    program posted and put `ownEventMarker` back into that many presses from the XTest device; a count the server
+    has not answered within two seconds (it dropped the event) is forgotten. A press another XTest client makes
+    looks like hardware input. The callbacks run on the main queue; the display is read on a queue of
     its own. */
 class X11EventTaps final : public EventTaps {
 public:
