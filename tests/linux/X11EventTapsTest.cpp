@@ -271,7 +271,7 @@ TEST_F(X11EventTapsTest, EveryMiddlePressReachesTheWindowWithItsReleaseOrNeither
         const int expected = c.reachesWindow ? clicks : 0;
         EXPECT_EQ(int(received(ButtonPress).size()), expected + 1);
         EXPECT_EQ(int(received(ButtonRelease).size()), expected + 1);
-        EXPECT_EQ(ups, clicks);
+        EXPECT_EQ(ups, c.answer == Answer::passes ? 0 : clicks) << "a press let through takes its release along";
         tap->invalidate();
         ASSERT_TRUE(session.waitUntil([&] { return taps->isInstalled(); }));
     }
