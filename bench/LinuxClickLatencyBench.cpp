@@ -214,6 +214,9 @@ struct Program {
         defaults.set(AppSettings::middleClick, PlistValue(true));
         defaults.set(AppSettings::worksInFinder, PlistValue(true));
         defaults.set(AppSettings::worksInDialogs, PlistValue(true));
+        // An unmanaged window is no listed window: the detector takes a click on it for one on the desktop, which
+        // must not open the panel here.
+        defaults.set(AppSettings::worksOnDesktop, PlistValue(false));
         platform = std::make_unique<Platform>(Platform{bench.runtime, defaults, notifications, localizer, bench.logs,
             *system, *volumes, *uuids, *ax, *taps, input, screens, windowList, workspace, files});
         strategy = std::make_unique<LinuxStrategy>(*platform);
@@ -277,8 +280,8 @@ int run()
                 std::fprintf(stderr, "  %s\n", line.c_str());
             return 2;
         }
-        decided = std::size_t(std::count_if(lines.begin(), lines.end(),
-            [](const std::string& line) { return line.starts_with("Middle-click → other"); }));
+        decided = std::size_t(std::count_if(
+            lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("Middle-click → "); }));
     }
 
     const auto a = figuresOf(alone);
@@ -289,7 +292,7 @@ int run()
         a.p90, droppedAlone, lostAlone);
     std::printf("  behind the taps        median %7.3f ms   p90 %7.3f ms   lost: %d presses, %d releases\n", b.median,
         b.p90, bench.lostPresses, bench.lostReleases);
-    std::printf("  router decisions \"other\": %zu\n", decided);
+    std::printf("  router decisions: %zu\n", decided);
     std::printf("  difference of medians  %7.3f ms (limit %.0f ms)\n", difference, allowedMedianMs);
     if (bench.lostReleases > 0)
         std::printf("  FAILED: %d releases behind the taps never reached the window\n", bench.lostReleases);
