@@ -4,16 +4,15 @@
 
 #include <benchmark/benchmark.h>
 
+#include "host/DefaultsStore.h"
+#include "host/MemoryStorage.h"
+#include "host/PlistCodec.h"
 #include "platform/NotificationCenter.h"
-#include "sim/DefaultsStore.h"
-#include "sim/MemoryStorage.h"
-#include "sim/PlistCodec.h"
 #include "support/StandIns.h"
 
 namespace {
 
 using namespace quarrow;
-using namespace quarrow::sim;
 
 /// A domain of `count` keys with values of every kind, as a settings domain grows to.
 PlistDict largeDomain(int count)

@@ -93,6 +93,7 @@ class FixedSystem final : public SystemInfo {
 public:
     std::optional<std::string> computerName() const override { return std::nullopt; }
     std::string homeDirectory() const override { return "/Users/alex"; }
+    std::string programFilesDirectory() const override { return "/Users/alex/Library/Application Support/Quarrow"; }
 };
 
 class FixedFolders final : public KnownFolders {

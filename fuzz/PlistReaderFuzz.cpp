@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <span>
 
-#include "sim/PlistCodec.h"
+#include "host/PlistCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    using namespace quarrow::sim;
+    using namespace quarrow;
     const auto value = readPlist(std::span(data, size));
     if (!value)
         return 0;

@@ -70,6 +70,14 @@ void IconPickerWindow::setDark(bool dark)
     render();
 }
 
+void IconPickerWindow::setShowsTranslucency(bool shows)
+{
+    showsTranslucency = shows;
+    if (!isEmbedded())
+        setAttribute(Qt::WA_TranslucentBackground, shows);
+    render();
+}
+
 QPointF IconPickerWindow::origin() const
 {
     return QPointF(geometry().topLeft()) + hostOrigin;
@@ -91,6 +99,8 @@ void IconPickerWindow::render()
     const QRect placed = whole.translated(-hostOrigin.toPoint());
     if (geometry() != placed)
         setGeometry(placed);
+    if (!isEmbedded())
+        PanelBackdrop::cutToBody(*this, QSizeF(f.size.width, f.size.height), !showsTranslucency);
 
     QPalette palette = search->palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {

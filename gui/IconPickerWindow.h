@@ -28,6 +28,8 @@ public:
 
     /// Draws in the dark appearance, or the light one.
     void setDark(bool isDark);
+    /// Whether the screen shows what lies beneath a window's clear pixels; without, the window is cut to its body.
+    void setShowsTranslucency(bool shows);
     QLineEdit& searchField() const { return *search; }
     /// The global point (in points) at the window's top-left corner.
     QPointF origin() const;
@@ -49,6 +51,7 @@ private:
     std::function<void()> previousOnChange;
     QLineEdit* search;
     bool isDark = false;
+    bool showsTranslucency = true;
     bool isSyncing = false;
 };
 

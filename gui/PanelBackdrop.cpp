@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygon>
+#include <QRegion>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -118,6 +121,22 @@ ShadowMargins shadowMargins()
     const double blur = PanelAppearance::shadowBlur;
     const double offset = PanelAppearance::shadowOffsetY;
     return {blur, std::max(0.0, blur - offset), blur, blur + offset};
+}
+
+void cutToBody(QWidget& window, QSizeF bodySize, bool cuts)
+{
+    if (!cuts) {
+        if (!window.mask().isEmpty())
+            window.clearMask();
+        return;
+    }
+    const auto m = shadowMargins();
+    QPainterPath body;
+    body.addRoundedRect(
+        QRectF(QPointF(m.left, m.top), bodySize), PanelAppearance::backdropRadius, PanelAppearance::backdropRadius);
+    const QRegion shape(body.toFillPolygon().toPolygon());
+    if (window.mask() != shape)
+        window.setMask(shape);
 }
 
 void draw(QPainter& painter, const QRectF& rect, const PanelAppearance& appearance)

@@ -3,6 +3,7 @@
 #include <QRectF>
 
 class QPainter;
+class QWidget;
 
 namespace quarrow::gui {
 
@@ -21,6 +22,11 @@ struct ShadowMargins {
     double bottom = 0;
 };
 ShadowMargins shadowMargins();
+
+/** Cuts a top-level window drawn with `shadowMargins` around a body of `bodySize` to the body's rounded shape, or
+    takes the cut away again. For screens that cannot show a window's clear pixels (an X11 session without a
+    compositing manager), where the shadow would show as a black frame. */
+void cutToBody(QWidget& window, QSizeF bodySize, bool cuts);
 
 /// Draws the shadow and the backdrop filling `rect` (the panel's frame in the painter's coordinates).
 void draw(QPainter& painter, const QRectF& rect, const PanelAppearance& appearance);

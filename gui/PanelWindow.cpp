@@ -65,7 +65,8 @@ PanelWindow::PanelWindow(QtPanel& panel, std::size_t index)
     , rename(makeField(this))
     , acceptsFocus(index == 0)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Where the screen cannot show through a window, the window is cut to the body instead (see render).
+    setAttribute(Qt::WA_TranslucentBackground, isEmbedded() || panel.options().showsTranslucency);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_NoSystemBackground);
     setMouseTracking(true);
@@ -144,6 +145,8 @@ void PanelWindow::present(const PanelView& shown, const std::optional<PanelRenam
     const QRect placed = isEmbedded() ? whole.translated(-panel.options().hostOrigin.toPoint()) : whole;
     if (geometry() != placed)
         setGeometry(placed);
+    if (!isEmbedded())
+        PanelBackdrop::cutToBody(*this, QSizeF(f.size.width, f.size.height), !panel.options().showsTranslucency);
 
     const PanelPainter::Context context{a, QPointF(whole.topLeft()), nullptr};
     const bool showsFilter = shown.topBar.isShown && shown.topBar.showsFilter;

@@ -43,6 +43,9 @@ public:
             host hands them what its input reaches. */
         QWidget* host = nullptr;
         QPointF hostOrigin;
+        /** Whether the screen shows what lies beneath a window's clear pixels (a compositing manager runs). Without,
+            each window is cut to the panel's rounded body and its shadow is left out. */
+        bool showsTranslucency = true;
     };
 
     /** The options the platform defaults register: "NSInitialToolTipDelay" (milliseconds) and "NSToolTipsFontSize"

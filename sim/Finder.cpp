@@ -6,9 +6,9 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "host/DefaultsStore.h"
 #include "platform/KeyCodes.h"
 #include "platform/PropertyList.h"
-#include "sim/DefaultsStore.h"
 #include "sim/ElementNode.h"
 #include "sim/FinderNames.h"
 #include "sim/FinderWindow.h"

@@ -1,6 +1,6 @@
 #include "sim/SidebarSections.h"
 
-#include "sim/DefaultsStore.h"
+#include "host/DefaultsStore.h"
 #include "sim/FinderNames.h"
 #include "sim/FolderListing.h"
 #include "sim/SimFinderSidebar.h"

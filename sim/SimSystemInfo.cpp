@@ -19,6 +19,11 @@ std::string SimSystemInfo::homeDirectory() const
     return home;
 }
 
+std::string SimSystemInfo::programFilesDirectory() const
+{
+    return home + "/Library/Application Support/Quarrow";
+}
+
 void SimSystemInfo::setComputerName(std::string newName)
 {
     if (newName.empty())

@@ -11,6 +11,8 @@ public:
 
     std::optional<std::string> computerName() const override;
     std::string homeDirectory() const override;
+    /// "Library/Application Support/Quarrow" in the home folder.
+    std::string programFilesDirectory() const override;
 
     // Control surface.
     /// An empty name reads as no name, as on a system that gives an empty one.

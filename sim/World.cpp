@@ -4,14 +4,14 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "host/DefaultsStore.h"
+#include "host/FolderStorage.h"
+#include "host/StoredDefaults.h"
 #include "runtime/SimRuntime.h"
 #include "sim/AppRegistry.h"
-#include "sim/DefaultsStore.h"
-#include "sim/FolderStorage.h"
 #include "sim/ShareFolders.h"
 #include "sim/SimAccessibility.h"
 #include "sim/SimApplicationInfo.h"
-#include "sim/SimDefaults.h"
 #include "sim/SimDialogs.h"
 #include "sim/SimDisplays.h"
 #include "sim/SimEvents.h"
@@ -102,7 +102,7 @@ World::World(Config config)
         std::make_unique<FolderStorage>(
             FolderStorage::preferencesFolder(hostPath(home)), FolderStorage::RenameStep{}, false),
         notificationHub, logHub);
-    simDefaults = std::make_unique<SimDefaults>(*store);
+    simDefaults = std::make_unique<StoredDefaults>(*store);
     simSystemInfo = std::make_unique<SimSystemInfo>(home, config.computerName);
     simVolumes = std::make_unique<SimVolumes>();
     simVolumes->addMount({"/", "/dev/disk3s1s1", true, "apfs"});
@@ -245,7 +245,7 @@ DefaultsStore& World::defaultsStore()
     return *store;
 }
 
-SimDefaults& World::defaults()
+StoredDefaults& World::defaults()
 {
     return *simDefaults;
 }

@@ -18,14 +18,14 @@
 #include "sim/WindowServer.h"
 
 namespace quarrow {
+class DefaultsStore;
 class SimRuntime;
-}
+class StoredDefaults;
+} // namespace quarrow
 
 namespace quarrow::sim {
 
-class DefaultsStore;
 class SimApplicationInfo;
-class SimDefaults;
 class SimDialogs;
 class SimDisplays;
 class SimFinderSidebar;
@@ -109,7 +109,7 @@ public:
     Platform platform();
     HostFiles& files();
     DefaultsStore& defaultsStore();
-    SimDefaults& defaults();
+    StoredDefaults& defaults();
     NotificationHub& notifications();
     LogHub& logs();
     Localizer& localizer();
@@ -176,7 +176,7 @@ private:
     /// The folders `setWriteProtected` protects; guarded by `mutex`.
     std::vector<std::string> writeProtected;
     std::unique_ptr<DefaultsStore> store;
-    std::unique_ptr<SimDefaults> simDefaults;
+    std::unique_ptr<StoredDefaults> simDefaults;
     std::unique_ptr<SimSystemInfo> simSystemInfo;
     std::unique_ptr<SimVolumes> simVolumes;
     std::unique_ptr<SimUuidGenerator> uuidGenerator;

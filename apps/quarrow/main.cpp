@@ -1,6 +1,7 @@
-// Quarrow on this machine: the program running on a simulated Mac in real time, shown in a window where a person can
-// use it as on a Mac. Without a display the bundled demo plays offscreen and leaves a picture of each step. Given a
-// scenario file, it plays that file and prints each step with the log lines the program wrote.
+// Quarrow on this machine. On an X11 session it runs on the desktop itself. With --simulated-mac it runs on a simulated
+// Mac in real time instead, shown in a window where a person can use it as on a Mac; without a display the bundled
+// demo plays offscreen and leaves a picture of each step. Given a scenario file, it plays that file on the simulated
+// Mac and prints each step with the log lines the program wrote.
 
 #include <QApplication>
 #include <QDir>
@@ -14,6 +15,9 @@
 #include "gui/desktop/SimulatedMac.h"
 #include "platform/BuildSettings.h"
 #include "sim/scenario/Runner.h"
+#ifdef QUARROW_HAS_LINUX_DESKTOP
+#include "LinuxProgram.h"
+#endif
 
 namespace {
 
@@ -28,8 +32,63 @@ bool hasDisplay()
 
 int usage(std::ostream& out, int status)
 {
-    out << "usage: quarrow [--offscreen [FOLDER]] [SCENARIO.scn]\n";
+    out << "usage: quarrow                 run on this X11 desktop\n"
+           "       quarrow --simulated-mac [--offscreen [FOLDER]] [SCENARIO.scn]\n"
+           "                              run on a simulated Mac\n";
     return status;
+}
+
+#ifdef QUARROW_HAS_LINUX_DESKTOP
+std::string environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+/// Why this session is not one Quarrow can run on for real; empty when it is an X11 session.
+std::string unsupportedSession()
+{
+    const std::string session = environment("XDG_SESSION_TYPE");
+    if (session == "wayland" || (environment("DISPLAY").empty() && !environment("WAYLAND_DISPLAY").empty()))
+        return "quarrow: this is a Wayland session; Quarrow runs on X11 sessions only (or on a simulated Mac with "
+               "--simulated-mac)";
+    if (environment("DISPLAY").empty())
+        return "quarrow: no X11 display (DISPLAY is not set); Quarrow runs on X11 sessions only (or on a simulated Mac "
+               "with --simulated-mac)";
+    return {};
+}
+#endif
+
+/// The program on this X11 desktop, until it quits.
+int runOnDesktop(int argc, char** argv)
+{
+#ifdef QUARROW_HAS_LINUX_DESKTOP
+    using namespace quarrow;
+    if (const auto reason = unsupportedSession(); !reason.empty()) {
+        std::cerr << reason << "\n";
+        return 1;
+    }
+    // The taps, the window list and the panel all speak X11: Qt draws there too, whatever the environment says.
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(build::productName));
+    // The program lives in the notification area: closing its last window does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    std::string error;
+    auto program = LinuxProgram::open(error);
+    if (!program) {
+        std::cerr << "quarrow: " << error << "\n";
+        return 1;
+    }
+    program->launch();
+    return app.exec();
+#else
+    (void)argc;
+    (void)argv;
+    std::cerr << "quarrow: this build cannot run on a Linux desktop (the X11 and AT-SPI development files were missing "
+                 "when it was built); run quarrow --simulated-mac for the simulated Mac\n";
+    return 1;
+#endif
 }
 
 } // namespace
@@ -39,12 +98,15 @@ int main(int argc, char** argv)
     using namespace quarrow;
     std::string scenario;
     bool offscreen = false;
+    bool simulatedMac = false;
     std::string folder;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h")
             return usage(std::cout, 0);
-        if (argument == "--offscreen") {
+        if (argument == "--simulated-mac") {
+            simulatedMac = true;
+        } else if (argument == "--offscreen") {
             offscreen = true;
             if (i + 1 < argc && !std::string(argv[i + 1]).ends_with(".scn") && argv[i + 1][0] != '-')
                 folder = argv[++i];
@@ -53,6 +115,10 @@ int main(int argc, char** argv)
         else
             scenario = argument;
     }
+
+    // A scenario and the offscreen demo run on the simulated Mac, whether or not it was asked for by name.
+    if (!simulatedMac && !offscreen && scenario.empty())
+        return runOnDesktop(argc, argv);
 
     if (!scenario.empty() && !offscreen) {
         std::cout << build::productName << ' ' << build::version << " (" << build::bundleIdentifier << ")\n";

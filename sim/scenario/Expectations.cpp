@@ -4,9 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "host/DefaultsStore.h"
 #include "platform/BuildSettings.h"
 #include "platform/KeyCodes.h"
-#include "sim/DefaultsStore.h"
 #include "sim/World.h"
 #include "sim/scenario/Machine.h"
 #include "sim/scenario/PlistJson.h"

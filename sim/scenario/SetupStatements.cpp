@@ -1,8 +1,8 @@
 #include <string>
 #include <vector>
 
+#include "host/DefaultsStore.h"
 #include "platform/BuildSettings.h"
-#include "sim/DefaultsStore.h"
 #include "sim/ShareFolders.h"
 #include "sim/SimNetwork.h"
 #include "sim/SimNetworkMounts.h"

@@ -202,7 +202,7 @@ std::string ConfigStore::configURL() const
 
 std::string ConfigStore::defaultConfigURL() const
 {
-    return Favorites::normalizedPath(ports.system.homeDirectory() + "/Library/Application Support/Quarrow/config.json");
+    return Favorites::normalizedPath(ports.system.programFilesDirectory() + "/config.json");
 }
 
 std::string ConfigStore::legacyConfigURL() const

@@ -99,7 +99,8 @@ public:
 
     /// Where the file lives: the absolute path stored under "favoritesFile", else `defaultConfigURL`.
     std::string configURL() const;
-    /// The home folder followed by "Library/Application Support/Quarrow/config.json".
+    /// "config.json" in the system's folder for the program's own files (on a Mac, "Library/Application
+    /// Support/Quarrow" in the home folder).
     std::string defaultConfigURL() const;
     /// "favorites.json" next to the default file: the file of an earlier version, moved into place once.
     std::string legacyConfigURL() const;

@@ -1,6 +1,7 @@
 #include "host/RealSystemInfo.h"
 
 #include <array>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -29,6 +30,18 @@ std::optional<std::string> prettyHostName()
     return std::nullopt;
 }
 
+/// The value of an environment variable when it is an absolute path, without trailing slashes; else absent.
+std::optional<std::string> absolutePathFrom(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (!value || value[0] != '/')
+        return std::nullopt;
+    std::string path = value;
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
 class RealSystemInfo final : public SystemInfo {
 public:
     std::optional<std::string> computerName() const override
@@ -43,6 +56,8 @@ public:
 
     std::string homeDirectory() const override
     {
+        if (auto home = absolutePathFrom("HOME"))
+            return *home;
         long size = sysconf(_SC_GETPW_R_SIZE_MAX);
         std::vector<char> buffer(size > 0 ? std::size_t(size) : 16384);
         passwd entry{};
@@ -55,6 +70,12 @@ public:
         while (home.size() > 1 && home.back() == '/')
             home.pop_back();
         return home;
+    }
+
+    std::string programFilesDirectory() const override
+    {
+        auto config = absolutePathFrom("XDG_CONFIG_HOME").value_or(homeDirectory() + "/.config");
+        return (config == "/" ? "" : config) + "/quarrow";
     }
 };
 

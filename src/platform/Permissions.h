@@ -23,7 +23,20 @@ inline constexpr std::int32_t invalidTarget = -50;
     applications with Apple events. Safe to use from any queue. */
 class PrivacyPermissions {
 public:
+    /// How the user gives the accessibility grant on this system.
+    enum class AccessibilityGrant {
+        /// To this application, in the system's privacy settings, after the system's own prompt.
+        perApplication,
+        /// For the whole session, by switching the desktop's assistive technologies on, which the program may do.
+        sessionSwitch,
+    };
+
     virtual ~PrivacyPermissions() = default;
+
+    virtual AccessibilityGrant accessibilityGrant() const { return AccessibilityGrant::perApplication; }
+    /** With a session switch, switches the desktop's assistive technologies on and answers whether the desktop took
+        it; applications started before may join only once started again. Elsewhere nothing, and false. */
+    virtual bool switchOnAccessibility() { return false; }
 
     /** Whether this process is trusted to use the accessibility interface. With `prompt`, an untrusted process also
         makes the system ask the user to grant it; the call does not wait for the answer, so it still says false. */

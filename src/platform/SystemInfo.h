@@ -13,6 +13,9 @@ public:
     virtual std::optional<std::string> computerName() const = 0;
     /// The user's home directory: an absolute path without a trailing "/".
     virtual std::string homeDirectory() const = 0;
+    /** The folder where the program keeps its own files for this user (its config file, the versions kept of it): an
+        absolute path without a trailing "/". It need not exist yet. */
+    virtual std::string programFilesDirectory() const = 0;
 };
 
 } // namespace quarrow

@@ -2,6 +2,7 @@
 
 #include "platform/BuildSettings.h"
 #include "platform/Localization.h"
+#include "platform/Permissions.h"
 #include "platform/Runtime.h"
 #include "platform/Workspace.h"
 #include "ui/SetupState.h"
@@ -40,9 +41,31 @@ std::string SetupView::windowTitle() const
     return text("Quarrow Setup");
 }
 
+bool SetupView::grantsForSession() const
+{
+    const auto* privacy = ports.setup.ports().privacy;
+    return privacy && privacy->accessibilityGrant() == PrivacyPermissions::AccessibilityGrant::sessionSwitch;
+}
+
 SetupView::GrantRow SetupView::accessibilityRow() const
 {
     GrantRow row;
+    if (grantsForSession()) {
+        row.title = text("Assistive Technologies");
+        row.detail = asked
+            ? text("Could not switch them on. Turn on assistive technologies in your desktop’s accessibility "
+                   "settings, then start your file manager again.")
+            : text("Let Quarrow see where you click in file managers and Open/Save dialogs. Switching them on lets "
+                   "assistive tools read every application of this session.");
+        row.isGranted = ports.setup.accessibility();
+        row.symbol = row.isGranted ? grantedSymbol : "1.circle";
+        row.symbolTint = row.isGranted ? Tint::green : Tint::secondary;
+        if (row.isGranted)
+            row.grantedText = text("On");
+        else
+            row.button = Button{text(asked ? "Try Again" : "Switch On"), true};
+        return row;
+    }
     const bool isOverride = ports.system >= protectionOverrideVersion;
     row.title = text(isOverride ? "System & App Protection Override" : "Accessibility");
     row.detail = isOverride
@@ -64,6 +87,17 @@ SetupView::GrantRow SetupView::finderRow() const
     using Permissions::FinderAccess;
     GrantRow row;
     const auto access = ports.setup.finder();
+    if (grantsForSession()) {
+        // Windows are moved through the accessibility interface: nothing more to grant.
+        row.title = text("Move File Windows");
+        row.detail = text("Lets Quarrow move a file manager window or an Open/Save dialog to the folder you pick.");
+        row.isGranted = access == FinderAccess::granted;
+        row.symbol = row.isGranted ? grantedSymbol : "2.circle";
+        row.symbolTint = row.isGranted ? Tint::green : Tint::secondary;
+        if (row.isGranted)
+            row.grantedText = text("Allowed");
+        return row;
+    }
     row.title = text("Control Finder");
     row.detail = access == FinderAccess::denied
         ? text("Was turned off. Switch on Finder under Quarrow in System Settings.")
@@ -104,8 +138,11 @@ SetupView::Content SetupView::content() const
     content.tagsTitle = text("Tags");
     content.sectionsEnabled = useSidebar;
     content.showsGo = isReady;
-    content.allSetText = text(
-        "**You’re all set.** Middle-click, or double-click an empty spot, in any Finder window or Open/Save dialog.");
+    content.allSetText = grantsForSession()
+        ? text("**You’re all set.** Middle-click, or double-click an empty spot, in a file manager window or an "
+               "Open/Save dialog.")
+        : text("**You’re all set.** Middle-click, or double-click an empty spot, in any Finder window or Open/Save "
+               "dialog.");
     content.goTitle = text("Go");
     return content;
 }
@@ -120,6 +157,12 @@ void SetupView::pressAccessibility()
 {
     if (ports.setup.accessibility())
         return;
+    if (grantsForSession()) {
+        asked = !ports.setup.ports().privacy->switchOnAccessibility();
+        changed();
+        ports.setup.refresh();
+        return;
+    }
     if (asked) {
         Permissions::openPrivacySettings(ports.workspace, Permissions::accessibilityAnchor);
         return;

@@ -133,7 +133,9 @@ public:
 
     // What the user does.
 
-    /// "Allow…" shows the system's prompt (once); afterwards "Open Settings…" opens the Privacy settings.
+    /** "Allow…" shows the system's prompt (once); afterwards "Open Settings…" opens the Privacy settings. Where the
+        grant is a switch of the session ("Switch On"), switches it on; when the desktop refuses, the row says how to
+        do it by hand and offers "Try Again". */
     void pressAccessibility();
     /// "Allow…" asks the consent question off the main queue and reads the grants again once it is answered;
     /// "Open Settings…" opens the Automation settings. Nothing while the question runs or once granted.
@@ -153,6 +155,8 @@ public:
 
 private:
     void changed();
+    /// Whether accessibility is granted by switching the session's assistive technologies on, not per application.
+    bool grantsForSession() const;
     GrantRow accessibilityRow() const;
     GrantRow finderRow() const;
     std::string text(const char* english) const;

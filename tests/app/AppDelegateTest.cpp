@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "favorites/ConfigStore.h"
+#include "host/StoredDefaults.h"
 #include "platform/UserDefaults.h"
 #include "settings/AppSettings.h"
 #include "sim/Finder.h"
-#include "sim/SimDefaults.h"
 #include "sim/SimEvents.h"
 #include "sim/SimPermissions.h"
 #include "sim/SimScripting.h"

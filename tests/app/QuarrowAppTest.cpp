@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "app/MenuContent.h"
+#include "host/StoredDefaults.h"
 #include "platform/Localization.h"
 #include "platform/UserDefaults.h"
 #include "settings/AppSettings.h"
 #include "sim/SimApplicationInfo.h"
-#include "sim/SimDefaults.h"
 #include "sim/SimPermissions.h"
 #include "sim/SimUpdateService.h"
 #include "sim/SimWorkspace.h"

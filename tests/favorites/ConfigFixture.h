@@ -10,15 +10,15 @@
 #include <string>
 
 #include "favorites/ConfigStore.h"
+#include "host/DefaultsStore.h"
 #include "host/HostFiles.h"
+#include "host/MemoryStorage.h"
+#include "host/StoredDefaults.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
 #include "runtime/NotificationHub.h"
 #include "runtime/SimRuntime.h"
-#include "sim/DefaultsStore.h"
-#include "sim/MemoryStorage.h"
-#include "sim/SimDefaults.h"
 #include "sim/SimKnownFolders.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimUuidGenerator.h"
@@ -48,7 +48,7 @@ public:
     explicit ConfigMac(std::filesystem::path rootFolder, std::string home = "/Users/alex")
         : root(std::move(rootFolder))
         , capture(std::make_shared<CaptureLogSink>())
-        , defaultsStore(std::make_unique<sim::MemoryStorage>(), notifications, logs)
+        , defaultsStore(std::make_unique<MemoryStorage>(), notifications, logs)
         , defaults(defaultsStore)
         , files(root.string())
         , system(home, "Alex's Mac")
@@ -136,8 +136,8 @@ public:
     NotificationHub notifications;
     LogHub logs;
     std::shared_ptr<CaptureLogSink> capture;
-    sim::DefaultsStore defaultsStore;
-    sim::SimDefaults defaults;
+    DefaultsStore defaultsStore;
+    StoredDefaults defaults;
     HostFiles files;
     sim::SimSystemInfo system;
     sim::SimKnownFolders knownFolders;

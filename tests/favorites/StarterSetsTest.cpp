@@ -51,8 +51,8 @@ protected:
 
     NotificationHub notifications;
     LogHub logs;
-    sim::DefaultsStore defaultsStore{std::make_unique<sim::MemoryStorage>(), notifications, logs};
-    sim::SimDefaults defaults{defaultsStore};
+    DefaultsStore defaultsStore{std::make_unique<MemoryStorage>(), notifications, logs};
+    StoredDefaults defaults{defaultsStore};
     sim::SimFinderSidebar finder;
     sim::SimVolumes volumes;
     sim::SimSystemInfo system{"/Users/alex", "Alex's Mac"};

@@ -8,12 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "host/StoredDefaults.h"
 #include "platform/NetworkMounts.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Runtime.h"
 #include "platform/UserDefaults.h"
 #include "settings/AppSettings.h"
-#include "sim/SimDefaults.h"
 #include "sim/SimNetwork.h"
 #include "sim/SimNetworkMounts.h"
 #include "sim/SimVolumes.h"

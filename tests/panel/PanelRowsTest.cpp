@@ -7,10 +7,10 @@
 
 #include "folders/FolderInfo.h"
 #include "folders/FolderInfoContext.h"
+#include "host/StoredDefaults.h"
 #include "platform/Runtime.h"
 #include "settings/AppSettings.h"
 #include "sim/Finder.h"
-#include "sim/SimDefaults.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimVolumes.h"
 #include "sim/World.h"

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "host/HostFiles.h"
+#include "host/PlistCodec.h"
 #include "panel/IconStyle.h"
-#include "sim/PlistCodec.h"
 #include "sim/World.h"
 #include "support/ProgramSymbols.h"
 #include "support/StandIns.h"
@@ -21,9 +21,9 @@ using Names = std::vector<std::string>;
 /// A system whose CoreGlyphs bundle holds the given order and search files (absent: no such file).
 class SymbolFiles {
 public:
-    void write(std::string_view path, const PlistValue& value, sim::PlistFormat format = sim::PlistFormat::binary)
+    void write(std::string_view path, const PlistValue& value, PlistFormat format = PlistFormat::binary)
     {
-        writeBytes(path, sim::writePlist(value, format));
+        writeBytes(path, writePlist(value, format));
     }
     void writeBytes(std::string_view path, std::vector<std::uint8_t> bytes)
     {
@@ -144,8 +144,7 @@ TEST(SymbolCatalogue, CuratedListKeepsItsOrderAndDropsWhatTheSystemLacks)
 {
     ASSERT_EQ(SymbolCatalogue::curatedNames().size(), 64u);
     SymbolFiles system;
-    system.write(
-        SymbolCatalogue::orderFile, texts({"lock", "zzz", "star", "folder", "person.ja"}), sim::PlistFormat::xml);
+    system.write(SymbolCatalogue::orderFile, texts({"lock", "zzz", "star", "folder", "person.ja"}), PlistFormat::xml);
     SymbolCatalogue catalogue(system.files);
     EXPECT_EQ(catalogue.curatedSymbols(), (Names{"folder", "star", "lock"}));
 }

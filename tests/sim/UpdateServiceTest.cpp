@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "host/DefaultsStore.h"
+#include "host/MemoryStorage.h"
+#include "host/StoredDefaults.h"
 #include "platform/Log.h"
 #include "runtime/NotificationHub.h"
 #include "runtime/SimRuntime.h"
-#include "sim/DefaultsStore.h"
-#include "sim/MemoryStorage.h"
-#include "sim/SimDefaults.h"
 #include "sim/SimUpdateService.h"
 
 namespace quarrow::sim {
@@ -22,7 +22,7 @@ protected:
     NotificationHub hub;
     LogHub logs;
     DefaultsStore store{std::make_unique<MemoryStorage>(), hub, logs};
-    SimDefaults defaults{store};
+    StoredDefaults defaults{store};
     SimUpdateService updater{sim, defaults.standard()};
     std::vector<bool> heard;
     std::unique_ptr<ObservationToken> token;

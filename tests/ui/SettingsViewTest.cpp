@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "host/StoredDefaults.h"
 #include "panel/SymbolCatalogue.h"
 #include "platform/Localization.h"
 #include "runtime/NotificationHub.h"
 #include "runtime/SimRuntime.h"
 #include "settings/AppSettings.h"
 #include "sim/SimApplicationInfo.h"
-#include "sim/SimDefaults.h"
 #include "sim/SimLoginItems.h"
 #include "sim/SimPermissions.h"
 #include "sim/SimUpdateService.h"

@@ -195,5 +195,76 @@ TEST(SetupStateTest, ReportsReadinessOnlyWhenItChanges)
     EXPECT_EQ(reported, (std::vector<bool>{true, false, true}));
 }
 
+/// A desktop whose accessibility grant is one switch for the whole session, which the program may turn on.
+class SessionSwitch final : public PrivacyPermissions {
+public:
+    bool isProcessTrusted(bool) override { return isOn; }
+    std::int32_t automationPermission(const std::string&, bool) override { return automationStatus::granted; }
+    AccessibilityGrant accessibilityGrant() const override { return AccessibilityGrant::sessionSwitch; }
+    bool switchOnAccessibility() override
+    {
+        ++switchCount;
+        isOn = isOn || acceptsSwitch;
+        return isOn;
+    }
+
+    bool isOn = false;
+    bool acceptsSwitch = true;
+    int switchCount = 0;
+};
+
+class SessionSwitchSetupTest : public SetupViewTest {
+protected:
+    /// The view goes before the state it watches.
+    ~SessionSwitchSetupTest() override { view.reset(); }
+
+    SetupView& makeSessionView()
+    {
+        sessionSetup.refresh();
+        view = std::make_unique<SetupView>(SetupView::Dependencies{sessionSetup, world.workspace(), &world.processes(),
+            world.runtime(), localizer, {}, "app.quarrow.Quarrow", false, {}, {}, {}, {}});
+        return *view;
+    }
+
+    SessionSwitch grants;
+    SetupState sessionSetup{Permissions::Ports{&grants, world.accessibility()}};
+};
+
+TEST_F(SessionSwitchSetupTest, SwitchOnTurnsTheSessionsAssistiveTechnologiesOnWithoutNamingFinder)
+{
+    auto& view = makeSessionView();
+    auto content = view.content();
+    EXPECT_EQ(content.accessibility.title, "Assistive Technologies");
+    EXPECT_EQ(content.accessibility.button->title, "Switch On");
+    for (const auto& text : {content.accessibility.detail, content.finder.title, content.finder.detail})
+        EXPECT_EQ(text.find("Finder"), std::string::npos) << text;
+    EXPECT_TRUE(content.finder.isGranted);
+
+    view.pressAccessibility();
+    EXPECT_EQ(grants.switchCount, 1);
+    content = view.content();
+    EXPECT_TRUE(content.accessibility.isGranted);
+    EXPECT_TRUE(content.showsGo);
+    EXPECT_EQ(content.allSetText.find("Finder"), std::string::npos);
+    EXPECT_EQ(world.permissions().accessibilityPromptCount(), 0);
+    EXPECT_TRUE(world.workspace().openedURLs().empty());
+}
+
+TEST_F(SessionSwitchSetupTest, ARefusedSwitchSaysHowToTurnItOnAndOffersToTryAgain)
+{
+    grants.acceptsSwitch = false;
+    auto& view = makeSessionView();
+    view.pressAccessibility();
+    auto row = view.content().accessibility;
+    EXPECT_FALSE(row.isGranted);
+    EXPECT_EQ(row.button->title, "Try Again");
+    EXPECT_NE(row.detail.find("accessibility settings"), std::string::npos) << row.detail;
+
+    grants.acceptsSwitch = true;
+    view.pressAccessibility();
+    EXPECT_EQ(grants.switchCount, 2);
+    EXPECT_TRUE(view.content().accessibility.isGranted);
+}
+
 } // namespace
 } // namespace quarrow::sim

@@ -134,6 +134,12 @@ Point X11Connection::origin() const
     return mainOrigin;
 }
 
+bool X11Connection::hasCompositingManager() const
+{
+    const std::string selection = "_NET_WM_CM_S" + std::to_string(DefaultScreen(connection));
+    return XGetSelectionOwner(connection, atom(selection.c_str())) != 0;
+}
+
 bool X11Connection::isViewable(XWindowId window) const
 {
     XWindowAttributes attributes{};

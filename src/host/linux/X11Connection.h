@@ -49,6 +49,9 @@ public:
     std::optional<Rect> rootRect(XWindowId window) const;
     /// Whether the window is mapped and all its ancestors are.
     bool isViewable(XWindowId window) const;
+    /// Whether a compositing manager runs on the default screen (`_NET_WM_CM_S<n>` has an owner), so windows may
+    /// show what lies beneath their clear pixels.
+    bool hasCompositingManager() const;
 
     /// Where the main screen's top-left corner is, in root coordinates (read again by `refreshOrigin`).
     Point origin() const;

@@ -1,4 +1,4 @@
-#include "sim/PlistCodec.h"
+#include "host/PlistCodec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 
 #include <utf8proc.h>
 
-namespace quarrow::sim {
+namespace quarrow {
 
 namespace {
 
@@ -595,4 +595,4 @@ std::vector<std::uint8_t> writePlist(const PlistValue& value, PlistFormat format
     return out;
 }
 
-} // namespace quarrow::sim
+} // namespace quarrow

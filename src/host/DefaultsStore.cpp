@@ -1,14 +1,14 @@
-#include "sim/DefaultsStore.h"
+#include "host/DefaultsStore.h"
 
 #include <cstdio>
 #include <utility>
 
+#include "host/PlistCodec.h"
 #include "platform/BuildSettings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "sim/PlistCodec.h"
 
-namespace quarrow::sim {
+namespace quarrow {
 
 namespace {
 
@@ -276,4 +276,4 @@ PlistDict DefaultsStore::registeredDefaults() const
     return registration;
 }
 
-} // namespace quarrow::sim
+} // namespace quarrow

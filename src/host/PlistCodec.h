@@ -10,7 +10,7 @@
 
 #include "platform/PropertyList.h"
 
-namespace quarrow::sim {
+namespace quarrow {
 
 /// Arrays and dictionaries nested deeper than this are refused when reading and when writing.
 inline constexpr std::size_t maxPlistDepth = 512;
@@ -45,4 +45,4 @@ std::optional<PlistValue> fromLibplist(plist_t node);
 /// A new libplist tree for `value`, which the caller frees with plist_free; null when it nests too deeply.
 plist_t toLibplist(const PlistValue& value);
 
-} // namespace quarrow::sim
+} // namespace quarrow

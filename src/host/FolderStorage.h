@@ -4,9 +4,9 @@
 #include <functional>
 #include <system_error>
 
-#include "sim/DomainStorage.h"
+#include "host/DomainStorage.h"
 
-namespace quarrow::sim {
+namespace quarrow {
 
 /** Keeps each domain as `<folder>/<domain>.plist`, the way a Mac keeps `~/Library/Preferences`.
 
@@ -43,4 +43,4 @@ private:
     bool flushes;
 };
 
-} // namespace quarrow::sim
+} // namespace quarrow

@@ -1,4 +1,4 @@
-#include "sim/DefaultsStore.h"
+#include "host/DefaultsStore.h"
 
 #include <algorithm>
 #include <fstream>
@@ -6,16 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include "host/FolderStorage.h"
+#include "host/MemoryStorage.h"
+#include "host/PlistCodec.h"
+#include "host/StoredDefaults.h"
 #include "platform/BuildSettings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
-#include "sim/FolderStorage.h"
-#include "sim/MemoryStorage.h"
-#include "sim/PlistCodec.h"
-#include "sim/SimDefaults.h"
 #include "support/TempDir.h"
 
-namespace quarrow::sim {
+namespace quarrow::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -268,7 +268,7 @@ TEST_P(DefaultsStoreTest, DamagedDomainReadsEmptyIsLoggedOnceAndKeptUntilTheNext
 
 TEST_P(DefaultsStoreTest, RefusesDomainNamesThatCouldLeaveTheFolder)
 {
-    SimDefaults system(store);
+    StoredDefaults system(store);
     for (const std::string& name :
         std::vector<std::string>{"", ".", "..", "a/b", "../escaped", std::string("nul\0byte", 8)}) {
         capture->clear();
@@ -432,12 +432,12 @@ TEST_F(FolderDefaultsTest, ReadsLazilyAndSeesOutsideEditsAfterReload)
     EXPECT_EQ(store.object(app, "k"), PlistValue("edited outside"));
 }
 
-TEST(SimDefaults, StandardIsTheBundleDomainAndSuitesAreTheirOwn)
+TEST(StoredDefaults, StandardIsTheBundleDomainAndSuitesAreTheirOwn)
 {
     RecordingCenter center;
     LogHub logs;
     DefaultsStore store(std::make_unique<MemoryStorage>(), center, logs);
-    SimDefaults system(store);
+    StoredDefaults system(store);
     auto suite = system.suite("group.app.quarrow");
     ASSERT_NE(suite, nullptr);
 
@@ -454,4 +454,4 @@ TEST(SimDefaults, StandardIsTheBundleDomainAndSuitesAreTheirOwn)
 }
 
 } // namespace
-} // namespace quarrow::sim
+} // namespace quarrow::test

@@ -10,17 +10,16 @@
 #include <string_view>
 #include <vector>
 
+#include "host/DomainStorage.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
-#include "sim/DomainStorage.h"
 
 namespace quarrow {
+
 class NotificationCenter;
-}
 
-namespace quarrow::sim {
-
-/** The simulated Mac's defaults database: every persistent domain, cached, plus the process's registration domain.
+/** A defaults database (the simulated Mac's, and the desktop's settings files): every persistent domain, cached, plus
+   the process's registration domain.
 
     A domain is read from its storage on first use and kept. A domain whose stored bytes are not a property-list
     dictionary reads as empty, is logged once at error level and is left as it is until the next write to that domain
@@ -101,4 +100,4 @@ private:
     PlistDict registration;
 };
 
-} // namespace quarrow::sim
+} // namespace quarrow

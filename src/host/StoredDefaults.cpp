@@ -1,9 +1,9 @@
-#include "sim/SimDefaults.h"
+#include "host/StoredDefaults.h"
 
+#include "host/DefaultsStore.h"
 #include "platform/BuildSettings.h"
-#include "sim/DefaultsStore.h"
 
-namespace quarrow::sim {
+namespace quarrow {
 
 namespace {
 
@@ -37,24 +37,24 @@ private:
 
 } // namespace
 
-SimDefaults::SimDefaults(DefaultsStore& store)
+StoredDefaults::StoredDefaults(DefaultsStore& store)
     : store(store)
     , standardView(std::make_unique<DomainView>(store, build::bundleIdentifier))
 {
 }
 
-SimDefaults::~SimDefaults() = default;
+StoredDefaults::~StoredDefaults() = default;
 
-UserDefaults& SimDefaults::standard()
+UserDefaults& StoredDefaults::standard()
 {
     return *standardView;
 }
 
-std::shared_ptr<UserDefaults> SimDefaults::suite(const std::string& name)
+std::shared_ptr<UserDefaults> StoredDefaults::suite(const std::string& name)
 {
     if (!DefaultsStore::isValidDomainName(name))
         return nullptr;
     return std::make_shared<DomainView>(store, name);
 }
 
-} // namespace quarrow::sim
+} // namespace quarrow

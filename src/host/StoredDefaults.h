@@ -5,21 +5,22 @@
 
 #include "platform/UserDefaults.h"
 
-namespace quarrow::sim {
+namespace quarrow {
 
 class DefaultsStore;
 
-/** The defaults system of the simulated Mac: views of the domains of one `DefaultsStore`.
+/** A defaults system made of views of the domains of one `DefaultsStore` (the simulated Mac's, or the program's own
+    settings files on a desktop without a defaults service).
 
     The standard view is the domain of the bundle identifier; a suite view is the domain of its name. Views share
     the store's cache and registration domain, so a write through one is read at once through any other. The store
     must outlive this object and every suite view it hands out. */
-class SimDefaults final : public DefaultsSystem {
+class StoredDefaults final : public DefaultsSystem {
 public:
-    explicit SimDefaults(DefaultsStore& store);
-    ~SimDefaults() override;
-    SimDefaults(const SimDefaults&) = delete;
-    SimDefaults& operator=(const SimDefaults&) = delete;
+    explicit StoredDefaults(DefaultsStore& store);
+    ~StoredDefaults() override;
+    StoredDefaults(const StoredDefaults&) = delete;
+    StoredDefaults& operator=(const StoredDefaults&) = delete;
 
     UserDefaults& standard() override;
     /// Null when the store refuses `name` as a domain name (empty, ".", "..", "/" or NUL in it).
@@ -30,4 +31,4 @@ private:
     std::unique_ptr<UserDefaults> standardView;
 };
 
-} // namespace quarrow::sim
+} // namespace quarrow

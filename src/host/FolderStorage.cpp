@@ -1,4 +1,4 @@
-#include "sim/FolderStorage.h"
+#include "host/FolderStorage.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace quarrow::sim {
+namespace quarrow {
 
 namespace {
 
@@ -175,4 +175,4 @@ std::optional<std::string> FolderStorage::erase(const std::string& domain)
     return std::nullopt;
 }
 
-} // namespace quarrow::sim
+} // namespace quarrow

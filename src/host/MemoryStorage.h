@@ -2,9 +2,9 @@
 
 #include <map>
 
-#include "sim/DomainStorage.h"
+#include "host/DomainStorage.h"
 
-namespace quarrow::sim {
+namespace quarrow {
 
 /// Keeps the domains' bytes in memory, for tests that need no disk. Never fails.
 class MemoryStorage final : public DomainStorage {
@@ -31,4 +31,4 @@ private:
     std::map<std::string, std::vector<std::uint8_t>> domains;
 };
 
-} // namespace quarrow::sim
+} // namespace quarrow

@@ -8,7 +8,7 @@
 
 #include "platform/Result.h"
 
-namespace quarrow::sim {
+namespace quarrow {
 
 /// What a storage holds for one domain: its bytes, nothing (no bytes, no error), or why it could not be read.
 using StoredDomain = Result<std::vector<std::uint8_t>, std::string>;
@@ -27,4 +27,4 @@ public:
     virtual std::optional<std::string> erase(const std::string& domain) = 0;
 };
 
-} // namespace quarrow::sim
+} // namespace quarrow

@@ -1,4 +1,4 @@
-#include "sim/PlistCodec.h"
+#include "host/PlistCodec.h"
 
 #include <limits>
 #include <string>
@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace quarrow::sim {
+namespace quarrow::test {
 namespace {
 
 std::vector<std::uint8_t> bytesOf(std::string_view text)
@@ -286,4 +286,4 @@ TEST(PlistCodec, ReadsSharedObjectsAsCopies)
 }
 
 } // namespace
-} // namespace quarrow::sim
+} // namespace quarrow::test

@@ -1,0 +1,193 @@
+#include "LinuxProgram.h"
+
+#include <QMenu>
+
+#include "app/AppDelegate.h"
+#include "app/LinuxStrategy.h"
+#include "app/QuarrowApp.h"
+#include "favorites/ConfigStore.h"
+#include "gui/IconPickerWindow.h"
+#include "gui/PanelAppearance.h"
+#include "gui/QtAppShell.h"
+#include "gui/QtContextMenus.h"
+#include "gui/QtDialogs.h"
+#include "gui/QtMainQueue.h"
+#include "gui/QtPanel.h"
+#include "gui/QtTextMeasurer.h"
+#include "gui/QtTrayIcon.h"
+#include "gui/SymbolImages.h"
+#include "host/DefaultsStore.h"
+#include "host/FolderStorage.h"
+#include "host/GtkBookmarks.h"
+#include "host/HostFiles.h"
+#include "host/RealNameResolution.h"
+#include "host/RealProcessRunner.h"
+#include "host/RealSystemInfo.h"
+#include "host/RealUuid.h"
+#include "host/RealVolumes.h"
+#include "host/StoredDefaults.h"
+#include "host/XdgKnownFolders.h"
+#include "host/linux/AtspiAccessibility.h"
+#include "host/linux/AtspiPermissions.h"
+#include "host/linux/GioNetworkMounts.h"
+#include "host/linux/X11Connection.h"
+#include "host/linux/X11EventTaps.h"
+#include "host/linux/X11InputState.h"
+#include "host/linux/X11Screens.h"
+#include "host/linux/X11WindowList.h"
+#include "host/linux/X11Workspace.h"
+#include "panel/IconPickerPanel.h"
+#include "panel/PanelModel.h"
+#include "panel/SymbolCatalogue.h"
+#include "platform/Localization.h"
+#include "platform/Log.h"
+#include "platform/Platform.h"
+#include "platform/UserDefaults.h"
+#include "runtime/NotificationHub.h"
+#include "runtime/RealRuntime.h"
+#include "ui/SetupState.h"
+
+namespace quarrow {
+
+LinuxProgram::LinuxProgram()
+    : mainQueue(std::make_shared<gui::QtMainQueue>(&context))
+    , runtime(std::make_unique<RealRuntime>(mainQueue))
+    , logs(std::make_unique<LogHub>())
+    , notifications(std::make_unique<NotificationHub>())
+    , localizer(std::make_unique<BaseLocalizer>())
+    , system(makeRealSystemInfo())
+{
+    logs->addSink(std::make_shared<StderrLogSink>());
+    logs->setClock(&runtime->clock());
+}
+
+std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
+{
+    std::unique_ptr<LinuxProgram> made(new LinuxProgram());
+    auto& p = *made;
+    p.x11 = X11Connection::open();
+    if (!p.x11) {
+        error = "cannot open the X11 display";
+        return nullptr;
+    }
+    p.taps = X11EventTaps::open(*p.runtime, *p.logs);
+    if (!p.taps) {
+        error = "the X11 display lacks the XInput 2.2 or XTest extension";
+        return nullptr;
+    }
+    p.accessibility = AtspiAccessibility::open(*p.x11);
+    if (!p.accessibility) {
+        error = "cannot reach the accessibility bus (at-spi2-core) on the session bus";
+        return nullptr;
+    }
+
+    // Settings and favorites live together in the program's own folder of the user's configuration folder.
+    p.defaultsStore = std::make_unique<DefaultsStore>(
+        std::make_unique<FolderStorage>(p.system->programFilesDirectory()), *p.notifications, *p.logs);
+    p.defaults = std::make_unique<StoredDefaults>(*p.defaultsStore);
+    p.volumes = makeRealVolumes();
+    p.uuids = makeRealUuidGenerator();
+    p.files = std::make_unique<HostFiles>();
+    p.processes = makeRealProcessRunner();
+    p.names = makeRealNameResolution();
+    p.knownFolders = std::make_unique<XdgKnownFolders>(XdgKnownFolders::forSession(*p.files));
+    p.sidebar = std::make_unique<GtkBookmarks>(GtkBookmarks::forSession(*p.files));
+    p.networkMounts = std::make_unique<GioNetworkMounts>(*p.runtime, *p.notifications, *p.logs);
+    p.input = std::make_unique<X11InputState>(*p.x11);
+    p.screens = std::make_unique<X11Screens>(*p.x11);
+    p.windowList = std::make_unique<X11WindowList>(*p.x11);
+    p.workspace = std::make_unique<X11Workspace>(*p.x11);
+    p.permissions = std::make_unique<AtspiPermissions>();
+    p.dialogs = std::make_unique<gui::QtDialogs>();
+
+    p.platform = std::make_unique<Platform>(
+        Platform{*p.runtime, *p.defaults, *p.notifications, *p.localizer, *p.logs, *p.system, *p.volumes, *p.uuids,
+            *p.accessibility, *p.taps, *p.input, *p.screens, *p.windowList, *p.workspace, *p.files});
+    auto& platform = *p.platform;
+    platform.permissions = p.permissions.get();
+    platform.processes = p.processes.get();
+    platform.nameResolution = p.names.get();
+    platform.knownFolders = p.knownFolders.get();
+    platform.finderSidebar = p.sidebar.get();
+    platform.networkMounts = p.networkMounts.get();
+    platform.dialogs = p.dialogs.get();
+
+    p.strategy = std::make_unique<LinuxStrategy>(platform);
+    p.store = std::make_unique<ConfigStore>(ConfigStore::Ports{*p.files, *p.defaults, *p.notifications,
+        p.runtime->mainQueue(), *p.system, *p.knownFolders, *p.uuids, *p.localizer, *p.logs});
+    p.measurer = std::make_unique<gui::QtTextMeasurer>(gui::PanelAppearance::light().menuFont);
+    p.panelModel = std::make_unique<PanelModel>(
+        PanelModel::Dependencies{*p.measurer, p.screens.get(), &p.defaults->standard(), p.localizer.get()});
+    p.menus = std::make_unique<gui::QtContextMenus>();
+    p.catalogue = std::make_unique<SymbolCatalogue>(
+        *p.files, [](std::string_view name) { return gui::symbolImage(name).has_value(); });
+    p.picker = std::make_unique<IconPickerPanel>(
+        IconPickerPanel::Dependencies{*p.catalogue, p.screens.get(), p.localizer.get()});
+    p.pickerWindow = std::make_unique<gui::IconPickerWindow>(*p.picker);
+    p.pickerWindow->setShowsTranslucency(p.x11->hasCompositingManager());
+    p.shell = std::make_unique<gui::QtAppShell>();
+    p.scene = std::make_unique<QuarrowApp>(AppDelegate::Dependencies{
+        platform, *p.strategy, *p.store, *p.panelModel, *p.menus, p.picker.get(), p.shell.get(), p.catalogue.get()});
+    return made;
+}
+
+LinuxProgram::~LinuxProgram()
+{
+    observations.clear();
+    tray.reset();
+    if (menus)
+        menus->cancelTracking();
+    scene.reset();
+    if (shell)
+        shell->closeAll();
+    shell.reset();
+    pickerWindow.reset();
+    picker.reset();
+    catalogue.reset();
+    menus.reset();
+    drawnPanel.reset();
+    panelModel.reset();
+    measurer.reset();
+    store.reset();
+    strategy.reset();
+    platform.reset();
+    dialogs.reset();
+    networkMounts.reset();
+    permissions.reset();
+    workspace.reset();
+    windowList.reset();
+    screens.reset();
+    input.reset();
+    // The taps go before the runtime whose main queue runs their callbacks.
+    taps.reset();
+    accessibility.reset();
+    x11.reset();
+    defaults.reset();
+    defaultsStore.reset();
+    logs->setClock(nullptr);
+}
+
+void LinuxProgram::launch()
+{
+    auto& delegate = scene->delegate();
+    delegate.applicationWillFinishLaunching();
+    // The tool-tip defaults are registered now: the drawn panel reads them.
+    auto options = gui::QtPanel::optionsFrom(defaults->standard());
+    options.showsTranslucency = x11->hasCompositingManager();
+    drawnPanel = std::make_unique<gui::QtPanel>(*panelModel, options);
+    delegate.applicationDidFinishLaunching();
+
+    tray = std::make_unique<gui::QtTrayIcon>(
+        gui::QtTrayIcon::Source{[this] { return scene->menu(); }, [this] { return scene->isIconInserted(); }});
+    observations.push_back(notifications->observe(
+        userDefaultsDidChange, &runtime->mainQueue(), [this](const Notification&) { followIcon(); }));
+    observations.push_back(delegate.setupState().observe([this] { followIcon(); }));
+}
+
+void LinuxProgram::followIcon()
+{
+    if (tray && scene)
+        tray->refresh();
+}
+
+} // namespace quarrow

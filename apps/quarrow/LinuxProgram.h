@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QObject>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace quarrow {
+class AppDelegate;
+class AtspiAccessibility;
+class AtspiPermissions;
+class ConfigStore;
+class DefaultsStore;
+class FinderSidebar;
+class Files;
+class IconPickerPanel;
+class KnownFolders;
+class LinuxStrategy;
+class LogHub;
+class NameResolution;
+class NetworkMounts;
+class NotificationHub;
+class ObservationToken;
+class PanelModel;
+class ProcessRunner;
+class QuarrowApp;
+class RealRuntime;
+class StoredDefaults;
+class SymbolCatalogue;
+class SystemInfo;
+class TextMeasurer;
+class UuidGenerator;
+class Volumes;
+class X11Connection;
+class X11EventTaps;
+class X11InputState;
+class X11Screens;
+class X11WindowList;
+class X11Workspace;
+class BaseLocalizer;
+struct Platform;
+} // namespace quarrow
+
+namespace quarrow::gui {
+class IconPickerWindow;
+class QtAppShell;
+class QtContextMenus;
+class QtDialogs;
+class QtMainQueue;
+class QtPanel;
+class QtTrayIcon;
+} // namespace quarrow::gui
+
+namespace quarrow {
+
+/** The program on the Linux X11 desktop it runs on: the Qt event loop as its main queue, the machine's ports (files,
+    volumes, names, processes), the X11 session's (screens, windows, input, event taps, AT-SPI accessibility and the
+    session's switch for it), the Linux strategy, the favorites in "config.json" and the settings as property lists,
+    both in the user's configuration folder ("quarrow" in $XDG_CONFIG_HOME, else in ~/.config), the drawn panel, its
+    context menus and icon picker, the program's windows, and its icon in the notification area.
+
+    Build it after the application object, on its thread; quitting (from a menu or a window) ends the event loop. */
+class LinuxProgram final {
+public:
+    /// The program on the display named by DISPLAY; null, with the reason in `error`, when the display, its XInput
+    /// and XTest extensions or the accessibility bus cannot be reached.
+    static std::unique_ptr<LinuxProgram> open(std::string& error);
+    ~LinuxProgram();
+    LinuxProgram(const LinuxProgram&) = delete;
+    LinuxProgram& operator=(const LinuxProgram&) = delete;
+
+    /// Runs the launch sequence: the tool-tip defaults, the services, the grants and the taps, the setup window.
+    void launch();
+
+    QuarrowApp& app() { return *scene; }
+    gui::QtPanel& panel() { return *drawnPanel; }
+
+private:
+    LinuxProgram();
+    /// Shows or hides the notification-area icon as the program wants it now.
+    void followIcon();
+
+    QObject context;
+    std::shared_ptr<gui::QtMainQueue> mainQueue;
+    std::unique_ptr<RealRuntime> runtime;
+    std::unique_ptr<LogHub> logs;
+    std::unique_ptr<NotificationHub> notifications;
+    std::unique_ptr<BaseLocalizer> localizer;
+    std::unique_ptr<SystemInfo> system;
+    std::unique_ptr<DefaultsStore> defaultsStore;
+    std::unique_ptr<StoredDefaults> defaults;
+    std::unique_ptr<Volumes> volumes;
+    std::unique_ptr<UuidGenerator> uuids;
+    std::unique_ptr<Files> files;
+    std::unique_ptr<ProcessRunner> processes;
+    std::unique_ptr<NameResolution> names;
+    std::unique_ptr<KnownFolders> knownFolders;
+    std::unique_ptr<FinderSidebar> sidebar;
+    std::unique_ptr<NetworkMounts> networkMounts;
+    std::unique_ptr<X11Connection> x11;
+    std::unique_ptr<AtspiAccessibility> accessibility;
+    std::unique_ptr<X11EventTaps> taps;
+    std::unique_ptr<X11InputState> input;
+    std::unique_ptr<X11Screens> screens;
+    std::unique_ptr<X11WindowList> windowList;
+    std::unique_ptr<X11Workspace> workspace;
+    std::unique_ptr<AtspiPermissions> permissions;
+    std::unique_ptr<gui::QtDialogs> dialogs;
+    std::unique_ptr<Platform> platform;
+    std::unique_ptr<LinuxStrategy> strategy;
+    std::unique_ptr<ConfigStore> store;
+    std::unique_ptr<TextMeasurer> measurer;
+    std::unique_ptr<PanelModel> panelModel;
+    std::unique_ptr<gui::QtPanel> drawnPanel;
+    std::unique_ptr<gui::QtContextMenus> menus;
+    std::unique_ptr<SymbolCatalogue> catalogue;
+    std::unique_ptr<IconPickerPanel> picker;
+    std::unique_ptr<gui::IconPickerWindow> pickerWindow;
+    std::unique_ptr<gui::QtAppShell> shell;
+    std::unique_ptr<QuarrowApp> scene;
+    std::unique_ptr<gui::QtTrayIcon> tray;
+    std::vector<std::unique_ptr<ObservationToken>> observations;
+};
+
+} // namespace quarrow

@@ -1,0 +1,253 @@
+// Xlib's macros (None, Bool, Status, CursorShape) would break GoogleTest's and Qt's own names: both come first.
+// clang-format off
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+// clang-format on
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+#include "DesktopSession.h"
+#include "host/linux/X11WindowList.h"
+#include "panel/PanelModel.h"
+
+namespace quarrow::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+/// The whole screen, or one rectangle of it, as the X server has it now.
+QImage grab(Display* display, XWindowId window, int x, int y, int width, int height)
+{
+    XImage* image = XGetImage(display, window, x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
+    if (!image)
+        return {};
+    QImage copy(width, height, QImage::Format_RGB32);
+    for (int row = 0; row < height; ++row) {
+        auto* line = reinterpret_cast<QRgb*>(copy.scanLine(row));
+        if (image->bits_per_pixel == 32 && image->byte_order == LSBFirst)
+            std::memcpy(line, image->data + std::ptrdiff_t(row) * image->bytes_per_line, std::size_t(width) * 4);
+        else
+            for (int column = 0; column < width; ++column)
+                line[column] = QRgb(XGetPixel(image, column, row));
+        for (int column = 0; column < width; ++column)
+            line[column] |= 0xFF000000u;
+    }
+    XDestroyImage(image);
+    return copy;
+}
+
+/** The program itself, started as a user would start it on an X11 session: a fresh home folder (the session's), one
+    favorite folder in its config file, and what it writes to standard error kept in a file. Clicks come from a
+    connection of the "user" through XTest, as hardware would make them. */
+class QuarrowProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(user);
+        const char* configHome = std::getenv("XDG_CONFIG_HOME");
+        ASSERT_TRUE(configHome) << "run the test through tests/linux/x11-session";
+        fs::create_directories(target);
+        const fs::path folder = fs::path(configHome) / "quarrow";
+        fs::create_directories(folder);
+        nlohmann::json config{{"version", 2},
+            {"favorites", nlohmann::json::array({{{"type", "folder"}, {"path", target}, {"name", "Target"}}})}};
+        std::ofstream(folder / "config.json") << config.dump(2);
+    }
+
+    void TearDown() override
+    {
+        if (HasFailure())
+            std::cerr << "quarrow wrote:\n" << readFile(errors) << "\n";
+    }
+
+    std::string output() const { return readFile(errors); }
+
+    std::unique_ptr<LaunchedApp> startProgram()
+    {
+        auto program = std::make_unique<LaunchedApp>(
+            std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>\"$1\"", QUARROW_EXECUTABLE, errors.string()});
+        return program;
+    }
+
+    /// The first top-level window `pid` shows on screen, once it shows.
+    std::optional<WindowInfo> shownWindow(std::int32_t pid)
+    {
+        X11WindowList windows(*session.x11);
+        for (const auto& window : windows.onScreenWindows().value_or(std::vector<WindowInfo>{}))
+            if (window.ownerPid == pid && window.bounds && session.x11->isViewable(window.number))
+                return window;
+        return std::nullopt;
+    }
+
+    void click(unsigned button, Point where)
+    {
+        XTestFakeMotionEvent(user->display(), -1, int(where.x), int(where.y), CurrentTime);
+        XTestFakeButtonEvent(user->display(), button, True, CurrentTime);
+        XTestFakeButtonEvent(user->display(), button, False, CurrentTime);
+        XFlush(user->display());
+    }
+
+    /** Middle-clicks `where` until the program's panel shows: a click that comes before the program's taps are in
+        place, or before the clicked application has joined the accessibility bus, reaches the application or is
+        routed as a click elsewhere, and the program says so in its log. */
+    std::optional<WindowInfo> openPanel(std::int32_t program, Point where)
+    {
+        // The taps are started once the program has read its grants.
+        if (!session.waitUntil([&] { return output().find("Middle-click event tap started") != std::string::npos; }))
+            return std::nullopt;
+        std::optional<WindowInfo> panel;
+        for (int attempt = 0; attempt < 10 && !panel; ++attempt) {
+            const auto routed = output().size();
+            beforeClick = screen();
+            click(2, where);
+            session.waitUntil(
+                [&] {
+                    panel = shownWindow(program);
+                    return panel || output().find("Middle-click → other", routed) != std::string::npos;
+                },
+                seconds(5));
+        }
+        return panel;
+    }
+
+    QImage screen()
+    {
+        Display* display = session.x11->display();
+        return grab(display, session.x11->root(), 0, 0, DisplayWidth(display, DefaultScreen(display)),
+            DisplayHeight(display, DefaultScreen(display)));
+    }
+
+    /** Waits until the panel's window shows its body (its middle neither what was there before the click nor the
+        black of a window not drawn yet), then writes the whole screen to `name` in the pictures folder. The window is
+        read from the window itself: the screen's copy of a window of another depth may lag behind. */
+    void picture(const WindowInfo& panel, const std::string& name)
+    {
+        const QRect area(int(panel.bounds->minX()), int(panel.bounds->minY()), int(panel.bounds->size.width),
+            int(panel.bounds->size.height));
+        const QImage underneath = beforeClick.copy(area);
+        const QPoint middle(area.width() / 2, area.height() / 2);
+        Display* display = session.x11->display();
+        QImage drawn;
+        ASSERT_TRUE(session.waitUntil([&] {
+            drawn = grab(display, panel.number, 0, 0, area.width(), area.height());
+            return !drawn.isNull() && drawn.pixel(middle) != underneath.pixel(middle)
+                && qGray(drawn.pixel(middle)) > 16;
+        }));
+        // The screen's own copy of a window of another depth may lag behind the window's: it is taken once it agrees.
+        QImage whole;
+        ASSERT_TRUE(session.waitUntil([&] {
+            whole = screen();
+            return whole.pixel(area.topLeft() + middle) == drawn.pixel(middle);
+        }));
+        fs::create_directories(QUARROW_SCREENSHOTS_DIR);
+        const auto file = fs::path(QUARROW_SCREENSHOTS_DIR) / name;
+        ASSERT_TRUE(whole.save(QString::fromStdString(file.string()))) << file;
+    }
+
+    DesktopSession session;
+    std::unique_ptr<X11Connection> user = X11Connection::open();
+    ScratchFolder start{"Program start"};
+    ScratchFolder elsewhere{"Program target"};
+    std::string target = elsewhere.path() + "/Target folder";
+    ScratchFolder logFolder{"Program log"};
+    fs::path errors = fs::path(logFolder.path()) / "stderr.txt";
+    /// The screen as it was before the last middle-click.
+    QImage beforeClick;
+};
+
+TEST_F(QuarrowProgramTest, AMiddleClickInThunarOpensTheDrawnPanelAndAPickMovesThatWindow)
+{
+    LaunchedApp thunar({"thunar", start.path()});
+    auto window = session.waitForWindow(thunar.pid());
+    ASSERT_TRUE(window);
+    auto client = session.x11->rootRect(*window);
+    ASSERT_TRUE(client);
+    auto program = startProgram();
+    ASSERT_GT(program->pid(), 0);
+
+    auto panel = openPanel(program->pid(), {client->minX() + client->size.width * 0.6, client->midY()});
+    ASSERT_TRUE(panel) << "no panel";
+    EXPECT_NE(output().find("Middle-click → Finder window"), std::string::npos);
+    picture(*panel, "linux-panel-thunar.png");
+
+    // The one favorite is the panel's last row, at the bottom of its frame inside the window's shadow.
+    const Rect frame = *panel->bounds;
+    const double shadowBelow = 19;
+    click(1, {frame.midX(), frame.maxY() - shadowBelow - PanelMetrics::inset - PanelMetrics::rowHeight / 2});
+
+    // That very window shows the folder: its title names it.
+    ASSERT_TRUE(session.waitUntil([&] {
+        return session.x11->text(*window, "_NET_WM_NAME").value_or("").starts_with("Target folder");
+    })) << session.x11->text(*window, "_NET_WM_NAME").value_or("");
+    EXPECT_TRUE(session.waitUntil([&] { return output().find("Thunar: moved to the folder") != std::string::npos; }));
+    EXPECT_TRUE(session.waitUntil([&] { return !shownWindow(program->pid()); })) << "the panel stays";
+}
+
+TEST_F(QuarrowProgramTest, AMiddleClickInAGtkFileChooserOpensTheDrawnPanel)
+{
+    LaunchedApp zenity({"zenity", "--file-selection", "--filename=" + start.path() + "/"});
+    auto window = session.waitForWindow(zenity.pid());
+    ASSERT_TRUE(window);
+    auto client = session.x11->rootRect(*window);
+    ASSERT_TRUE(client);
+    auto program = startProgram();
+    ASSERT_GT(program->pid(), 0);
+
+    auto panel = openPanel(program->pid(), {client->minX() + client->size.width * 0.6, client->midY()});
+    ASSERT_TRUE(panel) << "no panel";
+    EXPECT_NE(output().find("Middle-click → Open/Save dialog"), std::string::npos);
+    picture(*panel, "linux-panel-gtk-chooser.png");
+}
+
+struct SessionCase {
+    const char* name;
+    const char* environment;
+};
+
+class QuarrowSessionTest : public ::testing::TestWithParam<SessionCase> { };
+
+TEST_P(QuarrowSessionTest, AWaylandSessionGetsOneLineAndStatusOne)
+{
+    ScratchFolder folder{"Session"};
+    const auto errors = fs::path(folder.path()) / "stderr.txt";
+    const std::string command = std::string("env ") + GetParam().environment + " '" + QUARROW_EXECUTABLE + "' 2>'"
+        + errors.string() + "' </dev/null >/dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    const auto text = readFile(errors);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    EXPECT_NE(text.find("Wayland"), std::string::npos) << text;
+    EXPECT_NE(text.find("X11 sessions"), std::string::npos) << text;
+    EXPECT_NE(text.find("--simulated-mac"), std::string::npos) << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, QuarrowSessionTest,
+    ::testing::Values(SessionCase{"WaylandOnly", "-u DISPLAY WAYLAND_DISPLAY=wayland-0 XDG_SESSION_TYPE=wayland"},
+        SessionCase{"WaylandWithXwayland", "WAYLAND_DISPLAY=wayland-0 XDG_SESSION_TYPE=wayland"},
+        SessionCase{"WaylandDisplayWithoutSessionType", "-u DISPLAY -u XDG_SESSION_TYPE WAYLAND_DISPLAY=wayland-0"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace quarrow::test
