@@ -29,6 +29,7 @@
 #include "host/XdgKnownFolders.h"
 #include "host/linux/AtspiAccessibility.h"
 #include "host/linux/AtspiPermissions.h"
+#include "host/linux/DBusFileManager.h"
 #include "host/linux/GioNetworkMounts.h"
 #include "host/linux/X11Connection.h"
 #include "host/linux/X11EventTaps.h"
@@ -99,6 +100,7 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     p.workspace = std::make_unique<X11Workspace>(*p.x11);
     p.permissions = std::make_unique<AtspiPermissions>();
     p.dialogs = std::make_unique<gui::QtDialogs>();
+    p.fileManager = DBusFileManager::open(*p.logs);
 
     p.platform = std::make_unique<Platform>(
         Platform{*p.runtime, *p.defaults, *p.notifications, *p.localizer, *p.logs, *p.system, *p.volumes, *p.uuids,
@@ -111,6 +113,7 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     platform.finderSidebar = p.sidebar.get();
     platform.networkMounts = p.networkMounts.get();
     platform.dialogs = p.dialogs.get();
+    platform.fileManager = p.fileManager.get();
 
     p.strategy = std::make_unique<LinuxStrategy>(platform);
     p.store = std::make_unique<ConfigStore>(ConfigStore::Ports{*p.files, *p.defaults, *p.notifications,
@@ -151,6 +154,7 @@ LinuxProgram::~LinuxProgram()
     store.reset();
     strategy.reset();
     platform.reset();
+    fileManager.reset();
     dialogs.reset();
     networkMounts.reset();
     permissions.reset();

@@ -10,6 +10,7 @@ class AppDelegate;
 class AtspiAccessibility;
 class AtspiPermissions;
 class ConfigStore;
+class DBusFileManager;
 class DefaultsStore;
 class FinderSidebar;
 class Files;
@@ -106,6 +107,7 @@ private:
     std::unique_ptr<X11Workspace> workspace;
     std::unique_ptr<AtspiPermissions> permissions;
     std::unique_ptr<gui::QtDialogs> dialogs;
+    std::unique_ptr<DBusFileManager> fileManager;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<LinuxStrategy> strategy;
     std::unique_ptr<ConfigStore> store;
