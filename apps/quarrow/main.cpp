@@ -70,6 +70,10 @@ int runOnDesktop(int argc, char** argv)
     }
     // The taps, the window list and the panel all speak X11: Qt draws there too, whatever the environment says.
     qputenv("QT_QPA_PLATFORM", "xcb");
+    // The accessibility library joins GLib's default main context. With Qt's GLib event loop the main thread would
+    // read that bus connection while the accessibility queue waits on it for its answers, and every click's check
+    // would run out of time; Qt's own event loop leaves the connection to the calls that use it.
+    qputenv("QT_NO_GLIB", "1");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(build::productName));
     // The program lives in the notification area: closing its last window does not end it.
