@@ -1,21 +1,15 @@
 #include "host/GtkBookmarks.h"
 
-#include <cstdlib>
 #include <string_view>
 
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
+#include "host/UserConfigFiles.h"
 #include "platform/Files.h"
 
 namespace quarrow {
 namespace {
-
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 /// The bookmark's URI: the line up to its first space, when it is a URI at all.
 std::optional<boost::urls::url> uriOf(std::string_view line)
@@ -59,11 +53,8 @@ GtkBookmarks::GtkBookmarks(const Files& files, std::string bookmarksFile, std::s
 
 GtkBookmarks GtkBookmarks::forSession(const Files& files)
 {
-    const auto home = environment("HOME");
-    auto config = environment("XDG_CONFIG_HOME");
-    if (config.empty() || config.front() != '/')
-        config = home + "/.config";
-    return GtkBookmarks(files, config + "/gtk-3.0/bookmarks", home + "/.gtk-bookmarks");
+    return GtkBookmarks(files, UserConfigFiles::configFolder() + "/gtk-3.0/bookmarks",
+        UserConfigFiles::homeFolder() + "/.gtk-bookmarks");
 }
 
 std::vector<std::optional<std::string>> GtkBookmarks::items(FinderList list) const
@@ -74,20 +65,10 @@ std::vector<std::optional<std::string>> GtkBookmarks::items(FinderList list) con
         return items;
     }
     const auto& file = files.exists(bookmarksFile) ? bookmarksFile : fallbackFile;
-    const auto size = files.fileSize(file);
-    if (!size || *size > maxFileSize)
+    const auto lines = UserConfigFiles::readLines(files, file, maxFileSize);
+    if (!lines)
         return items;
-    auto read = files.read(file);
-    if (!read || !read.value)
-        return items;
-    const std::string_view text(reinterpret_cast<const char*>(read.value->data()), read.value->size());
-    std::size_t start = 0;
-    while (start < text.size()) {
-        auto end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const auto line = text.substr(start, end - start);
-        start = end + 1;
+    for (const auto& line : *lines) {
         auto uri = uriOf(line);
         if (!uri)
             continue;

@@ -1,8 +1,8 @@
 #include "host/XdgKnownFolders.h"
 
-#include <cstdlib>
 #include <string_view>
 
+#include "host/UserConfigFiles.h"
 #include "platform/Files.h"
 
 namespace quarrow {
@@ -10,12 +10,6 @@ namespace {
 
 /// The user-dirs file is a few lines; anything this large is not one.
 constexpr std::uint64_t maxFileSize = 64 * 1024;
-
-std::string environment(const char* name)
-{
-    const char* value = std::getenv(name);
-    return value ? value : "";
-}
 
 struct Names {
     std::string_view key;
@@ -107,31 +101,17 @@ XdgKnownFolders::XdgKnownFolders(const Files& files, std::string userDirsFile, s
 
 XdgKnownFolders XdgKnownFolders::forSession(const Files& files)
 {
-    const auto home = environment("HOME");
-    auto config = environment("XDG_CONFIG_HOME");
-    if (config.empty() || config.front() != '/')
-        config = home + "/.config";
-    return XdgKnownFolders(files, config + "/user-dirs.dirs", home);
+    return XdgKnownFolders(files, UserConfigFiles::configFolder() + "/user-dirs.dirs", UserConfigFiles::homeFolder());
 }
 
 std::optional<std::string> XdgKnownFolders::userFolder(KnownFolder folder) const
 {
     const auto names = namesOf(folder);
     std::optional<std::string> named;
-    const auto size = files.fileSize(userDirsFile);
-    auto read = size && *size <= maxFileSize ? files.read(userDirsFile) : FileRead::failed("");
-    if (read && read.value) {
-        const std::string_view text(reinterpret_cast<const char*>(read.value->data()), read.value->size());
-        std::size_t start = 0;
-        while (start < text.size()) {
-            auto end = text.find('\n', start);
-            if (end == std::string_view::npos)
-                end = text.size();
-            if (auto value = valueOf(text.substr(start, end - start), names.key, home))
-                named = std::move(value);
-            start = end + 1;
-        }
-    }
+    for (const auto& line :
+        UserConfigFiles::readLines(files, userDirsFile, maxFileSize).value_or(std::vector<std::string>{}))
+        if (auto value = valueOf(line, names.key, home))
+            named = std::move(value);
     if (!named)
         return home.empty() ? std::nullopt : std::optional(home + "/" + std::string(names.fallback));
     if (*named == home)

@@ -97,6 +97,24 @@ std::optional<XWindowId> DesktopSession::waitForWindow(std::int32_t pid)
     return found;
 }
 
+ContextDetector::Result DesktopSession::detectInWindowOf(
+    const ContextDetector::Ports& ports, std::int32_t pid, ClickContext expected)
+{
+    ContextDetector::Result result;
+    auto window = waitForWindow(pid);
+    auto client = window ? x11->rootRect(*window) : std::nullopt;
+    if (!client) {
+        result.details = "no window";
+        return result;
+    }
+    const Point middle = x11->toGlobal(client->minX() + client->size.width * 0.6, client->midY());
+    waitUntil([&] {
+        result = ContextDetector::detect(ports, middle);
+        return result.context == expected;
+    });
+    return result;
+}
+
 std::unique_ptr<LaunchedApp> DesktopSession::startThunarService()
 {
     auto thunar = std::make_unique<LaunchedApp>(std::vector<std::string>{"thunar", "--daemon"});

@@ -81,18 +81,8 @@ protected:
     /// What a click in the middle of the application's window detects, once the window answers for its kind.
     ContextDetector::Result detectInWindowOf(std::int32_t pid, ClickContext expected)
     {
-        auto window = session.waitForWindow(pid);
-        EXPECT_TRUE(window);
-        if (!window)
-            return {};
-        auto client = session.x11->rootRect(*window);
-        EXPECT_TRUE(client);
-        const Point middle = session.x11->toGlobal(client->minX() + client->size.width * 0.6, client->midY());
-        ContextDetector::Result result;
-        EXPECT_TRUE(session.waitUntil([&] {
-            result = ContextDetector::detect(*ports, middle);
-            return result.context == expected;
-        })) << result.details;
+        auto result = session.detectInWindowOf(*ports, pid, expected);
+        EXPECT_EQ(result.context, expected) << result.details;
         return result;
     }
 
