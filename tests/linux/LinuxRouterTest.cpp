@@ -140,6 +140,8 @@ TEST_F(LinuxRouterTest, AMiddleClickInThunarOpensThePanelAndThePickMovesThatWind
     EXPECT_EQ(FileURL::withoutTrailingSlash(AXRead::text(*ax, *bar, "AXValue").value_or("")), target);
 }
 
+// Qt's own file dialog is a program of the tests, built where Qt is.
+#ifdef QT_FILE_DIALOG
 TEST_F(LinuxRouterTest, AMiddleClickInAQtFileDialogOpensThePanelAndThePickMovesThatDialog)
 {
     std::filesystem::create_directory(targetWithoutDoubleQuote);
@@ -172,6 +174,7 @@ TEST_F(LinuxRouterTest, AMiddleClickInAQtFileDialogOpensThePanelAndThePickMovesT
     ASSERT_TRUE(fields);
     EXPECT_EQ(LinuxDetector::qtLookInPath(strategy.detector(), *fields), targetWithoutDoubleQuote);
 }
+#endif
 
 TEST_F(LinuxRouterTest, AMiddleClickOnTheRootWindowOpensThePanelAndThePickOpensAThunarWindowThere)
 {

@@ -185,6 +185,8 @@ TEST_F(LinuxStrategyTest, OtherWindowsAreNotDrivenAndTheClickIsLeftAlone)
     EXPECT_TRUE(log->contains("left alone", "Navigate")) << testing::PrintToString(log->messages());
 }
 
+// Qt's own file dialog is a program of the tests, built where Qt is.
+#ifdef QT_FILE_DIALOG
 TEST_F(LinuxStrategyTest, AQtFileDialogIsDetectedWithItsFolderAndMovedToFoldersWithHostileNames)
 {
     ScratchFolder start("Qt start");
@@ -225,6 +227,7 @@ TEST_F(LinuxStrategyTest, AQtFileDialogIsDetectedWithItsFolderAndMovedToFoldersW
     EXPECT_TRUE(session.waitUntil([&] { return dialog.output() == targets.back() + "/picked.txt\n"; }))
         << dialog.output();
 }
+#endif
 
 TEST_F(LinuxStrategyTest, AGtk4FileChooserIsToldApartAndMovedToAFolder)
 {
