@@ -80,7 +80,7 @@ void IconPickerWindow::setShowsTranslucency(bool shows)
 
 QPointF IconPickerWindow::origin() const
 {
-    return QPointF(geometry().topLeft()) + hostOrigin;
+    return placedAt;
 }
 
 void IconPickerWindow::render()
@@ -92,10 +92,9 @@ void IconPickerWindow::render()
     }
     isSyncing = true;
     const auto& a = PanelAppearance::of(isDark);
-    const auto m = PanelBackdrop::shadowMargins();
     const Rect& f = look.frame;
-    const QRect whole(QPoint(int(std::floor(f.minX() - m.left)), int(std::floor(f.minY() - m.top))),
-        QPoint(int(std::ceil(f.maxX() + m.right)) - 1, int(std::ceil(f.maxY() + m.bottom)) - 1));
+    const QRect whole = PanelBackdrop::windowRect(f);
+    placedAt = whole.topLeft();
     const QRect placed = whole.translated(-hostOrigin.toPoint());
     if (geometry() != placed)
         setGeometry(placed);

@@ -31,7 +31,7 @@ public:
     /// Whether the screen shows what lies beneath a window's clear pixels; without, the window is cut to its body.
     void setShowsTranslucency(bool shows);
     QLineEdit& searchField() const { return *search; }
-    /// The global point (in points) at the window's top-left corner.
+    /// The global point (in points) at the window's top-left corner, as placed (not as a window manager reports it).
     QPointF origin() const;
     /// Brings the window in line with the model.
     void render();
@@ -52,6 +52,7 @@ private:
     QLineEdit* search;
     bool isDark = false;
     bool showsTranslucency = true;
+    QPointF placedAt;
     bool isSyncing = false;
 };
 

@@ -123,6 +123,13 @@ ShadowMargins shadowMargins()
     return {blur, std::max(0.0, blur - offset), blur, blur + offset};
 }
 
+QRect windowRect(const Rect& frame)
+{
+    const auto m = shadowMargins();
+    return QRect(QPoint(int(std::floor(frame.minX() - m.left)), int(std::floor(frame.minY() - m.top))),
+        QPoint(int(std::ceil(frame.maxX() + m.right)) - 1, int(std::ceil(frame.maxY() + m.bottom)) - 1));
+}
+
 void cutToBody(QWidget& window, QSizeF bodySize, bool cuts)
 {
     if (!cuts) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QRect>
 #include <QRectF>
+
+#include "platform/Geometry.h"
 
 class QPainter;
 class QWidget;
@@ -22,6 +25,9 @@ struct ShadowMargins {
     double bottom = 0;
 };
 ShadowMargins shadowMargins();
+
+/// The whole pixels of the window that shows a body at `frame` (global points) with its shadow around it.
+QRect windowRect(const Rect& frame);
 
 /** Cuts a top-level window drawn with `shadowMargins` around a body of `bodySize` to the body's rounded shape, or
     takes the cut away again. For screens that cannot show a window's clear pixels (an X11 session without a

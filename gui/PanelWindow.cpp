@@ -111,7 +111,7 @@ bool PanelWindow::isEmbedded() const
 
 QPointF PanelWindow::origin() const
 {
-    return QPointF(geometry().topLeft()) + (isEmbedded() ? panel.options().hostOrigin : QPointF());
+    return placedAt;
 }
 
 void PanelWindow::placeField(QLineEdit& field, const QRectF& rect)
@@ -138,10 +138,9 @@ void PanelWindow::present(const PanelView& shown, const std::optional<PanelRenam
         setWindowFlag(Qt::WindowDoesNotAcceptFocus, !acceptsFocus);
     }
 
-    const auto m = PanelBackdrop::shadowMargins();
     const Rect& f = shown.frame;
-    const QRect whole(QPoint(int(std::floor(f.minX() - m.left)), int(std::floor(f.minY() - m.top))),
-        QPoint(int(std::ceil(f.maxX() + m.right)) - 1, int(std::ceil(f.maxY() + m.bottom)) - 1));
+    const QRect whole = PanelBackdrop::windowRect(f);
+    placedAt = whole.topLeft();
     const QRect placed = isEmbedded() ? whole.translated(-panel.options().hostOrigin.toPoint()) : whole;
     if (geometry() != placed)
         setGeometry(placed);

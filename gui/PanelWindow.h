@@ -30,7 +30,8 @@ public:
     /// The inline rename field; hidden while this panel has no open rename.
     QLineEdit& renameField() const { return *rename; }
     std::size_t index() const { return position; }
-    /// The global point (in points) at the window's top-left corner.
+    /** The global point (in points) at the window's top-left corner, as placed: an X11 window manager that frames the
+        window may report its place inside the frame instead, and the panel is drawn from where it was put. */
     QPointF origin() const;
     /// Whether it is drawn inside the panel's host widget rather than as a window of its own.
     bool isEmbedded() const;
@@ -56,6 +57,7 @@ private:
     /// True while the window updates its fields from the snapshot: their signals then are not input.
     bool isSyncing = false;
     bool acceptsFocus = false;
+    QPointF placedAt;
     /// The appearance the text fields were last coloured for.
     const PanelAppearance* styledAs = nullptr;
 };

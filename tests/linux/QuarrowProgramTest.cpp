@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 // clang-format on
 
 #include <algorithm>
@@ -83,21 +84,32 @@ protected:
 
     std::string output() const { return readFile(errors); }
 
-    std::unique_ptr<LaunchedApp> startProgram()
-    {
-        auto program = std::make_unique<LaunchedApp>(
-            std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>\"$1\"", QUARROW_EXECUTABLE, errors.string()});
-        return program;
-    }
-
     /// The first top-level window `pid` shows on screen, once it shows.
     std::optional<WindowInfo> shownWindow(std::int32_t pid)
     {
         X11WindowList windows(*session.x11);
-        for (const auto& window : windows.onScreenWindows().value_or(std::vector<WindowInfo>{}))
-            if (window.ownerPid == pid && window.bounds && session.x11->isViewable(window.number))
-                return window;
+        for (const auto& shown : windows.onScreenWindows().value_or(std::vector<WindowInfo>{}))
+            if (shown.ownerPid == pid && shown.bounds && session.x11->isViewable(shown.number))
+                return shown;
         return std::nullopt;
+    }
+
+    /** Waits for the window of `application`, starts the program, and middle-clicks in the right part of that
+        window until the panel opens: `window` and `program` are set, the panel's window is returned. */
+    std::optional<WindowInfo> openPanelOver(const LaunchedApp& application)
+    {
+        const auto shown = session.waitForWindow(application.pid());
+        if (!shown)
+            return std::nullopt;
+        window = *shown;
+        const auto client = session.x11->rootRect(window);
+        if (!client)
+            return std::nullopt;
+        program = std::make_unique<LaunchedApp>(
+            std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>\"$1\"", QUARROW_EXECUTABLE, errors.string()});
+        if (program->pid() <= 0)
+            return std::nullopt;
+        return openPanel(program->pid(), {client->minX() + client->size.width * 0.6, client->midY()});
     }
 
     void click(unsigned button, Point where)
@@ -106,6 +118,32 @@ protected:
         XTestFakeButtonEvent(user->display(), button, True, CurrentTime);
         XTestFakeButtonEvent(user->display(), button, False, CurrentTime);
         XFlush(user->display());
+    }
+
+    /// Presses and releases the key of each keysym in turn, as the user's keyboard would.
+    void press(const std::vector<KeySym>& keys)
+    {
+        for (const KeySym key : keys) {
+            const KeyCode code = XKeysymToKeycode(user->display(), key);
+            XTestFakeKeyEvent(user->display(), code, True, CurrentTime);
+            XTestFakeKeyEvent(user->display(), code, False, CurrentTime);
+        }
+        XFlush(user->display());
+    }
+
+    /// Whether the input focus is in `shown` (the window itself; Qt keeps no child windows of its own).
+    bool hasInputFocus(const WindowInfo& shown)
+    {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(session.x11->display(), &focus, &revert);
+        return focus == shown.number;
+    }
+
+    /// Whether the clicked window's title starts with `name` (Thunar names its folder there).
+    bool windowShows(const std::string& name)
+    {
+        return session.x11->text(window, "_NET_WM_NAME").value_or("").starts_with(name);
     }
 
     /** Middle-clicks `where` until the program's panel shows: a click that comes before the program's taps are in
@@ -167,6 +205,9 @@ protected:
 
     DesktopSession session;
     std::unique_ptr<X11Connection> user = X11Connection::open();
+    std::unique_ptr<LaunchedApp> program;
+    /// The application window the panel was opened over.
+    XWindowId window = 0;
     ScratchFolder start{"Program start"};
     ScratchFolder elsewhere{"Program target"};
     std::string target = elsewhere.path() + "/Target folder";
@@ -179,14 +220,7 @@ protected:
 TEST_F(QuarrowProgramTest, AMiddleClickInThunarOpensTheDrawnPanelAndAPickMovesThatWindow)
 {
     LaunchedApp thunar({"thunar", start.path()});
-    auto window = session.waitForWindow(thunar.pid());
-    ASSERT_TRUE(window);
-    auto client = session.x11->rootRect(*window);
-    ASSERT_TRUE(client);
-    auto program = startProgram();
-    ASSERT_GT(program->pid(), 0);
-
-    auto panel = openPanel(program->pid(), {client->minX() + client->size.width * 0.6, client->midY()});
+    auto panel = openPanelOver(thunar);
     ASSERT_TRUE(panel) << "no panel";
     EXPECT_NE(output().find("Middle-click → Finder window"), std::string::npos);
     picture(*panel, "linux-panel-thunar.png");
@@ -196,25 +230,40 @@ TEST_F(QuarrowProgramTest, AMiddleClickInThunarOpensTheDrawnPanelAndAPickMovesTh
     const double shadowBelow = 19;
     click(1, {frame.midX(), frame.maxY() - shadowBelow - PanelMetrics::inset - PanelMetrics::rowHeight / 2});
 
-    // That very window shows the folder: its title names it.
-    ASSERT_TRUE(session.waitUntil([&] {
-        return session.x11->text(*window, "_NET_WM_NAME").value_or("").starts_with("Target folder");
-    })) << session.x11->text(*window, "_NET_WM_NAME").value_or("");
+    // That very window shows the folder.
+    ASSERT_TRUE(session.waitUntil([&] { return windowShows("Target folder"); }))
+        << session.x11->text(window, "_NET_WM_NAME").value_or("");
     EXPECT_TRUE(session.waitUntil([&] { return output().find("Thunar: moved to the folder") != std::string::npos; }));
     EXPECT_TRUE(session.waitUntil([&] { return !shownWindow(program->pid()); })) << "the panel stays";
+}
+
+TEST_F(QuarrowProgramTest, TypingFiltersThePanelAndReturnMovesTheClickedWindow)
+{
+    // The panel takes the keyboard for its filter; the keys the pick sends to Thunar reach Thunar again.
+    LaunchedApp thunar({"thunar", start.path()});
+    auto panel = openPanelOver(thunar);
+    ASSERT_TRUE(panel) << "no panel";
+    ASSERT_TRUE(session.waitUntil([&] { return hasInputFocus(*panel); })) << "the panel has no focus";
+    press({XK_t, XK_a, XK_r, XK_Return});
+    ASSERT_TRUE(session.waitUntil([&] { return windowShows("Target folder"); }))
+        << session.x11->text(window, "_NET_WM_NAME").value_or("");
+    EXPECT_TRUE(session.waitUntil([&] { return !shownWindow(program->pid()); })) << "the panel stays";
+}
+
+TEST_F(QuarrowProgramTest, EscapeClosesThePanelAndLeavesTheWindowWhereItWas)
+{
+    LaunchedApp thunar({"thunar", start.path()});
+    auto panel = openPanelOver(thunar);
+    ASSERT_TRUE(panel) << "no panel";
+    press({XK_Escape});
+    ASSERT_TRUE(session.waitUntil([&] { return !shownWindow(program->pid()); })) << "the panel stays";
+    EXPECT_TRUE(windowShows("Program start"));
 }
 
 TEST_F(QuarrowProgramTest, AMiddleClickInAGtkFileChooserOpensTheDrawnPanel)
 {
     LaunchedApp zenity({"zenity", "--file-selection", "--filename=" + start.path() + "/"});
-    auto window = session.waitForWindow(zenity.pid());
-    ASSERT_TRUE(window);
-    auto client = session.x11->rootRect(*window);
-    ASSERT_TRUE(client);
-    auto program = startProgram();
-    ASSERT_GT(program->pid(), 0);
-
-    auto panel = openPanel(program->pid(), {client->minX() + client->size.width * 0.6, client->midY()});
+    auto panel = openPanelOver(zenity);
     ASSERT_TRUE(panel) << "no panel";
     EXPECT_NE(output().find("Middle-click → Open/Save dialog"), std::string::npos);
     picture(*panel, "linux-panel-gtk-chooser.png");
