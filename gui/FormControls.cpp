@@ -35,6 +35,33 @@ bool isDark(const QPalette& palette)
     return palette.color(QPalette::Window).lightness() < 128;
 }
 
+QPalette windowPalette(bool isDark)
+{
+    const QColor window = isDark ? QColor(30, 30, 30) : QColor(255, 255, 255);
+    const QColor label = isDark ? QColor(255, 255, 255, 226) : QColor(0, 0, 0, 220);
+    const QColor button = isDark ? QColor(88, 88, 92) : QColor(255, 255, 255);
+    const QColor border = isDark ? QColor(255, 255, 255, 30) : QColor(0, 0, 0, 40);
+    QPalette palette;
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, label);
+    palette.setColor(QPalette::Text, label);
+    palette.setColor(QPalette::ButtonText, label);
+    palette.setColor(QPalette::Button, button);
+    palette.setColor(QPalette::Base, isDark ? QColor(46, 46, 48) : QColor(255, 255, 255));
+    palette.setColor(QPalette::Highlight, isDark ? QColor(10, 132, 255) : QColor(10, 122, 255));
+    palette.setColor(QPalette::HighlightedText, QColor(255, 255, 255));
+    palette.setColor(QPalette::Light, button.lighter(110));
+    palette.setColor(QPalette::Midlight, button);
+    palette.setColor(QPalette::Mid, border);
+    palette.setColor(QPalette::Dark, border.darker(130));
+    palette.setColor(QPalette::Shadow, QColor(0, 0, 0, 90));
+    QColor disabled = label;
+    disabled.setAlphaF(0.3);
+    for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Disabled, role, disabled);
+    return palette;
+}
+
 Colors colors(const QPalette& palette)
 {
     const bool dark = isDark(palette);

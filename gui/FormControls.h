@@ -27,6 +27,10 @@ inline constexpr int subheadlineSize = 11;
 
 bool isDark(const QPalette& palette);
 
+/** A program window's palette in the light or dark appearance, as a Mac colours its windows: the window's
+    background, labels, buttons, fields, the accent and the disabled text. */
+QPalette windowPalette(bool isDark);
+
 /// The colours of a grouped form in one appearance.
 struct Colors {
     QColor window;

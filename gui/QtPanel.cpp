@@ -81,6 +81,10 @@ PanelWindow* QtPanel::window(std::size_t index) const
 void QtPanel::render()
 {
     const PanelSnapshot& snapshot = panelModel.snapshot();
+    const bool opens = !snapshot.panels.empty() && snapshot.panels.front().isVisible
+        && (windows.empty() || !windows.front()->isVisible());
+    if (opens && settings.prefersDark)
+        isDark = settings.prefersDark().value_or(isDark);
     for (std::size_t i = 0; i < snapshot.panels.size(); ++i) {
         const PanelView& view = snapshot.panels[i];
         if (!view.isVisible)

@@ -46,6 +46,10 @@ public:
         /** Whether the screen shows what lies beneath a window's clear pixels (a compositing manager runs). Without,
             each window is cut to the panel's rounded body and its shadow is left out. */
         bool showsTranslucency = true;
+        /** Asked each time the panel opens: whether the desktop now asks for the dark appearance (nothing: it does not
+            say). Absent, or saying nothing, the appearance stays as the application's palette was at the start or as
+            `setDark` last set it. */
+        std::function<std::optional<bool>()> prefersDark;
     };
 
     /** The options the platform defaults register: "NSInitialToolTipDelay" (milliseconds) and "NSToolTipsFontSize"

@@ -1,11 +1,13 @@
 #include "LinuxProgram.h"
 
+#include <QApplication>
 #include <QMenu>
 
 #include "app/AppDelegate.h"
 #include "app/LinuxStrategy.h"
 #include "app/QuarrowApp.h"
 #include "favorites/ConfigStore.h"
+#include "gui/FormControls.h"
 #include "gui/IconPickerWindow.h"
 #include "gui/PanelAppearance.h"
 #include "gui/QtAppShell.h"
@@ -30,6 +32,7 @@
 #include "host/linux/AtspiAccessibility.h"
 #include "host/linux/AtspiPermissions.h"
 #include "host/linux/DBusFileManager.h"
+#include "host/linux/DesktopColorScheme.h"
 #include "host/linux/GioNetworkMounts.h"
 #include "host/linux/X11Connection.h"
 #include "host/linux/X11EventTaps.h"
@@ -101,6 +104,7 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     p.permissions = std::make_unique<AtspiPermissions>();
     p.dialogs = std::make_unique<gui::QtDialogs>();
     p.fileManager = DBusFileManager::open(*p.logs);
+    p.colorScheme = std::make_unique<DesktopColorScheme>();
 
     p.platform = std::make_unique<Platform>(
         Platform{*p.runtime, *p.defaults, *p.notifications, *p.localizer, *p.logs, *p.system, *p.volumes, *p.uuids,
@@ -178,6 +182,9 @@ void LinuxProgram::launch()
     // The tool-tip defaults are registered now: the drawn panel reads them.
     auto options = gui::QtPanel::optionsFrom(defaults->standard());
     options.showsTranslucency = x11->hasCompositingManager();
+    // The panel is drawn in the appearance the desktop asks for when it opens; so are the windows from then on.
+    followAppearance();
+    options.prefersDark = [this] { return followAppearance(); };
     drawnPanel = std::make_unique<gui::QtPanel>(*panelModel, options);
     delegate.applicationDidFinishLaunching();
 
@@ -186,6 +193,17 @@ void LinuxProgram::launch()
     observations.push_back(notifications->observe(
         userDefaultsDidChange, &runtime->mainQueue(), [this](const Notification&) { followIcon(); }));
     observations.push_back(delegate.setupState().observe([this] { followIcon(); }));
+}
+
+std::optional<bool> LinuxProgram::followAppearance()
+{
+    const auto dark = colorScheme->prefersDark();
+    if (dark && dark != showsDark) {
+        showsDark = dark;
+        QApplication::setPalette(gui::FormControls::windowPalette(*dark));
+        pickerWindow->setDark(*dark);
+    }
+    return dark;
 }
 
 void LinuxProgram::followIcon()

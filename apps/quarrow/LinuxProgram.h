@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@ class AtspiAccessibility;
 class AtspiPermissions;
 class ConfigStore;
 class DBusFileManager;
+class DesktopColorScheme;
 class DefaultsStore;
 class FinderSidebar;
 class Files;
@@ -80,6 +82,9 @@ private:
     LinuxProgram();
     /// Shows or hides the notification-area icon as the program wants it now.
     void followIcon();
+    /** Takes the light or dark appearance the desktop asks for now, where it says, for the program's windows, menus
+        and icon picker; what it took, or nothing. */
+    std::optional<bool> followAppearance();
 
     QObject context;
     std::shared_ptr<gui::QtMainQueue> mainQueue;
@@ -108,6 +113,8 @@ private:
     std::unique_ptr<AtspiPermissions> permissions;
     std::unique_ptr<gui::QtDialogs> dialogs;
     std::unique_ptr<DBusFileManager> fileManager;
+    std::unique_ptr<DesktopColorScheme> colorScheme;
+    std::optional<bool> showsDark;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<LinuxStrategy> strategy;
     std::unique_ptr<ConfigStore> store;

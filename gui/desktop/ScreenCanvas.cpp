@@ -10,6 +10,7 @@
 #include <cmath>
 #include <optional>
 
+#include "gui/FormControls.h"
 #include "gui/IconPickerWindow.h"
 #include "gui/QtPanel.h"
 #include "gui/SettingsWindow.h"
@@ -61,31 +62,6 @@ std::string serverAsking(const sim::SimNetworkMounts& mounts)
     if (const auto at = server.find('@'); at != std::string::npos)
         server = server.substr(at + 1);
     return server.substr(0, server.find('/'));
-}
-
-/// The colours of the program's windows on a Mac in the light or dark appearance.
-QPalette windowPalette(bool isDark)
-{
-    const auto& a = DesktopAppearance::of(isDark);
-    QPalette palette;
-    palette.setColor(QPalette::Window, a.windowBackground);
-    palette.setColor(QPalette::WindowText, a.label);
-    palette.setColor(QPalette::Text, a.label);
-    palette.setColor(QPalette::ButtonText, a.label);
-    palette.setColor(QPalette::Button, a.controlBackground);
-    palette.setColor(QPalette::Base, a.fieldBackground);
-    palette.setColor(QPalette::Highlight, a.accent);
-    palette.setColor(QPalette::HighlightedText, a.selectedText);
-    palette.setColor(QPalette::Light, a.controlBackground.lighter(110));
-    palette.setColor(QPalette::Midlight, a.controlBackground);
-    palette.setColor(QPalette::Mid, a.controlBorder);
-    palette.setColor(QPalette::Dark, a.controlBorder.darker(130));
-    palette.setColor(QPalette::Shadow, QColor(0, 0, 0, 90));
-    QColor disabled = a.label;
-    disabled.setAlphaF(0.3);
-    for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
-        palette.setColor(QPalette::Disabled, role, disabled);
-    return palette;
 }
 
 /// The system's About panel of the program: its icon, name and version, centred.
@@ -213,7 +189,7 @@ Window* follow(std::unique_ptr<Window>& window, View*& shown, View* view, bool i
         window = std::make_unique<Window>(*view);
         // Drawn into the screen, never shown on this machine's screen.
         window->setAttribute(Qt::WA_DontShowOnScreen);
-        window->setPalette(windowPalette(isDark));
+        window->setPalette(FormControls::windowPalette(isDark));
         window->show();
     }
     return window.get();
@@ -257,7 +233,7 @@ void ScreenCanvas::followSetupWindow()
         setup = std::make_unique<SetupWindow>(*view);
         // Drawn into the screen, never shown on this machine's screen.
         setup->setAttribute(Qt::WA_DontShowOnScreen);
-        setup->setPalette(windowPalette(dark));
+        setup->setPalette(FormControls::windowPalette(dark));
         setup->show();
     }
     if (setup->size() != setup->sizeHint())
@@ -276,7 +252,7 @@ void ScreenCanvas::followTourWindow()
     if (!tour) {
         tour = std::make_unique<TourWindow>(*view);
         tour->setAttribute(Qt::WA_DontShowOnScreen);
-        tour->setPalette(windowPalette(dark));
+        tour->setPalette(FormControls::windowPalette(dark));
         tour->show();
     }
     fitWindow(sim::SimAppShell::tourId, *tour);
@@ -308,13 +284,13 @@ void ScreenCanvas::setDark(bool isDark)
     if (pickerWindow)
         pickerWindow->setDark(isDark);
     if (setup)
-        setup->setPalette(windowPalette(isDark));
+        setup->setPalette(FormControls::windowPalette(isDark));
     if (tour)
-        tour->setPalette(windowPalette(isDark));
+        tour->setPalette(FormControls::windowPalette(isDark));
     if (settings)
-        settings->setPalette(windowPalette(isDark));
+        settings->setPalette(FormControls::windowPalette(isDark));
     if (special)
-        special->setPalette(windowPalette(isDark));
+        special->setPalette(FormControls::windowPalette(isDark));
     update();
 }
 

@@ -186,7 +186,6 @@ protected:
         const QImage underneath = beforeClick.copy(area);
         const QPoint middle(area.width() / 2, area.height() / 2);
         Display* display = session.x11->display();
-        QImage drawn;
         ASSERT_TRUE(session.waitUntil([&] {
             drawn = grab(display, panel.number, 0, 0, area.width(), area.height());
             return !drawn.isNull() && drawn.pixel(middle) != underneath.pixel(middle)
@@ -215,6 +214,8 @@ protected:
     fs::path errors = fs::path(logFolder.path()) / "stderr.txt";
     /// The screen as it was before the last middle-click.
     QImage beforeClick;
+    /// The panel's window as the last picture took it.
+    QImage drawn;
 };
 
 TEST_F(QuarrowProgramTest, AMiddleClickInThunarOpensTheDrawnPanelAndAPickMovesThatWindow)
@@ -258,6 +259,22 @@ TEST_F(QuarrowProgramTest, EscapeClosesThePanelAndLeavesTheWindowWhereItWas)
     press({XK_Escape});
     ASSERT_TRUE(session.waitUntil([&] { return !shownWindow(program->pid()); })) << "the panel stays";
     EXPECT_TRUE(windowShows("Program start"));
+}
+
+TEST_F(QuarrowProgramTest, ADesktopThatAsksForDarkGetsTheDarkPanel)
+{
+    // The desktop's interface settings, kept in GSettings' key file as a desktop without dconf keeps them.
+    const fs::path settings = fs::path(std::getenv("XDG_CONFIG_HOME")) / "glib-2.0" / "settings";
+    fs::create_directories(settings);
+    std::ofstream(settings / "keyfile") << "[org/gnome/desktop/interface]\ncolor-scheme='prefer-dark'\n";
+    setenv("GSETTINGS_BACKEND", "keyfile", 1);
+    LaunchedApp thunar({"thunar", start.path()});
+    auto panel = openPanelOver(thunar);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    fs::remove_all(settings);
+    ASSERT_TRUE(panel) << "no panel";
+    picture(*panel, "linux-panel-thunar-dark.png");
+    EXPECT_LT(qGray(drawn.pixel(drawn.rect().center())), 96) << "a light panel";
 }
 
 TEST_F(QuarrowProgramTest, AMiddleClickInAGtkFileChooserOpensTheDrawnPanel)
