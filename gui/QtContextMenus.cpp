@@ -23,7 +23,8 @@ void QtContextMenus::popUp(Menu menu, const InputEvent& event, std::function<voi
     popup->setAttribute(Qt::WA_DeleteOnClose, false);
     QtMenuFill::style(*popup, PanelAppearance::of(popup->palette().color(QPalette::Window).lightness() < 128));
     auto chosen = std::make_shared<std::function<void()>>();
-    QtMenuFill::fill(*popup, menu.items, [chosen](std::function<void()> run) { *chosen = std::move(run); });
+    QtMenuFill::fill(
+        *popup, menu.items, [chosen](std::function<void()> run) { *chosen = std::move(run); }, keys);
     // The menu hides before the chosen action triggers: both are known once the event loop comes back.
     QObject::connect(popup, &QMenu::aboutToHide, popup, [this, popup, chosen, onClosed = std::move(onClosed)] {
         if (shown == popup)

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <functional>
 
+#include "gui/QtMenuFill.h"
 #include "platform/Menus.h"
 
 class QMenu;
@@ -14,7 +15,10 @@ namespace quarrow::gui {
     `onClosed` run as one later task of the event loop. Main thread only. */
 class QtContextMenus final : public ContextMenus {
 public:
-    QtContextMenus() = default;
+    explicit QtContextMenus(QtMenuFill::KeyNames keys = QtMenuFill::KeyNames::mac)
+        : keys(keys)
+    {
+    }
     ~QtContextMenus() override;
     QtContextMenus(const QtContextMenus&) = delete;
     QtContextMenus& operator=(const QtContextMenus&) = delete;
@@ -27,6 +31,7 @@ public:
     QMenu* menu() const { return shown.data(); }
 
 private:
+    QtMenuFill::KeyNames keys;
     QPointer<QMenu> shown;
 };
 

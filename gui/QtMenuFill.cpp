@@ -43,7 +43,8 @@ void style(QMenu& menu, const PanelAppearance& a)
                 rgba(a.alternateSelectedControlText), rgba(a.tertiaryLabel), rgba(a.separator)));
 }
 
-void fill(QMenu& menu, const std::vector<MenuItem>& items, const std::function<void(std::function<void()>)>& onChosen)
+void fill(QMenu& menu, const std::vector<MenuItem>& items, const std::function<void(std::function<void()>)>& onChosen,
+    KeyNames keys)
 {
     for (const auto& item : items) {
         if (item.isSeparator) {
@@ -55,13 +56,14 @@ void fill(QMenu& menu, const std::vector<MenuItem>& items, const std::function<v
             auto* submenu = menu.addMenu(title);
             submenu->setEnabled(item.isEnabled);
             style(*submenu, PanelAppearance::of(isDark(menu)));
-            fill(*submenu, item.submenu, onChosen);
+            fill(*submenu, item.submenu, onChosen, keys);
             continue;
         }
         // The text after a tab is the menu's shortcut column.
         const QString shortcut = item.keyEquivalent.empty()
             ? QString()
-            : QStringLiteral("\t\u2318") + QString::fromStdString(item.keyEquivalent).toUpper();
+            : (keys == KeyNames::mac ? QStringLiteral("\t\u2318") : QStringLiteral("\tCtrl+"))
+                + QString::fromStdString(item.keyEquivalent).toUpper();
         auto* action = menu.addAction(title + shortcut);
         action->setEnabled(item.isEnabled);
         if (item.isChecked) {

@@ -99,13 +99,16 @@ void QtTrayIcon::fill()
         *contextMenu, PanelAppearance::of(contextMenu->palette().color(QPalette::Window).lightness() < 128));
     if (!source.menu)
         return;
-    QtMenuFill::fill(*contextMenu, source.menu().items, [](std::function<void()> run) {
-        // The menu closes first; the action runs once the event loop comes back.
-        QTimer::singleShot(0, [run = std::move(run)] {
-            if (run)
-                run();
-        });
-    });
+    QtMenuFill::fill(
+        *contextMenu, source.menu().items,
+        [](std::function<void()> run) {
+            // The menu closes first; the action runs once the event loop comes back.
+            QTimer::singleShot(0, [run = std::move(run)] {
+                if (run)
+                    run();
+            });
+        },
+        QtMenuFill::KeyNames::control);
 }
 
 } // namespace quarrow::gui

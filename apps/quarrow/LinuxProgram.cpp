@@ -125,7 +125,7 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     p.measurer = std::make_unique<gui::QtTextMeasurer>(gui::PanelAppearance::light().menuFont);
     p.panelModel = std::make_unique<PanelModel>(
         PanelModel::Dependencies{*p.measurer, p.screens.get(), &p.defaults->standard(), p.localizer.get()});
-    p.menus = std::make_unique<gui::QtContextMenus>();
+    p.menus = std::make_unique<gui::QtContextMenus>(gui::QtMenuFill::KeyNames::control);
     p.catalogue = std::make_unique<SymbolCatalogue>(
         *p.files, [](std::string_view name) { return gui::symbolImage(name).has_value(); });
     p.picker = std::make_unique<IconPickerPanel>(

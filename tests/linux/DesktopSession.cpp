@@ -52,11 +52,19 @@ LaunchedApp::~LaunchedApp()
 {
     if (outputPipe >= 0)
         ::close(outputPipe);
-    if (processId <= 0)
+    if (processId <= 0 || ended)
         return;
     ::kill(processId, SIGTERM);
     int status = 0;
     ::waitpid(processId, &status, 0);
+}
+
+bool LaunchedApp::hasEnded()
+{
+    int status = 0;
+    if (!ended && processId > 0 && ::waitpid(processId, &status, WNOHANG) == processId)
+        ended = true;
+    return ended;
 }
 
 DesktopSession::DesktopSession()

@@ -28,9 +28,12 @@ public:
     std::int32_t pid() const { return processId; }
     /// Everything the application wrote to its standard output so far; never blocks.
     const std::string& output();
+    /// Whether the application has ended by itself (it is reaped then); never blocks.
+    bool hasEnded();
 
 private:
     std::int32_t processId = 0;
+    bool ended = false;
     int outputPipe = -1;
     std::string written;
 };

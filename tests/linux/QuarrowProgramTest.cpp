@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -138,6 +139,29 @@ protected:
         int revert = 0;
         XGetInputFocus(session.x11->display(), &focus, &revert);
         return focus == shown.number;
+    }
+
+    /// The first window of `pid` below `under`, searched depth first, that `accepts` (given its depth below `under`).
+    std::optional<XWindowId> findWindow(
+        std::int32_t pid, XWindowId under, const std::function<bool(XWindowId, int)>& accepts, int depth = 0)
+    {
+        ::Window root = 0;
+        ::Window parent = 0;
+        ::Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(session.x11->display(), under, &root, &parent, &children, &count))
+            return std::nullopt;
+        std::vector<::Window> found(children, children + count);
+        if (children)
+            XFree(children);
+        for (const ::Window child : found) {
+            const auto owner = session.x11->number(child, "_NET_WM_PID");
+            if (owner && std::int32_t(*owner) == pid && session.x11->isViewable(child) && accepts(child, depth))
+                return child;
+            if (auto inner = findWindow(pid, child, accepts, depth + 1))
+                return inner;
+        }
+        return std::nullopt;
     }
 
     /// Whether the clicked window's title starts with `name` (Thunar names its folder there).
@@ -275,6 +299,53 @@ TEST_F(QuarrowProgramTest, ADesktopThatAsksForDarkGetsTheDarkPanel)
     ASSERT_TRUE(panel) << "no panel";
     picture(*panel, "linux-panel-thunar-dark.png");
     EXPECT_LT(qGray(drawn.pixel(drawn.rect().center())), 96) << "a light panel";
+}
+
+TEST_F(QuarrowProgramTest, TheIconInTheNotificationAreaOpensTheProgramsMenu)
+{
+    LaunchedApp tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+        "--SetDockType", "true", "--transparent", "false", "--tint", "0xececec"});
+    // The tray is up once it owns the screen's tray selection.
+    ASSERT_TRUE(session.waitUntil([&] {
+        return XGetSelectionOwner(session.x11->display(), session.x11->atom("_NET_SYSTEM_TRAY_S0")) != 0;
+    })) << "no tray";
+    program = std::make_unique<LaunchedApp>(
+        std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>\"$1\"", QUARROW_EXECUTABLE, errors.string()});
+
+    // The icon: a small window of the program's inside the tray's.
+    std::optional<XWindowId> icon;
+    ASSERT_TRUE(session.waitUntil([&] {
+        icon = findWindow(program->pid(), session.x11->root(), [&](XWindowId window, int depth) {
+            const auto rect = session.x11->rootRect(window);
+            return depth > 0 && rect && rect->size.width <= 64;
+        });
+        return icon.has_value();
+    })) << "no icon in the tray";
+    const auto at = session.x11->rootRect(*icon);
+    ASSERT_TRUE(at);
+
+    // A click opens the menu at the icon, as the menu-bar icon does on a Mac: a window of its own the window manager
+    // leaves alone.
+    std::optional<XWindowId> menu;
+    beforeClick = screen();
+    click(1, {at->midX(), at->midY()});
+    ASSERT_TRUE(session.waitUntil([&] {
+        menu = findWindow(program->pid(), session.x11->root(), [&](XWindowId window, int depth) {
+            XWindowAttributes attributes{};
+            return depth == 0 && XGetWindowAttributes(session.x11->display(), window, &attributes)
+                && attributes.override_redirect && attributes.width > 64;
+        });
+        return menu.has_value();
+    })) << "no menu";
+    WindowInfo shown;
+    shown.number = *menu;
+    shown.bounds = session.x11->rootRect(*menu);
+    ASSERT_TRUE(shown.bounds);
+    picture(shown, "linux-tray-menu.png");
+
+    // Its commands work: the last but one is Quit.
+    press({XK_Up, XK_Up, XK_Return});
+    EXPECT_TRUE(session.waitUntil([&] { return program->hasEnded(); })) << "the program still runs";
 }
 
 TEST_F(QuarrowProgramTest, AMiddleClickInAGtkFileChooserOpensTheDrawnPanel)
