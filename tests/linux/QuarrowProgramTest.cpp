@@ -70,11 +70,15 @@ protected:
         const char* configHome = std::getenv("XDG_CONFIG_HOME");
         ASSERT_TRUE(configHome) << "run the test through tests/linux/x11-session";
         fs::create_directories(target);
-        const fs::path folder = fs::path(configHome) / "quarrow";
+        writeFavorites(nlohmann::json::array({{{"type", "folder"}, {"path", target}, {"name", "Target"}}}));
+    }
+
+    /// Writes the config file the program reads at its start, with these favorites.
+    static void writeFavorites(const nlohmann::json& favorites)
+    {
+        const fs::path folder = fs::path(std::getenv("XDG_CONFIG_HOME")) / "quarrow";
         fs::create_directories(folder);
-        nlohmann::json config{{"version", 2},
-            {"favorites", nlohmann::json::array({{{"type", "folder"}, {"path", target}, {"name", "Target"}}})}};
-        std::ofstream(folder / "config.json") << config.dump(2);
+        std::ofstream(folder / "config.json") << nlohmann::json{{"version", 2}, {"favorites", favorites}}.dump(2);
     }
 
     void TearDown() override
@@ -85,14 +89,30 @@ protected:
 
     std::string output() const { return readFile(errors); }
 
+    /// The top-level windows `pid` shows on screen, frontmost last.
+    std::vector<WindowInfo> shownWindows(std::int32_t pid)
+    {
+        std::vector<WindowInfo> shown;
+        X11WindowList windows(*session.x11);
+        for (const auto& window : windows.onScreenWindows().value_or(std::vector<WindowInfo>{}))
+            if (window.ownerPid == pid && window.bounds && session.x11->isViewable(window.number))
+                shown.push_back(window);
+        return shown;
+    }
+
     /// The first top-level window `pid` shows on screen, once it shows.
     std::optional<WindowInfo> shownWindow(std::int32_t pid)
     {
-        X11WindowList windows(*session.x11);
-        for (const auto& shown : windows.onScreenWindows().value_or(std::vector<WindowInfo>{}))
-            if (shown.ownerPid == pid && shown.bounds && session.x11->isViewable(shown.number))
-                return shown;
-        return std::nullopt;
+        auto shown = shownWindows(pid);
+        return shown.empty() ? std::nullopt : std::optional<WindowInfo>(shown.front());
+    }
+
+    /// The middle of the last row of the panel in `window`: at the bottom of its frame, inside the window's shadow.
+    static Point lastRow(const WindowInfo& window)
+    {
+        const Rect frame = *window.bounds;
+        const double shadowBelow = 19;
+        return {frame.midX(), frame.maxY() - shadowBelow - PanelMetrics::inset - PanelMetrics::rowHeight / 2};
     }
 
     /** Waits for the window of `application`, starts the program, and middle-clicks in the right part of that
@@ -250,10 +270,8 @@ TEST_F(QuarrowProgramTest, AMiddleClickInThunarOpensTheDrawnPanelAndAPickMovesTh
     EXPECT_NE(output().find("Middle-click → Finder window"), std::string::npos);
     picture(*panel, "linux-panel-thunar.png");
 
-    // The one favorite is the panel's last row, at the bottom of its frame inside the window's shadow.
-    const Rect frame = *panel->bounds;
-    const double shadowBelow = 19;
-    click(1, {frame.midX(), frame.maxY() - shadowBelow - PanelMetrics::inset - PanelMetrics::rowHeight / 2});
+    // The one favorite is the panel's last row.
+    click(1, lastRow(*panel));
 
     // That very window shows the folder.
     ASSERT_TRUE(session.waitUntil([&] { return windowShows("Target folder"); }))
@@ -283,6 +301,37 @@ TEST_F(QuarrowProgramTest, EscapeClosesThePanelAndLeavesTheWindowWhereItWas)
     press({XK_Escape});
     ASSERT_TRUE(session.waitUntil([&] { return !shownWindow(program->pid()); })) << "the panel stays";
     EXPECT_TRUE(windowShows("Program start"));
+}
+
+TEST_F(QuarrowProgramTest, AGroupOpensItsPanelBesideAndItsFolderMovesTheClickedWindow)
+{
+    const std::string inner = elsewhere.path() + "/Inner folder";
+    fs::create_directories(inner);
+    writeFavorites(nlohmann::json::array({{{"type", "folder"}, {"path", target}, {"name", "Target"}},
+        {{"type", "group"}, {"name", "More"},
+            {"children", nlohmann::json::array({{{"type", "folder"}, {"path", inner}, {"name", "Inner"}}})}}}));
+    LaunchedApp thunar({"thunar", start.path()});
+    auto panel = openPanelOver(thunar);
+    ASSERT_TRUE(panel) << "no panel";
+
+    // The group is the last row; its panel opens as a second window, beside the first.
+    beforeClick = screen();
+    click(1, lastRow(*panel));
+    std::optional<WindowInfo> group;
+    ASSERT_TRUE(session.waitUntil([&] {
+        const auto shown = shownWindows(program->pid());
+        for (const auto& window : shown)
+            if (window.number != panel->number)
+                group = window;
+        return group.has_value();
+    })) << "no group panel";
+    EXPECT_GE(group->bounds->midX(), panel->bounds->maxX() - 40) << "not beside the panel";
+    picture(*group, "linux-panel-group.png");
+
+    click(1, lastRow(*group));
+    ASSERT_TRUE(session.waitUntil([&] { return windowShows("Inner folder"); }))
+        << session.x11->text(window, "_NET_WM_NAME").value_or("");
+    EXPECT_TRUE(session.waitUntil([&] { return shownWindows(program->pid()).empty(); })) << "a panel stays";
 }
 
 TEST_F(QuarrowProgramTest, ADesktopThatAsksForDarkGetsTheDarkPanel)
