@@ -100,10 +100,11 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     p.input = std::make_unique<X11InputState>(*p.x11);
     p.screens = std::make_unique<X11Screens>(*p.x11);
     p.windowList = std::make_unique<X11WindowList>(*p.x11);
-    p.workspace = std::make_unique<X11Workspace>(*p.x11);
+    // The file manager service shows files for the workspace as well as folders for the navigator.
+    p.fileManager = DBusFileManager::open(*p.logs);
+    p.workspace = std::make_unique<X11Workspace>(*p.x11, p.fileManager.get(), p.logs.get());
     p.permissions = std::make_unique<AtspiPermissions>();
     p.dialogs = std::make_unique<gui::QtDialogs>();
-    p.fileManager = DBusFileManager::open(*p.logs);
     p.colorScheme = std::make_unique<DesktopColorScheme>();
 
     p.platform = std::make_unique<Platform>(
@@ -158,11 +159,11 @@ LinuxProgram::~LinuxProgram()
     store.reset();
     strategy.reset();
     platform.reset();
-    fileManager.reset();
     dialogs.reset();
     networkMounts.reset();
     permissions.reset();
     workspace.reset();
+    fileManager.reset();
     windowList.reset();
     screens.reset();
     input.reset();

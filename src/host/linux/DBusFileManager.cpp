@@ -18,6 +18,28 @@ public:
     Impl(const Impl&) = delete;
     Impl& operator=(const Impl&) = delete;
 
+    /// Calls one of the interface's methods that take URIs and a startup id; logs `failure` with the reason.
+    bool call(const char* method, const std::vector<std::string>& urls, const char* failure)
+    {
+        GVariantBuilder uris;
+        g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
+        for (const auto& url : urls)
+            g_variant_builder_add(&uris, "s", url.c_str());
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.FileManager1",
+            "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", method, g_variant_new("(ass)", &uris, ""),
+            nullptr, G_DBUS_CALL_FLAGS_NONE, replyTimeoutMs, nullptr, &error);
+        if (!reply) {
+            Log(logs, build::bundleIdentifier, "Desktop")
+                .error(failure, std::string(error ? error->message : "no answer"));
+            if (error)
+                g_error_free(error);
+            return false;
+        }
+        g_variant_unref(reply);
+        return true;
+    }
+
     LogHub& logs;
     GDBusConnection* bus;
 };
@@ -45,24 +67,12 @@ DBusFileManager::~DBusFileManager() = default;
 
 bool DBusFileManager::showFolders(const std::vector<std::string>& folderURLs)
 {
-    GVariantBuilder uris;
-    g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
-    for (const auto& url : folderURLs)
-        g_variant_builder_add(&uris, "s", url.c_str());
-    GError* error = nullptr;
-    GVariant* reply = g_dbus_connection_call_sync(impl->bus, "org.freedesktop.FileManager1",
-        "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1", "ShowFolders",
-        g_variant_new("(ass)", &uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, replyTimeoutMs, nullptr, &error);
-    if (!reply) {
-        Log(impl->logs, build::bundleIdentifier, "Desktop")
-            .error("The file manager did not show the folders: %{public}s",
-                std::string(error ? error->message : "no answer"));
-        if (error)
-            g_error_free(error);
-        return false;
-    }
-    g_variant_unref(reply);
-    return true;
+    return impl->call("ShowFolders", folderURLs, "The file manager did not show the folders: %{public}s");
+}
+
+bool DBusFileManager::showItems(const std::vector<std::string>& fileURLs)
+{
+    return impl->call("ShowItems", fileURLs, "The file manager did not show the files: %{public}s");
 }
 
 } // namespace quarrow

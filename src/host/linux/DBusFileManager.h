@@ -24,6 +24,8 @@ public:
 
     /// Calls `ShowFolders` with the URLs and an empty startup id, and waits for the answer.
     bool showFolders(const std::vector<std::string>& folderURLs) override;
+    /// Calls `ShowItems` with the URLs and an empty startup id, and waits for the answer.
+    bool showItems(const std::vector<std::string>& fileURLs) override;
 
     class Impl;
 

@@ -1,15 +1,44 @@
 #include "host/linux/X11Workspace.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include <X11/Xlib.h>
+#include <boost/url/parse.hpp>
+#include <boost/url/url.hpp>
+#include <glib.h>
 #include <unistd.h>
+
+#include "platform/BuildSettings.h"
+#include "platform/FileManagerService.h"
+#include "platform/Log.h"
 
 namespace quarrow {
 namespace {
 
 /// How a client message names its sender: 2 is a pager, whose requests the window manager follows.
 constexpr long sourceIsPager = 2;
+
+/// The file URL of an absolute path, percent-encoded; absent for a path the URL type refuses.
+std::optional<std::string> fileURL(const std::string& path)
+{
+    try {
+        boost::urls::url url;
+        url.set_scheme("file");
+        url.set_host("");
+        url.set_path(path);
+        return std::string(url.buffer());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+/// Runs in the opener's process before it starts: a session of its own, so the terminal's signals to this program
+/// (Control-C) do not reach the browser it starts, and it outlives the program.
+void startOwnSession(gpointer)
+{
+    ::setsid();
+}
 
 } // namespace
 
@@ -84,14 +113,51 @@ std::int32_t X11Workspace::currentProcessId() const
     return static_cast<std::int32_t>(::getpid());
 }
 
-bool X11Workspace::openURL(const std::string&)
+bool X11Workspace::openURL(const std::string& url)
 {
-    return false;
+    // A scheme begins with a letter, so an absolute URL never reads as an option of the opener.
+    if (url.empty() || url.front() == '-' || !boost::urls::parse_uri(url)) {
+        if (logs)
+            Log(*logs, build::bundleIdentifier, "Desktop").error("Not an absolute URL, not opened: %{private}s", url);
+        return false;
+    }
+    // Without G_SPAWN_DO_NOT_REAP_CHILD, GLib starts the opener from a child it reaps at once, so the opener belongs
+    // to no process of ours while it waits on the application it starts. The child closes every descriptor but the
+    // standard three.
+    std::vector<gchar*> argv{const_cast<gchar*>("xdg-open"), const_cast<gchar*>(url.c_str()), nullptr};
+    GError* error = nullptr;
+    const bool started = g_spawn_async(nullptr, argv.data(), nullptr,
+        GSpawnFlags(G_SPAWN_SEARCH_PATH | G_SPAWN_STDIN_FROM_DEV_NULL), startOwnSession, nullptr, nullptr, &error);
+    if (!started) {
+        if (logs)
+            Log(*logs, build::bundleIdentifier, "Desktop")
+                .error("Couldn’t start xdg-open: %{public}s", std::string(error ? error->message : "?"));
+        if (error)
+            g_error_free(error);
+    }
+    return started;
 }
 
-bool X11Workspace::selectInFileViewer(const std::vector<std::string>&)
+bool X11Workspace::selectInFileViewer(const std::vector<std::string>& paths)
 {
-    return false;
+    std::vector<std::string> urls;
+    for (const auto& path : paths) {
+        std::error_code error;
+        // A link is shown itself, even when it leads nowhere.
+        if (!path.starts_with('/') || !std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+            continue;
+        if (auto url = fileURL(path))
+            urls.push_back(std::move(*url));
+    }
+    if (urls.empty() || !fileManager) {
+        if (logs)
+            Log(*logs, build::bundleIdentifier, "Desktop")
+                .error(
+                    urls.empty() ? "None of the %u files to show exists" : "No file manager service to show %u files",
+                    static_cast<unsigned>(paths.size()));
+        return false;
+    }
+    return fileManager->showItems(urls);
 }
 
 std::optional<XWindowId> X11Workspace::activeWindow() const
