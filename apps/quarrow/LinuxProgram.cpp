@@ -34,6 +34,7 @@
 #include "host/linux/DBusFileManager.h"
 #include "host/linux/DesktopColorScheme.h"
 #include "host/linux/GioNetworkMounts.h"
+#include "host/linux/GtkWindowActions.h"
 #include "host/linux/X11Connection.h"
 #include "host/linux/X11EventTaps.h"
 #include "host/linux/X11InputState.h"
@@ -106,6 +107,7 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     p.permissions = std::make_unique<AtspiPermissions>();
     p.dialogs = std::make_unique<gui::QtDialogs>();
     p.colorScheme = std::make_unique<DesktopColorScheme>();
+    p.windowActions = GtkWindowActions::open(*p.x11, *p.logs);
 
     p.platform = std::make_unique<Platform>(
         Platform{*p.runtime, *p.defaults, *p.notifications, *p.localizer, *p.logs, *p.system, *p.volumes, *p.uuids,
@@ -119,6 +121,7 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     platform.networkMounts = p.networkMounts.get();
     platform.dialogs = p.dialogs.get();
     platform.fileManager = p.fileManager.get();
+    platform.windowActions = p.windowActions.get();
 
     p.strategy = std::make_unique<LinuxStrategy>(platform);
     p.store = std::make_unique<ConfigStore>(ConfigStore::Ports{*p.files, *p.defaults, *p.notifications,
@@ -159,6 +162,7 @@ LinuxProgram::~LinuxProgram()
     store.reset();
     strategy.reset();
     platform.reset();
+    windowActions.reset();
     dialogs.reset();
     networkMounts.reset();
     permissions.reset();

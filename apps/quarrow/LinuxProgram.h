@@ -13,6 +13,7 @@ class AtspiPermissions;
 class ConfigStore;
 class DBusFileManager;
 class DesktopColorScheme;
+class GtkWindowActions;
 class DefaultsStore;
 class FinderSidebar;
 class Files;
@@ -115,6 +116,7 @@ private:
     std::unique_ptr<DBusFileManager> fileManager;
     std::unique_ptr<DesktopColorScheme> colorScheme;
     std::optional<bool> showsDark;
+    std::unique_ptr<GtkWindowActions> windowActions;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<LinuxStrategy> strategy;
     std::unique_ptr<ConfigStore> store;

@@ -26,7 +26,7 @@ LinuxStrategy::LinuxStrategy(const Platform& platform)
     , systemWide(platform.accessibility, platform.runtime)
     , ports{platform.accessibility, platform.workspace, nullptr, folderInfo, platform.logs, systemWide, &reader}
     , mover(std::make_unique<LinuxNavigator>(
-          ports, platform.eventTaps, platform.runtime.clock(), places, platform.fileManager))
+          ports, platform.eventTaps, platform.runtime.clock(), places, platform.fileManager, platform.windowActions))
 {
 }
 

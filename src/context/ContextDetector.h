@@ -56,6 +56,8 @@ struct Result {
     std::optional<AXElement> window;
     /// The process owning the element under the pointer; 0 when no element was found.
     std::int32_t pid = 0;
+    /// The window list's number of that process's window under the pointer, where the reader knows it.
+    std::optional<std::uint32_t> windowNumber;
     /// The folder the window shows: always a directory file URL ("file:///Users/alex/Documents/").
     std::optional<std::string> folder;
     /// The special place the window shows when it shows no plain folder.

@@ -126,20 +126,23 @@ std::optional<AXElement> fieldBeside(
     return std::nullopt;
 }
 
-/// Whether nothing but the root window, or a desktop window, is under the point; absent when the list is unreadable.
-std::optional<std::string> desktopUnder(const WindowList& windows, Point point)
+/// The front window of the list whose frame holds the point; null over none.
+const WindowInfo* windowAt(const std::vector<WindowInfo>& list, Point point)
 {
-    auto list = windows.onScreenWindows();
-    if (!list)
-        return std::nullopt;
-    for (const auto& window : *list) {
-        if (!window.bounds || !window.bounds->contains(point))
-            continue;
-        if (window.layer && *window.layer <= windowLevel::desktopIcon)
-            return "desktop window of " + window.ownerName.value_or("?");
-        return std::nullopt;
-    }
-    return std::string("root window");
+    for (const auto& window : list)
+        if (window.bounds && window.bounds->contains(point))
+            return &window;
+    return nullptr;
+}
+
+/// Whether the window under the point is none (the root window) or a desktop window, and which.
+std::optional<std::string> desktopUnder(const WindowInfo* window)
+{
+    if (!window)
+        return std::string("root window");
+    if (window->layer && *window->layer <= windowLevel::desktopIcon)
+        return "desktop window of " + window->ownerName.value_or("?");
+    return std::nullopt;
 }
 
 /// The top-level window of the process whose frame holds the point, if any.
@@ -202,13 +205,22 @@ std::optional<AXElement> locationBar(const ContextDetector::Ports& ports, const 
     return findBelow(
         ports, window,
         [&](const AXElement& element) {
-            if (text(ports, element, "AXRole") != "AXTextField")
+            // GTK 4 marks no text as single-line: its entries read as text areas.
+            const auto role = text(ports, element, "AXRole");
+            if (role != "AXTextField" && role != "AXTextArea")
                 return false;
             auto value = text(ports, element, "AXValue");
             // A folder's path, or the location of a place ("recent:///").
             return value && (value->starts_with('/') || value->find(":/") != std::string::npos);
         },
         windowSearchBudget);
+}
+
+std::optional<std::string> pathShown(std::string_view shown)
+{
+    if (shown.starts_with('/'))
+        return std::string(FileURL::withoutTrailingSlash(shown));
+    return FileURL::path(shown);
 }
 
 std::optional<QtDialogFields> qtDialogFields(const ContextDetector::Ports& ports, const AXElement& window)
@@ -247,8 +259,11 @@ std::optional<std::string> qtLookInPath(const ContextDetector::Ports& ports, con
 ContextDetector::Result detect(const ContextDetector::Ports& ports, Point point, const WindowList* windows)
 {
     ContextDetector::Result result;
-    if (windows)
-        if (auto desktop = desktopUnder(*windows, point)) {
+    // An unreadable list tells nothing: the accessibility bus alone decides then.
+    const auto list = windows ? windows->onScreenWindows() : std::nullopt;
+    const WindowInfo* under = list ? windowAt(*list, point) : nullptr;
+    if (list)
+        if (auto desktop = desktopUnder(under)) {
             result.context = ClickContext::desktop;
             result.details = "desktop | " + *desktop;
             return result;
@@ -263,6 +278,8 @@ ContextDetector::Result detect(const ContextDetector::Ports& ports, Point point,
     AXElement element = *hit.value;
     if (auto pid = ax.pid(element))
         result.pid = *pid.value;
+    if (under && under->ownerPid == result.pid)
+        result.windowNumber = under->number;
     result.hitRole = text(ports, element, "AXRole");
 
     std::string trail;
@@ -332,8 +349,9 @@ void resolveFolder(const ContextDetector::Ports& ports, ContextDetector::Result&
     if (isFileManager(*kind)) {
         // The bar may hold a place's location instead of a folder's path.
         if (auto bar = locationBar(ports, *result.window))
-            if (auto path = text(ports, *bar, "AXValue"); path && path->starts_with('/'))
-                result.folder = FileURL::fromPath(FileURL::withoutTrailingSlash(*path), true);
+            if (auto shown = text(ports, *bar, "AXValue"))
+                if (auto path = pathShown(*shown))
+                    result.folder = FileURL::fromPath(*path, true);
         return;
     }
     if (*kind == WindowKind::qtFileDialog)

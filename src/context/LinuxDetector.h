@@ -60,9 +60,13 @@ private:
 /// The kind of a detected window, read back from a result `detect` gave.
 std::optional<WindowKind> kindOf(const ContextDetector::Result& result);
 
-/** The editable text field of `window` that holds an absolute path or a location URI (a file manager's location
-    bar), breadth first through at most 1500 elements. */
+/** The text field of `window` that holds an absolute path or a location URI (a file manager's location bar; Nautilus
+    keeps its entry, with the path, behind the path bar's buttons), breadth first through at most 1500 elements. */
 std::optional<AXElement> locationBar(const ContextDetector::Ports& ports, const AXElement& window);
+
+/** The folder path a location bar's text stands for: an absolute path as it is, a file URI decoded (Nautilus shows a
+    path it cannot show as text, one with a newline, as its URI); absent for any other location. */
+std::optional<std::string> pathShown(std::string_view shown);
 
 /// The fields of a Qt file dialog, found by their labels and places: no identifiers reach AT-SPI.
 struct QtDialogFields {

@@ -7,6 +7,7 @@
 #include "platform/FileManagerService.h"
 #include "platform/KeyCodes.h"
 #include "platform/Log.h"
+#include "platform/WindowActions.h"
 #include "values/FileURL.h"
 
 namespace quarrow {
@@ -121,37 +122,89 @@ std::string lastName(std::string_view path)
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-void goInFileManager(const NavigationPorts& ports, LinuxDetector::WindowKind kind, const std::string& path,
+/** Whether the window shows the folder at `path` by what it reports: its location bar, else its title. `titleBefore`
+    is the window's title before it was asked to move. */
+bool showsFolder(const NavigationPorts& ports, LinuxDetector::WindowKind kind, const std::string& path,
+    const ContextDetector::Result& target, const std::optional<std::string>& titleBefore)
+{
+    auto bar = LinuxDetector::locationBar(ports.detector, *target.window);
+    auto shown = bar ? text(ports, *bar, "AXValue") : std::nullopt;
+    auto shownPath = shown ? LinuxDetector::pathShown(*shown) : std::nullopt;
+    // A place's location is compared as it is written.
+    const bool showsPath = (shown && isSamePath(*shown, path)) || (shownPath && isSamePath(*shownPath, path));
+    const auto title = text(ports, *target.window, "AXTitle");
+    const bool isTitled = title == lastName(path);
+    switch (kind) {
+    case LinuxDetector::WindowKind::thunar:
+        return showsPath;
+    case LinuxDetector::WindowKind::nautilus:
+        // Nautilus's entry holds what was typed into it as soon as it is typed: a new title (the folder's name, or
+        // "Home" for the home folder) is what tells that the window took the folder.
+        return showsPath && (isTitled || title != titleBefore);
+    default:
+        // A location bar that stays an entry comes to show the path; one that turns back into buttons leaves the
+        // folder's name as the window's title.
+        return showsPath || (!bar && isTitled);
+    }
+}
+
+/** Asks a Nautilus window, through its own `open-location` action, to show the folder; false when the window offers
+    no such action or it was not carried out. The action belongs to the window clicked (the bus object the window
+    names), so that window moves: no other, and no new one. */
+bool askNautilusWindow(const NavigationPorts& ports, WindowActions* actions, const std::string& path,
     const ContextDetector::Result& target)
 {
     const auto log = navigateLog(ports);
+    if (!actions || !target.windowNumber) {
+        log.info("Nautilus: the window cannot be asked on the bus; the location bar is used");
+        return false;
+    }
+    // The folder goes as a URI, every byte of its name percent-encoded.
+    const auto uri = FileURL::fromPath(FileURL::withoutTrailingSlash(path), true);
+    switch (actions->activate(*target.windowNumber, "open-location", uri)) {
+    case WindowActions::Outcome::activated:
+        log.info("Nautilus: asked the window through its open-location action");
+        return true;
+    case WindowActions::Outcome::notOffered:
+        log.info("Nautilus: the window offers no open-location action; the location bar is used");
+        return false;
+    case WindowActions::Outcome::failed:
+        log.error("Nautilus: the window's open-location action failed; the location bar is used");
+        return false;
+    }
+    return false;
+}
+
+void goInFileManager(const NavigationPorts& ports, WindowActions* actions, LinuxDetector::WindowKind kind,
+    const std::string& path, const ContextDetector::Result& target)
+{
+    const auto log = navigateLog(ports);
     const auto name = LinuxDetector::nameOf(kind);
-    auto bar = LinuxDetector::locationBar(ports.detector, *target.window);
-    if (!bar) {
-        // The window shows its path as buttons: Control-L turns the location bar into an entry.
-        if (!bringToFront(ports, *target.window)) {
-            log.error("%{public}s: the window could not be brought to the front; not moved", name);
+    const bool isNautilus = kind == LinuxDetector::WindowKind::nautilus;
+    const auto titleBefore = text(ports, *target.window, "AXTitle");
+    if (!isNautilus || !askNautilusWindow(ports, actions, path, target)) {
+        // Nautilus keeps its entry, hidden, behind the path bar's buttons: it is shown with Control-L and acted on with
+        // Return, as a person would.
+        auto bar = isNautilus ? std::nullopt : LinuxDetector::locationBar(ports.detector, *target.window);
+        if (!bar) {
+            // The window shows its path as buttons: Control-L turns the location bar into an entry.
+            if (!bringToFront(ports, *target.window)) {
+                log.error("%{public}s: the window could not be brought to the front; not moved", name);
+                return;
+            }
+            pressWithControl(ports, "l");
+            bar = waitForFocusedField(ports, target.pid);
+        }
+        if (!bar) {
+            log.error("%{public}s: no location bar found; not moved", name);
             return;
         }
-        pressWithControl(ports, "l");
-        bar = waitForFocusedField(ports, target.pid);
+        // GTK 4's entries act on Return, not on their "activate" action.
+        if (!enterPath(ports, *bar, path, name, isNautilus ? Accept::byReturn : Accept::byActivating))
+            return;
     }
-    if (!bar) {
-        log.error("%{public}s: no location bar found; not moved", name);
-        return;
-    }
-    if (!enterPath(ports, *bar, path, name))
-        return;
-    // A location bar that stays an entry comes to show the path; one that turns back into buttons leaves the folder's
-    // name as the window's title.
-    const bool arrived = Navigation::pollUntil(ports.clock, LinuxNavigator::arrivalLimit, [&] {
-        auto now = LinuxDetector::locationBar(ports.detector, *target.window);
-        auto shown = now ? text(ports, *now, "AXValue") : std::nullopt;
-        if (shown && isSamePath(*shown, path))
-            return true;
-        return kind != LinuxDetector::WindowKind::thunar && !now
-            && text(ports, *target.window, "AXTitle") == lastName(path);
-    });
+    const bool arrived = Navigation::pollUntil(
+        ports.clock, LinuxNavigator::arrivalLimit, [&] { return showsFolder(ports, kind, path, target, titleBefore); });
     if (arrived)
         log.info("%{public}s: moved to the folder", name);
     else
@@ -256,10 +309,11 @@ void openOnDesktop(const NavigationPorts& ports, FileManagerService* fileManager
 } // namespace
 
 LinuxNavigator::LinuxNavigator(const ContextDetector::Ports& ports, EventTaps& events, Clock& clock, LinuxPlaces places,
-    FileManagerService* fileManager)
+    FileManagerService* fileManager, WindowActions* windowActions)
     : ports{ports, events, clock}
     , places(places)
     , fileManager(fileManager)
+    , windowActions(windowActions)
 {
 }
 
@@ -286,7 +340,7 @@ void LinuxNavigator::navigateToFolder(const std::string& url, const ContextDetec
     case LinuxDetector::WindowKind::nautilus:
     case LinuxDetector::WindowKind::nemo:
     case LinuxDetector::WindowKind::pcmanfm:
-        goInFileManager(ports, *kind, *path, target);
+        goInFileManager(ports, windowActions, *kind, *path, target);
         return;
     case LinuxDetector::WindowKind::gtkFileChooser:
     case LinuxDetector::WindowKind::gtk4FileChooser:
@@ -309,7 +363,7 @@ void LinuxNavigator::navigateToPlace(const Place& place, const ContextDetector::
         return;
     }
     if (auto location = places.reach(place, ports.clock, log))
-        goInFileManager(ports, LinuxDetector::WindowKind::thunar, *location, target);
+        goInFileManager(ports, windowActions, LinuxDetector::WindowKind::thunar, *location, target);
 }
 
 } // namespace quarrow

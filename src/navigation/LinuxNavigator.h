@@ -7,13 +7,16 @@
 namespace quarrow {
 
 class FileManagerService;
+class WindowActions;
 
 /** The navigator of the Linux strategy: file managers' windows (Thunar, Nautilus, Nemo, PCManFM) through their
     location bar, GTK 3 and GTK 4 file choosers through their location entry (opened with Control-L), Qt file dialogs
     through their "File name:" field accepted with Return. The path goes in as the field's whole text through the
     accessibility interface, never through a shell or as keystrokes, so any folder name reaches exactly its folder
     (but for a double quote, which a Qt dialog's field cannot carry); then the field is activated and the arrival read
-    back from the window. A pick on the desktop asks the file manager service for a new window at the folder.
+    back from the window. A Nautilus window is asked first through its own `open-location` action (the window actions'
+    port), with the folder's URI as data; the location bar is its way when the window does not offer the action. A
+    pick on the desktop asks the file manager service for a new window at the folder.
 
     A place goes into Thunar's location bar the same way, as its location (`LinuxPlaces`), a server's mounted first.
 
@@ -22,14 +25,16 @@ class FileManagerService;
     left alone with a log line saying why. */
 class LinuxNavigator final : public Navigator {
 public:
-    /// How long the navigator waits for the entry to take the focus, and for the window to arrive.
+    /// How long the navigator waits for the entry to take the focus, and for the window to arrive (a file manager
+    /// still starting its services, Nautilus its search indexer, takes seconds for its first folders).
     static constexpr Duration focusLimit = seconds(2);
-    static constexpr Duration arrivalLimit = seconds(4);
+    static constexpr Duration arrivalLimit = seconds(8);
 
     /** The ports must outlive the navigator; `places` reaches the places (by default: servers cannot be reached);
-        without a file manager service desktop picks open nothing. */
+        without a file manager service desktop picks open nothing; without window actions Nautilus windows go
+        through their location bar. */
     LinuxNavigator(const ContextDetector::Ports& ports, EventTaps& events, Clock& clock, LinuxPlaces places = {},
-        FileManagerService* fileManager = nullptr);
+        FileManagerService* fileManager = nullptr, WindowActions* windowActions = nullptr);
     LinuxNavigator(const LinuxNavigator&) = delete;
     LinuxNavigator& operator=(const LinuxNavigator&) = delete;
 
@@ -40,6 +45,7 @@ private:
     NavigationPorts ports;
     LinuxPlaces places;
     FileManagerService* fileManager;
+    WindowActions* windowActions;
 };
 
 } // namespace quarrow

@@ -27,6 +27,7 @@ class SystemInfo;
 class UpdateService;
 class UuidGenerator;
 class Volumes;
+class WindowActions;
 class WindowList;
 class Workspace;
 
@@ -64,6 +65,8 @@ struct Platform {
     Dialogs* dialogs = nullptr;
     /// The file manager asked to open windows at folders (desktop picks on Linux).
     FileManagerService* fileManager = nullptr;
+    /// The actions applications offer for their windows (a Nautilus window asked to show a folder).
+    WindowActions* windowActions = nullptr;
 };
 
 } // namespace quarrow

@@ -143,6 +143,31 @@ TEST_P(LinuxDetectorKindsTest, TellsTheWindowApartByItsApplicationAndTree)
 INSTANTIATE_TEST_SUITE_P(Windows, LinuxDetectorKindsTest, testing::ValuesIn(kindCases()),
     [](const testing::TestParamInfo<KindCase>& info) { return std::string(info.param.what); });
 
+struct LocationCase {
+    const char* what;
+    std::string shown;
+    std::optional<std::string> folder;
+};
+
+class LinuxDetectorLocationTest : public LinuxDetectorTest, public testing::WithParamInterface<LocationCase> { };
+
+// Nautilus (GTK 4) keeps its location entry, a text area to AT-SPI, hidden behind the path bar's buttons.
+TEST_P(LinuxDetectorLocationTest, AFileManagersFolderIsWhatItsLocationEntryHolds)
+{
+    const json entry = {{"role", "AXTextArea"}, {"value", GetParam().shown}, {"frame", {0, 0, 0, 0}}};
+    load(application("org.gnome.Nautilus", topLevel(content(json::array({entry})), "AXStandardWindow")));
+    auto result = detectAt({300, 300});
+    ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::nautilus) << result.details;
+    EXPECT_EQ(result.folder, GetParam().folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, LinuxDetectorLocationTest,
+    testing::Values(LocationCase{"APath", "/home/alex/It's (1)/", "file:///home/alex/It's%20(1)/"},
+        // What Nautilus shows for a path it cannot show as text.
+        LocationCase{"AFileURI", "file:///home/alex/line%0Abreak", "file:///home/alex/line%0Abreak/"},
+        LocationCase{"APlacesLocation", "recent:///", std::nullopt}),
+    [](const testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.what); });
+
 TEST_F(LinuxDetectorTest, AQtDialogsFolderIsWhatItsLookInComboShows)
 {
     load(application("krita", topLevel(content(qtFields(false, "/home/alex/It's (1)")), "AXDialog")));

@@ -108,9 +108,18 @@ std::optional<XWindowId> DesktopSession::waitForWindow(std::int32_t pid)
 ContextDetector::Result DesktopSession::detectInWindowOf(
     const ContextDetector::Ports& ports, std::int32_t pid, ClickContext expected)
 {
+    if (auto window = waitForWindow(pid))
+        return detectInWindow(ports, *window, expected);
     ContextDetector::Result result;
-    auto window = waitForWindow(pid);
-    auto client = window ? x11->rootRect(*window) : std::nullopt;
+    result.details = "no window";
+    return result;
+}
+
+ContextDetector::Result DesktopSession::detectInWindow(
+    const ContextDetector::Ports& ports, XWindowId window, ClickContext expected)
+{
+    ContextDetector::Result result;
+    auto client = x11->rootRect(window);
     if (!client) {
         result.details = "no window";
         return result;

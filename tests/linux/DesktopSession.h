@@ -55,6 +55,9 @@ public:
         `expected` (else the last answer, or "no window" in its details); its folder is not resolved. */
     ContextDetector::Result detectInWindowOf(
         const ContextDetector::Ports& ports, std::int32_t pid, ClickContext expected);
+    /// The same, in the given window.
+    ContextDetector::Result detectInWindow(
+        const ContextDetector::Ports& ports, XWindowId window, ClickContext expected);
 
     /** Starts Thunar as the session's file manager service and waits until it owns
         `org.freedesktop.FileManager1`, so that a request to the service reaches Thunar, whichever other file

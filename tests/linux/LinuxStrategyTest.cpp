@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include <gio/gio.h>
 #include <gtest/gtest.h>
 
 #include "DesktopSession.h"
@@ -11,6 +12,7 @@
 #include "host/RealVolumes.h"
 #include "host/linux/AtspiAccessibility.h"
 #include "host/linux/DBusFileManager.h"
+#include "host/linux/GtkWindowActions.h"
 #include "host/linux/X11EventTaps.h"
 #include "host/linux/X11WindowList.h"
 #include "host/linux/X11Workspace.h"
@@ -27,7 +29,17 @@ const std::vector<std::string> hostileNames{
     "-n it's \"quoted\" (1)",
     "two  spaces; $HOME `x` *",
     "line\nbreak",
+    "back\\slash \\n ünïcødé 日本",
 };
+
+/// The titles and processes of the windows listed, for a failure's message.
+std::string listed(const WindowList& windows)
+{
+    std::string text;
+    for (const auto& window : windows.onScreenWindows().value_or(std::vector<WindowInfo>{}))
+        text += "\"" + window.name.value_or("") + "\" of " + std::to_string(window.ownerPid.value_or(0)) + "; ";
+    return text;
+}
 
 /** Detection and navigation of the Linux strategy against real applications, through the core's entry points and
     the same ports the program runs on. */
@@ -47,8 +59,10 @@ protected:
             ContextDetector::Ports{*ax, *workspace, nullptr, *folderInfo, session.logs, *systemWide, &reader});
         fileManager = DBusFileManager::open(session.logs);
         ASSERT_TRUE(fileManager);
+        windowActions = GtkWindowActions::open(*session.x11, session.logs);
+        ASSERT_TRUE(windowActions);
         navigator = std::make_unique<LinuxNavigator>(
-            *ports, *taps, session.runtime.clock(), LinuxPlaces{}, fileManager.get());
+            *ports, *taps, session.runtime.clock(), LinuxPlaces{}, fileManager.get(), windowActions.get());
     }
 
     std::optional<std::string> text(const AXElement& element, const char* name)
@@ -91,46 +105,90 @@ protected:
     X11WindowList windowList{*session.x11};
     LinuxDetector::Reader reader{&windowList};
     std::unique_ptr<DBusFileManager> fileManager;
+    std::unique_ptr<GtkWindowActions> windowActions;
     std::unique_ptr<ContextDetector::Ports> ports;
     std::unique_ptr<LinuxNavigator> navigator;
 };
 
-TEST_F(LinuxStrategyTest, AThunarWindowIsDetectedWithItsFolderAndMovedToFoldersWithHostileNames)
-{
-    ScratchFolder start("Start here");
-    const auto targets = makeTargets(start.path());
-    LaunchedApp thunar({"thunar", start.path()});
-    auto result = detectInWindowOf(thunar.pid(), ClickContext::finderWindow);
-    ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::thunar) << result.details;
-    ASSERT_TRUE(result.window);
-    EXPECT_EQ(result.pid, thunar.pid());
-    ASSERT_TRUE(result.folder) << result.details;
-    EXPECT_TRUE(Navigation::isSameFolder(*result.folder, FileURL::fromPath(start.path(), true))) << *result.folder;
+/// A file manager the tests drive, and how its windows tell the folder they show.
+struct FileManagerCase {
+    const char* what;
+    /// The command that opens a window, the start folder appended.
+    std::vector<std::string> command;
+    LinuxDetector::WindowKind kind;
+    /// Whether its location bar holds the folder's path (else the window is seen to list the folder's file).
+    bool reportsPath;
+    /// Whether the window's title is the name of the folder it shows.
+    bool isTitledByFolder;
+    /// Whether the navigator may ask the window through the actions it offers on the bus.
+    bool asksWindows = true;
+    /// What the navigator's log says of the way it went, when that is part of the row.
+    const char* way = nullptr;
 
-    for (const auto& target : targets) {
-        log->clear();
-        navigator->navigateToFolder(FileURL::fromPath(target, true), result);
-        EXPECT_TRUE(log->contains("Thunar: moved to the folder", "Navigate"))
-            << testing::PrintToString(log->messages());
-        // The location bar Thunar reports holds exactly the folder.
-        auto bar = LinuxDetector::locationBar(*ports, *result.window);
-        ASSERT_TRUE(bar);
-        EXPECT_EQ(FileURL::withoutTrailingSlash(text(*bar, "AXValue").value_or("")), target);
-    }
+    friend void PrintTo(const FileManagerCase& row, std::ostream* out) { *out << row.what; }
+};
+
+std::vector<FileManagerCase> fileManagerCases()
+{
+    using Kind = LinuxDetector::WindowKind;
+    return {
+        {"Thunar", {"thunar"}, Kind::thunar, true, false},
+        {"Nemo", {"nemo"}, Kind::nemo, false, false},
+        {"NautilusThroughItsOpenLocationAction", {"nautilus"}, Kind::nautilus, true, true, true,
+            "Nautilus: asked the window through its open-location action"},
+        {"NautilusThroughItsLocationBar", {"nautilus"}, Kind::nautilus, true, true, false,
+            "Nautilus: the window cannot be asked on the bus"},
+        // A GTK 2 application joins the accessibility bus through GTK's accessibility modules only.
+        {"PCManFM", {"env", "GTK_MODULES=gail:atk-bridge", "pcmanfm"}, Kind::pcmanfm, true, true},
+    };
 }
 
-TEST_F(LinuxStrategyTest, ANemoWindowIsDetectedAndMovedToFoldersWithHostileNames)
-{
-    ScratchFolder start("Nemo start");
-    const auto targets = makeTargets(start.path());
-    LaunchedApp nemo({"nemo", start.path()});
-    auto result = detectInWindowOf(nemo.pid(), ClickContext::finderWindow);
-    ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::nemo) << result.details;
+class LinuxFileManagerTest : public LinuxStrategyTest, public testing::WithParamInterface<FileManagerCase> { };
 
+TEST_P(LinuxFileManagerTest, TheWindowIsDetectedAndMovedToFoldersWithHostileNames)
+{
+    const auto& row = GetParam();
+    ScratchFolder start(std::string(row.what) + " start");
+    const auto targets = makeTargets(start.path());
+    auto command = row.command;
+    command.push_back(start.path());
+    LaunchedApp app(command);
+    auto result = detectInWindowOf(app.pid(), ClickContext::finderWindow);
+    ASSERT_EQ(LinuxDetector::kindOf(result), row.kind) << result.details;
+    ASSERT_TRUE(result.window);
+    EXPECT_EQ(result.pid, app.pid());
+    if (row.reportsPath) {
+        ASSERT_TRUE(result.folder) << result.details;
+        EXPECT_TRUE(Navigation::isSameFolder(*result.folder, FileURL::fromPath(start.path(), true))) << *result.folder;
+    }
+    LinuxNavigator byLocationBar(*ports, *taps, session.runtime.clock(), LinuxPlaces{}, fileManager.get());
+    auto& mover = row.asksWindows ? *navigator : byLocationBar;
+
+    const auto moved = std::string(LinuxDetector::nameOf(row.kind)) + ": moved to the folder";
     for (std::size_t i = 0; i < targets.size(); ++i) {
         log->clear();
-        navigator->navigateToFolder(FileURL::fromPath(targets[i], true), result);
-        EXPECT_TRUE(log->contains("Nemo: moved to the folder", "Navigate")) << testing::PrintToString(log->messages());
+        mover.navigateToFolder(FileURL::fromPath(targets[i], true), result);
+        EXPECT_TRUE(log->contains(moved, "Navigate")) << testing::PrintToString(log->messages());
+        if (row.way) {
+            EXPECT_TRUE(log->contains(row.way, "Navigate")) << testing::PrintToString(log->messages());
+        }
+        if (row.isTitledByFolder) {
+            // The window's title, which the application sets once it shows the folder.
+            EXPECT_TRUE(session.waitUntil([&] {
+                for (const auto& window : windowList.onScreenWindows().value_or(std::vector<WindowInfo>{}))
+                    if (window.ownerPid == app.pid() && window.name == hostileNames[i])
+                        return true;
+                return false;
+            })) << hostileNames[i];
+        }
+        if (row.reportsPath) {
+            // The location bar the window reports holds exactly the folder (Nautilus writes one whose name has a
+            // newline as its URI).
+            auto bar = LinuxDetector::locationBar(*ports, *result.window);
+            ASSERT_TRUE(bar);
+            EXPECT_EQ(LinuxDetector::pathShown(text(*bar, "AXValue").value_or("")), targets[i]);
+            continue;
+        }
         // The window lists the folder's one file.
         const std::string inside = "inside-" + std::to_string(i) + ".txt";
         EXPECT_TRUE(session.waitUntil([&] {
@@ -139,6 +197,64 @@ TEST_F(LinuxStrategyTest, ANemoWindowIsDetectedAndMovedToFoldersWithHostileNames
                 .has_value();
         })) << hostileNames[i];
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(FileManagers, LinuxFileManagerTest, testing::ValuesIn(fileManagerCases()),
+    [](const testing::TestParamInfo<FileManagerCase>& info) { return std::string(info.param.what); });
+
+TEST_F(LinuxStrategyTest, NautilusMovesTheWindowClickedThroughItsActionAndNoOther)
+{
+    ScratchFolder first("First window");
+    ScratchFolder second("Second window");
+    const auto target = makeTargets(second.path(), {"-n it's \"quoted\" (2)"}).front();
+    LaunchedApp nautilus({"nautilus", first.path()});
+    auto windowTitled = [&](const std::string& title) -> std::optional<WindowInfo> {
+        for (auto& window : windowList.onScreenWindows().value_or(std::vector<WindowInfo>{}))
+            if (window.ownerPid == nautilus.pid() && window.name == title)
+                return window;
+        return std::nullopt;
+    };
+    // A second window of the same process, which the running Nautilus opens on its application's Open request once
+    // it shows its first folder (a second `nautilus` process handing its command line over may leave the new window
+    // loading for minutes). A new window of a freshly started Nautilus may take 20 s to show its folder.
+    ASSERT_TRUE(session.waitUntil([&] { return windowTitled("First window").has_value(); }, seconds(60)))
+        << listed(windowList);
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    ASSERT_TRUE(bus);
+    GVariantBuilder uris;
+    g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
+    g_variant_builder_add(&uris, "s", FileURL::fromPath(second.path(), true).c_str());
+    GVariant* opened = g_dbus_connection_call_sync(bus, "org.gnome.Nautilus", "/org/gnome/Nautilus",
+        "org.freedesktop.Application", "Open", g_variant_new("(asa{sv})", &uris, nullptr), nullptr,
+        G_DBUS_CALL_FLAGS_NONE, 10000, nullptr, nullptr);
+    g_object_unref(bus);
+    ASSERT_TRUE(opened);
+    g_variant_unref(opened);
+    ASSERT_TRUE(
+        session.waitUntil([&] { return windowTitled("First window") && windowTitled("Second window"); }, seconds(60)))
+        << listed(windowList);
+    const auto firstWindow = windowTitled("First window")->number;
+    const auto secondWindow = windowTitled("Second window")->number;
+    auto result = session.detectInWindow(*ports, secondWindow, ClickContext::finderWindow);
+    ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::nautilus) << result.details;
+    ASSERT_EQ(result.windowNumber, secondWindow);
+    // The other window is the active one: a request to the application rather than to the window would reach it.
+    workspace->activateWindow(firstWindow);
+    ASSERT_TRUE(session.waitUntil([&] { return workspace->activeWindow() == firstWindow; }));
+
+    navigator->navigateToFolder(FileURL::fromPath(target, true), result);
+    EXPECT_TRUE(log->contains("Nautilus: asked the window through its open-location action", "Navigate"))
+        << testing::PrintToString(log->messages());
+    EXPECT_TRUE(log->contains("Nautilus: moved to the folder", "Navigate")) << testing::PrintToString(log->messages());
+    // Still two windows: the one clicked shows the folder, the other stays where it was.
+    auto movedWindow = windowTitled("-n it's \"quoted\" (2)");
+    ASSERT_TRUE(movedWindow) << listed(windowList);
+    EXPECT_EQ(movedWindow->number, secondWindow);
+    EXPECT_TRUE(windowTitled("First window"));
+    std::size_t count = 0;
+    for (const auto& window : windowList.onScreenWindows().value_or(std::vector<WindowInfo>{}))
+        count += window.ownerPid == nautilus.pid() ? 1 : 0;
+    EXPECT_EQ(count, 2u);
 }
 
 TEST_F(LinuxStrategyTest, AGtkFileChooserIsDetectedAndMovedToFoldersWithHostileNames)
