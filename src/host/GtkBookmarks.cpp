@@ -5,6 +5,7 @@
 #include <boost/url/parse.hpp>
 #include <boost/url/url.hpp>
 
+#include "host/LocalFileURL.h"
 #include "host/UserConfigFiles.h"
 #include "platform/Files.h"
 
@@ -28,18 +29,7 @@ std::optional<std::string> directoryURL(std::string path)
 {
     if (!path.ends_with('/'))
         path += '/';
-    // The URL type would write a bare "/" after an authority as "/./".
-    if (path == "/")
-        return "file:///";
-    try {
-        boost::urls::url u;
-        u.set_scheme("file");
-        u.set_host("");
-        u.set_path(path);
-        return std::string(u.buffer());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return localFileURL(path);
 }
 
 } // namespace

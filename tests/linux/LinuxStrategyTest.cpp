@@ -214,11 +214,13 @@ TEST_F(LinuxStrategyTest, NautilusMovesTheWindowClickedThroughItsActionAndNoOthe
                 return window;
         return std::nullopt;
     };
-    // A second window of the same process, which the running Nautilus opens on its application's Open request once
-    // it shows its first folder (a second `nautilus` process handing its command line over may leave the new window
-    // loading for minutes). A new window of a freshly started Nautilus may take 20 s to show its folder.
+    // A freshly started Nautilus may take 20 s to show its first folder.
     ASSERT_TRUE(session.waitUntil([&] { return windowTitled("First window").has_value(); }, seconds(60)))
         << listed(windowList);
+    const auto clicked = windowTitled("First window")->number;
+    // A second window of the same process, opened through the application's Open request (a second `nautilus`
+    // process handing its command line over may leave the new window loading for minutes). It need not finish
+    // loading its folder: it only has to be there, and be the active window.
     GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
     ASSERT_TRUE(bus);
     GVariantBuilder uris;
@@ -230,31 +232,52 @@ TEST_F(LinuxStrategyTest, NautilusMovesTheWindowClickedThroughItsActionAndNoOthe
     g_object_unref(bus);
     ASSERT_TRUE(opened);
     g_variant_unref(opened);
-    ASSERT_TRUE(
-        session.waitUntil([&] { return windowTitled("First window") && windowTitled("Second window"); }, seconds(60)))
+    auto windowsOfNautilus = [&] {
+        std::vector<XWindowId> numbers;
+        for (const auto& window : windowList.onScreenWindows().value_or(std::vector<WindowInfo>{}))
+            if (window.ownerPid == nautilus.pid())
+                numbers.push_back(window.number);
+        return numbers;
+    };
+    XWindowId other = 0;
+    ASSERT_TRUE(session.waitUntil(
+        [&] {
+            for (const auto number : windowsOfNautilus())
+                if (number != clicked)
+                    other = number;
+            return other != 0;
+        },
+        seconds(60)))
         << listed(windowList);
-    const auto firstWindow = windowTitled("First window")->number;
-    const auto secondWindow = windowTitled("Second window")->number;
-    auto result = session.detectInWindow(*ports, secondWindow, ClickContext::finderWindow);
+    // The click comes while its window is in front: the new one opens over it, and the window manager may hand it the
+    // focus after the new window is listed.
+    ContextDetector::Result result;
+    ASSERT_TRUE(session.waitUntil(
+        [&] {
+            if (workspace->activeWindow() != clicked) {
+                workspace->activateWindow(clicked);
+                return false;
+            }
+            result = session.detectInWindow(*ports, clicked, ClickContext::finderWindow);
+            return result.windowNumber == clicked;
+        },
+        seconds(30)))
+        << result.details;
     ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::nautilus) << result.details;
-    ASSERT_EQ(result.windowNumber, secondWindow);
     // The other window is the active one: a request to the application rather than to the window would reach it.
-    workspace->activateWindow(firstWindow);
-    ASSERT_TRUE(session.waitUntil([&] { return workspace->activeWindow() == firstWindow; }));
+    workspace->activateWindow(other);
+    ASSERT_TRUE(session.waitUntil([&] { return workspace->activeWindow() == other; }));
 
     navigator->navigateToFolder(FileURL::fromPath(target, true), result);
     EXPECT_TRUE(log->contains("Nautilus: asked the window through its open-location action", "Navigate"))
         << testing::PrintToString(log->messages());
     EXPECT_TRUE(log->contains("Nautilus: moved to the folder", "Navigate")) << testing::PrintToString(log->messages());
-    // Still two windows: the one clicked shows the folder, the other stays where it was.
+    // Still two windows: the one clicked shows the folder, the other does not.
     auto movedWindow = windowTitled("-n it's \"quoted\" (2)");
     ASSERT_TRUE(movedWindow) << listed(windowList);
-    EXPECT_EQ(movedWindow->number, secondWindow);
-    EXPECT_TRUE(windowTitled("First window"));
-    std::size_t count = 0;
-    for (const auto& window : windowList.onScreenWindows().value_or(std::vector<WindowInfo>{}))
-        count += window.ownerPid == nautilus.pid() ? 1 : 0;
-    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(movedWindow->number, clicked);
+    EXPECT_NE(session.x11->text(other, "_NET_WM_NAME").value_or(""), "-n it's \"quoted\" (2)");
+    EXPECT_EQ(windowsOfNautilus().size(), 2u) << listed(windowList);
 }
 
 TEST_F(LinuxStrategyTest, AGtkFileChooserIsDetectedAndMovedToFoldersWithHostileNames)

@@ -5,10 +5,10 @@
 
 #include <X11/Xlib.h>
 #include <boost/url/parse.hpp>
-#include <boost/url/url.hpp>
 #include <glib.h>
 #include <unistd.h>
 
+#include "host/LocalFileURL.h"
 #include "platform/BuildSettings.h"
 #include "platform/FileManagerService.h"
 #include "platform/Log.h"
@@ -18,20 +18,6 @@ namespace {
 
 /// How a client message names its sender: 2 is a pager, whose requests the window manager follows.
 constexpr long sourceIsPager = 2;
-
-/// The file URL of an absolute path, percent-encoded; absent for a path the URL type refuses.
-std::optional<std::string> fileURL(const std::string& path)
-{
-    try {
-        boost::urls::url url;
-        url.set_scheme("file");
-        url.set_host("");
-        url.set_path(path);
-        return std::string(url.buffer());
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
 
 /// Runs in the opener's process before it starts: a session of its own, so the terminal's signals to this program
 /// (Control-C) do not reach the browser it starts, and it outlives the program.
@@ -146,7 +132,7 @@ bool X11Workspace::selectInFileViewer(const std::vector<std::string>& paths)
         // A link is shown itself, even when it leads nowhere.
         if (!path.starts_with('/') || !std::filesystem::exists(std::filesystem::symlink_status(path, error)))
             continue;
-        if (auto url = fileURL(path))
+        if (auto url = localFileURL(path))
             urls.push_back(std::move(*url));
     }
     if (urls.empty() || !fileManager) {
