@@ -48,13 +48,12 @@ std::string environment(const char* name)
 /// Why this session is not one Quarrow can run on for real; empty when it is an X11 session.
 std::string unsupportedSession()
 {
+    const std::string supported = "Quarrow runs on X11 sessions only (or on a simulated Mac with --simulated-mac)";
     const std::string session = environment("XDG_SESSION_TYPE");
     if (session == "wayland" || (environment("DISPLAY").empty() && !environment("WAYLAND_DISPLAY").empty()))
-        return "quarrow: this is a Wayland session; Quarrow runs on X11 sessions only (or on a simulated Mac with "
-               "--simulated-mac)";
+        return "quarrow: this is a Wayland session; " + supported;
     if (environment("DISPLAY").empty())
-        return "quarrow: no X11 display (DISPLAY is not set); Quarrow runs on X11 sessions only (or on a simulated Mac "
-               "with --simulated-mac)";
+        return "quarrow: no X11 display (DISPLAY is not set); " + supported;
     return {};
 }
 #endif

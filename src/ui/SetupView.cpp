@@ -10,7 +10,17 @@
 namespace quarrow {
 
 namespace {
-constexpr const char* grantedSymbol = "checkmark.circle.fill";
+
+/// Shows `row` as granted (a green check mark and `grantedText`) or as its step, numbered by `stepSymbol`.
+void markGrant(SetupView::GrantRow& row, bool isGranted, const char* stepSymbol, std::string grantedText)
+{
+    row.isGranted = isGranted;
+    row.symbol = isGranted ? "checkmark.circle.fill" : stepSymbol;
+    row.symbolTint = isGranted ? SetupView::Tint::green : SetupView::Tint::secondary;
+    if (isGranted)
+        row.grantedText = std::move(grantedText);
+}
+
 } // namespace
 
 std::string SetupView::helpURL()
@@ -57,12 +67,8 @@ SetupView::GrantRow SetupView::accessibilityRow() const
                    "settings, then start your file manager again.")
             : text("Let Quarrow see where you click in file managers and Open/Save dialogs. Switching them on lets "
                    "assistive tools read every application of this session.");
-        row.isGranted = ports.setup.accessibility();
-        row.symbol = row.isGranted ? grantedSymbol : "1.circle";
-        row.symbolTint = row.isGranted ? Tint::green : Tint::secondary;
-        if (row.isGranted)
-            row.grantedText = text("On");
-        else
+        markGrant(row, ports.setup.accessibility(), "1.circle", text("On"));
+        if (!row.isGranted)
             row.button = Button{text(asked ? "Try Again" : "Switch On"), true};
         return row;
     }
@@ -72,12 +78,8 @@ SetupView::GrantRow SetupView::accessibilityRow() const
         ? text("Lets Quarrow see where you click in Finder and Open/Save dialogs. macOS shows a red "
                "warning for every app that can do this: click OK on each item, then Allow.")
         : text("Lets Quarrow see where you click in Finder and Open/Save dialogs.");
-    row.isGranted = ports.setup.accessibility();
-    row.symbol = row.isGranted ? grantedSymbol : "1.circle";
-    row.symbolTint = row.isGranted ? Tint::green : Tint::secondary;
-    if (row.isGranted)
-        row.grantedText = text("Allowed");
-    else
+    markGrant(row, ports.setup.accessibility(), "1.circle", text("Allowed"));
+    if (!row.isGranted)
         row.button = Button{text(asked ? "Open Settings…" : "Allow…"), true};
     return row;
 }
@@ -91,23 +93,17 @@ SetupView::GrantRow SetupView::finderRow() const
         // Windows are moved through the accessibility interface: nothing more to grant.
         row.title = text("Move File Windows");
         row.detail = text("Lets Quarrow move a file manager window or an Open/Save dialog to the folder you pick.");
-        row.isGranted = access == FinderAccess::granted;
-        row.symbol = row.isGranted ? grantedSymbol : "2.circle";
-        row.symbolTint = row.isGranted ? Tint::green : Tint::secondary;
-        if (row.isGranted)
-            row.grantedText = text("Allowed");
+        markGrant(row, access == FinderAccess::granted, "2.circle", text("Allowed"));
         return row;
     }
     row.title = text("Control Finder");
     row.detail = access == FinderAccess::denied
         ? text("Was turned off. Switch on Finder under Quarrow in System Settings.")
         : text("Lets Quarrow move a Finder window to the folder you pick.");
-    row.isGranted = access == FinderAccess::granted;
-    row.symbol = row.isGranted ? grantedSymbol : "2.circle";
-    row.symbolTint = row.isGranted ? Tint::green : Tint::secondary;
+    markGrant(row, access == FinderAccess::granted, "2.circle", text("Allowed"));
     if (row.isGranted)
-        row.grantedText = text("Allowed");
-    else if (access == FinderAccess::denied)
+        return row;
+    if (access == FinderAccess::denied)
         row.button = Button{text("Open Settings…"), true};
     else
         row.button = Button{text("Allow…"), !(asking && access == FinderAccess::notAsked)};
