@@ -21,6 +21,8 @@ constexpr std::array<std::string_view, 6> fileListRoles
     = {"AXOutline", "AXBrowser", "AXList", "AXTable", "AXCollectionView", "AXScrollArea"};
 /// Sidebar rows looked at; a sidebar holds a few dozen.
 constexpr std::size_t sidebarRowsRead = 500;
+/// Parents climbed from a field to find its dialog; a dialog nests its fields a few levels deep.
+constexpr int windowDepthRead = 64;
 
 Log navigateLog(const NavigationPorts& ports)
 {
@@ -51,6 +53,18 @@ bool isFileList(const std::optional<std::string>& role)
 std::optional<AXElement> focusedElement(const NavigationPorts& ports)
 {
     return AXRead::element(axOf(ports), ports.detector.systemWide.get(), "AXFocusedUIElement");
+}
+
+/// Whether `element` is `window` or lies inside it (a sheet of the window counts as inside).
+bool isInside(const NavigationPorts& ports, const AXElement& element, const AXElement& window)
+{
+    std::optional<AXElement> current = element;
+    for (int depth = 0; current && depth < windowDepthRead; ++depth) {
+        if (*current == window)
+            return true;
+        current = AXRead::element(axOf(ports), *current, "AXParent");
+    }
+    return false;
 }
 
 std::string placeTitle(const NavigationPorts& ports, const Place& place)
@@ -139,6 +153,10 @@ void goToFolderInDialog(
         navigateLog(ports).error("Not a file URL; not navigating: %{private}s", std::string(url));
         return;
     }
+    if (pid < 1 && !window) {
+        navigateLog(ports).error("Neither the dialog's application nor its window is known; not navigating");
+        return;
+    }
     auto& ax = axOf(ports);
     bringAppToFront(ports, pid, window);
 
@@ -156,17 +174,26 @@ void goToFolderInDialog(
 
     auto start = ports.clock.now();
     std::optional<AXElement> field;
+    std::optional<AXElement> foreignField;
     bool appeared = Navigation::pollUntil(ports.clock, goToFieldWait, [&] {
         auto focused = focusedElement(ports);
         if (!focused || !isTextInput(ports, *focused) || (before && *focused == *before))
             return false;
         // Another application's field (Finder's own Go-to field, when the dialog's application stayed behind)
-        // would take the path to the wrong window.
-        if (pid >= 1 && ax.pid(*focused).value != pid)
+        // would take the path to the wrong window. Without the dialog's process, its window is what tells.
+        bool isDialogs = pid >= 1 ? ax.pid(*focused).value == pid : isInside(ports, *focused, *window);
+        if (!isDialogs) {
+            foreignField = focused;
             return false;
+        }
         field = focused;
         return true;
     });
+    if (!appeared && foreignField && pid < 1) {
+        navigateLog(ports).error("Go-to field isn't in the dialog's window; not navigating | field: %{public}s",
+            describeElement(ports, foreignField));
+        return;
+    }
     if (!appeared) {
         auto now = focusedElement(ports);
         auto frontmost = ports.detector.workspace.frontmostApplication();

@@ -36,7 +36,8 @@ void bringAppToFront(const NavigationPorts& ports, std::int32_t pid, const std::
 
 /** Takes the Open/Save dialog to the folder of the file URL through its Go-to-folder field: opens the field with
     "/" (focus in a file list) or ⌘⇧G, types the path into it once it is focused, and presses Return. Only a field
-    of the dialog's own process counts (any, for a pid below 1). */
+    of the dialog's own process counts; for a pid below 1, only a field inside the dialog's window, and without that
+    window nothing is typed. Each refusal is logged. */
 void goToFolderInDialog(
     const NavigationPorts& ports, std::string_view url, std::int32_t pid, const std::optional<AXElement>& window);
 

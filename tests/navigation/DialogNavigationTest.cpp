@@ -236,6 +236,48 @@ TEST_F(DialogNavigationTest, FindersOwnGoToFieldNeverTakesTheDialogsPath)
     EXPECT_TRUE(all[1].ends_with("frontmost: com.apple.finder")) << all[1];
 }
 
+TEST_F(DialogNavigationTest, WithoutTheDialogsProcessOnlyAFieldInsideItsWindowTakesThePath)
+{
+    // The dialog's process is unknown, so nothing brings its application forward: keys go to the frontmost one.
+    finder.addWindow({"w", {100, 100, 800, 500}, home, sim::FinderView::list, true});
+    struct Case {
+        const char* name;
+        bool isFinderInFront;
+        bool reachesDialog;
+    };
+    const Case cases[] = {
+        {"the dialog's application in front: its own field", false, true},
+        {"Finder in front: its Go-to field is another window's", true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log->clear();
+        auto dialog = openDialog(c.name, DialogSetup::Style::window, DialogSetup::Kind::open, DialogSetup::Focus::list);
+        dialog.pid = 0;
+        if (c.isFinderInFront)
+            finder.activate();
+
+        goTo(home + "/Documents/Projects", dialog);
+        EXPECT_EQ(finder.target("w"), sim::FinderTarget(home)) << "Finder's window took the path";
+        EXPECT_EQ(editor.target(c.name), FolderOrPlace(c.reachesDialog ? home + "/Documents/Projects" : home));
+        auto all = lines();
+        ASSERT_FALSE(all.empty());
+        if (c.reachesDialog)
+            EXPECT_TRUE(all.back().starts_with("Dialog → ")) << all.back();
+        else
+            EXPECT_TRUE(all.back().starts_with("Go-to field isn't in the dialog's window; not navigating | field: "
+                                               "AXTextField"))
+                << all.back();
+        editor.close(c.name);
+    }
+
+    log->clear();
+    goTo(home + "/Documents", target(ClickContext::fileDialog, std::nullopt, 0));
+    EXPECT_TRUE(keysTo("com.apple.finder").empty());
+    EXPECT_EQ(
+        lines(), std::vector<std::string>{"Neither the dialog's application nor its window is known; not navigating"});
+}
+
 TEST_F(DialogNavigationTest, PlacesWithoutANameUseTheGoShortcutOnlyWhereOneExists)
 {
     struct Case {
