@@ -99,6 +99,7 @@ void DefaultsStore::write(const std::string& domain, bool notifies, Change&& cha
         if (cached->isUnreadable && !replacesWhole) {
             // Read it again; what was changed in memory meanwhile goes on top of what is stored.
             auto changedMeanwhile = std::move(cached->values);
+            auto removedMeanwhile = std::move(cached->removedMeanwhile);
             domains.erase(domain);
             cached = &loadLocked(domain, logs);
             if (changedMeanwhile) {
@@ -107,6 +108,11 @@ void DefaultsStore::write(const std::string& domain, bool notifies, Change&& cha
                 for (auto& [key, value] : *changedMeanwhile)
                     cached->values->insert_or_assign(key, std::move(value));
             }
+            if (cached->isUnreadable)
+                cached->removedMeanwhile = std::move(removedMeanwhile);
+            else if (cached->values)
+                for (const auto& key : removedMeanwhile)
+                    cached->values->erase(key);
         }
         if (change(*cached)) {
             if (cached->isUnreadable && !replacesWhole) {
@@ -160,6 +166,7 @@ auto setting(const std::string& key, PlistValue value)
         if (!cached.values)
             cached.values = PlistDict{};
         cached.values->insert_or_assign(key, std::move(value));
+        cached.removedMeanwhile.erase(key);
         return true;
     };
 }
@@ -167,6 +174,8 @@ auto setting(const std::string& key, PlistValue value)
 auto removing(const std::string& key)
 {
     return [&key](auto& cached) {
+        if (cached.isUnreadable)
+            cached.removedMeanwhile.insert(key);
         if (!cached.values)
             return false;
         cached.values->erase(key);
@@ -178,6 +187,7 @@ auto replacing(std::optional<PlistDict> values)
 {
     return [values = std::move(values)](auto& cached) mutable {
         cached.values = std::move(values);
+        cached.removedMeanwhile.clear();
         return true;
     };
 }

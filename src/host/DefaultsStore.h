@@ -5,6 +5,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,7 +26,8 @@ class NotificationCenter;
     dictionary reads as empty, is logged once at error level and is left as it is until the next write to that domain
     replaces it. A domain the storage fails to read (an I/O or permission error) also reads as empty, but is never
     written over from that empty view: each later write reads it again first, and while it still cannot be read, a
-    change of single keys holds in memory only and is logged; replacing the whole domain is stored. Domain names that
+    change of single keys (a set or a removal) holds in memory only and is logged; once the domain can be read, those
+    changes go on top of what it holds. Replacing the whole domain is stored. Domain names that
    could leave the preferences folder ("", ".", "..", or holding "/" or NUL) are refused: reads answer nothing, writes
    are logged and dropped.
 
@@ -77,8 +79,10 @@ private:
     struct Domain {
         /// Absent when nothing is stored for the domain.
         std::optional<PlistDict> values;
-        /// The storage failed to read the domain: `values` holds only what was changed since, not what is stored.
+        /// The storage failed to read the domain: `values` holds only what was set since, not what is stored.
         bool isUnreadable = false;
+        /// While the domain is unreadable: the keys removed since, taken out of it once it can be read.
+        std::set<std::string> removedMeanwhile;
     };
     /// Log lines gathered under the lock and written after it is released.
     using PendingLogs = std::vector<std::string>;

@@ -397,22 +397,28 @@ TEST(DefaultsStoreReadErrors, ADomainThatCouldNotBeReadKeepsWhatItHoldsAndTakesL
 {
     auto owned = std::make_unique<FlakyStorage>();
     auto& storage = *owned;
-    (void)storage.save(app, writePlist(PlistDict{{"kept", "stored before"}}, PlistFormat::binary));
+    const PlistDict before{{"kept", "stored before"}, {"removed", "stored before"}, {"reset", "stored before"}};
+    (void)storage.save(app, writePlist(before, PlistFormat::binary));
     RecordingCenter center;
     LogHub logs;
     DefaultsStore store{std::move(owned), center, logs};
 
     storage.failsReads = true;
     EXPECT_EQ(store.object(app, "kept"), std::nullopt);
+    // A removal is a change too, and it outlasts the failed reads of the writes after it.
+    store.remove(app, "removed");
     store.set(app, "first", 1);
+    store.remove(app, "reset");
+    store.set(app, "reset", "set again");
     EXPECT_EQ(store.object(app, "first"), PlistValue(1)) << "the change holds in memory";
-    EXPECT_EQ(readPlist(*storage.memory.load(app).value), PlistValue(PlistDict{{"kept", "stored before"}}))
+    EXPECT_EQ(readPlist(*storage.memory.load(app).value), PlistValue(before))
         << "one failed read does not wipe the domain";
 
     storage.failsReads = false;
     store.set(app, "second", 2);
     EXPECT_EQ(readPlist(*storage.memory.load(app).value),
-        PlistValue(PlistDict{{"kept", "stored before"}, {"first", 1}, {"second", 2}}));
+        PlistValue(PlistDict{{"kept", "stored before"}, {"first", 1}, {"reset", "set again"}, {"second", 2}}));
+    EXPECT_EQ(store.object(app, "removed"), std::nullopt);
 }
 
 TEST_F(FolderDefaultsTest, ReadsLazilyAndSeesOutsideEditsAfterReload)
