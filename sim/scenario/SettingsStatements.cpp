@@ -330,7 +330,11 @@ void addSettingsStatements(StatementTable& table)
         if (!args.accept("none"))
             name = args.quoted("the copy's file name");
         return [name](Machine& machine) {
-            const auto copy = running(machine).app().fileActions().conflictedCopy();
+            // As the settings window sees it once it has looked at the folder again.
+            auto& actions = running(machine).app().fileActions();
+            actions.lookForConflictedCopy();
+            machine.runUntilIdle();
+            const auto& copy = actions.conflictedCopy();
             if (!copy)
                 return Outcome::check(!name, "the settings window offers no conflicted copy");
             return Outcome::check(name && copy->fileName == *name, "it offers \"" + copy->fileName + "\"");

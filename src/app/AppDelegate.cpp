@@ -75,7 +75,8 @@ AppDelegate::AppDelegate(Dependencies dependencies)
     settingsActions.moveConfig = lifetime.guard([this] { files->moveConfig(); });
     settingsActions.restoreConfig = lifetime.guard([this] { files->restorePreviousVersion(); });
     settingsActions.conflictNotice = [this]() -> std::optional<std::string> {
-        if (auto copy = files->conflictedCopy())
+        files->lookForConflictedCopy();
+        if (const auto& copy = files->conflictedCopy())
             return platform.localizer.text("A sync service left a conflicted copy beside your config file: ")
                 + copy->fileName;
         return std::nullopt;
@@ -87,6 +88,7 @@ AppDelegate::AppDelegate(Dependencies dependencies)
         if (auto* view = settingsWindow.view())
             view->reload();
     });
+    files->onConflictedCopyChange = files->onFinish;
     settingsActions.showSpecialFolders = lifetime.guard([this] { showSpecialFoldersWindow(); });
     settingsActions.showSetup = lifetime.guard([this] { showSetupWindow(); });
     settingsActions.showTour = lifetime.guard([this] { showTourWindow(); });

@@ -1,5 +1,8 @@
 #include "ui/FileActions.h"
 
+#include <tuple>
+#include <utility>
+
 #include "favorites/ConfigBackups.h"
 #include "favorites/ConfigCodec.h"
 #include "favorites/ConfigStore.h"
@@ -10,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/FinderSidebar.h"
 #include "platform/Localization.h"
+#include "platform/Runtime.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
 
@@ -69,6 +73,9 @@ FileActions::FileActions(Platform platform, ConfigStore& store)
     : platform(platform)
     , store(store)
     , log(platform.logs, build::bundleIdentifier, "Favorites")
+    , copyQueue(platform.runtime.makeQueue(
+          std::string(build::bundleIdentifier) + ".conflictedCopies", QueuePriority::utility))
+    , copyLook(std::make_shared<CopyLook>())
 {
 }
 
@@ -320,16 +327,60 @@ void FileActions::restoreChosen(const std::string& path)
     end();
 }
 
-std::optional<FileActions::ConflictedCopy> FileActions::conflictedCopy() const
+struct FileActions::CopyLook {
+    /// What a candidate is known by between looks: its path, size and modification date.
+    using Candidate = std::tuple<std::string, std::optional<std::uint64_t>, std::optional<WallTime>>;
+
+    /// The file and its candidates at the last look that read them; absent before the first.
+    std::optional<std::pair<std::string, std::vector<Candidate>>> seen;
+    std::optional<ConflictedCopy> found;
+};
+
+void FileActions::lookForConflictedCopy()
 {
-    for (const auto& path : Favorites::conflictedCopies(platform.files, store.configURL())) {
-        const auto read = platform.files.read(path);
-        if (!read || !read.value)
-            continue;
-        if (const auto parsed = Favorites::parseConfig(*read.value, platform.uuids, platform.localizer))
-            return ConflictedCopy{path, fileNameOf(path), folderCount(parsed->tree)};
+    if (isLooking) {
+        looksAgain = true;
+        return;
     }
-    return std::nullopt;
+    isLooking = true;
+    looksAgain = false;
+    copyQueue->async([look = copyLook, configFile = store.configURL(), &files = platform.files, &uuids = platform.uuids,
+                         &localizer = platform.localizer, &main = platform.runtime.mainQueue(),
+                         ended = lifetime.guard([this](std::optional<ConflictedCopy> found, bool isNew) {
+                             isLooking = false;
+                             const bool changed = isNew && found != foundCopy;
+                             if (changed)
+                                 foundCopy = std::move(found);
+                             if (looksAgain)
+                                 lookForConflictedCopy();
+                             if (changed && onConflictedCopyChange)
+                                 onConflictedCopyChange();
+                         })]() mutable {
+        std::vector<CopyLook::Candidate> candidates;
+        for (auto& path : Favorites::conflictedCopies(files, configFile)) {
+            auto size = files.fileSize(path);
+            auto date = files.modificationDate(path);
+            candidates.emplace_back(std::move(path), size, date);
+        }
+        auto seen = std::make_pair(configFile, std::move(candidates));
+        const bool isNew = look->seen != seen;
+        if (isNew) {
+            look->seen = std::move(seen);
+            look->found.reset();
+            for (const auto& candidate : look->seen->second) {
+                const auto& path = std::get<0>(candidate);
+                const auto read = files.read(path);
+                if (!read || !read.value)
+                    continue;
+                if (const auto parsed = Favorites::parseConfig(*read.value, uuids, localizer)) {
+                    look->found = ConflictedCopy{path, fileNameOf(path), folderCount(parsed->tree)};
+                    break;
+                }
+            }
+        }
+        main.async(
+            [ended = std::move(ended), found = look->found, isNew]() mutable { ended(std::move(found), isNew); });
+    });
 }
 
 void FileActions::mergeConflictedCopy()
@@ -337,6 +388,7 @@ void FileActions::mergeConflictedCopy()
     const auto copy = conflictedCopy();
     if (!copy || !begin())
         return;
+    foundCopy.reset();
     const auto read = platform.files.read(copy->path);
     if (!read || !read.value)
         return fail(tr("Couldn\u2019t read that file"), read.error.value_or(copy->path));
@@ -355,6 +407,7 @@ void FileActions::dismissConflictedCopy()
     const auto copy = conflictedCopy();
     if (!copy || !begin())
         return;
+    foundCopy.reset();
     if (const auto moved = Favorites::putAside(platform.files, store.configURL(), copy->path); !moved)
         return fail(tr("Couldn\u2019t move the copy to Backups"), *moved.error);
     log.notice("Put a conflicted copy of the config file aside in Backups");

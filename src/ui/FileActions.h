@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace quarrow {
 
 class ConfigStore;
+class Queue;
 struct AlertRequest;
 
 /** The actions on the favorites file the settings window offers: export, import, show in Finder and move it; add what
@@ -66,9 +68,18 @@ public:
         /// What the settings window names it by: "config (Alex’s MacBook’s conflicted copy 2026-12-01).json".
         std::string fileName;
         std::size_t favoriteCount = 0;
+
+        friend bool operator==(const ConflictedCopy&, const ConflictedCopy&) = default;
     };
-    /// The first such copy by name; absent when there is none. Reads the folder and the copies each time.
-    std::optional<ConflictedCopy> conflictedCopy() const;
+    /// The first such copy by name, as the last look found it; absent when there is none or no look has ended yet.
+    const std::optional<ConflictedCopy>& conflictedCopy() const { return foundCopy; }
+    /** Looks beside the file for conflicted copies, off the main queue: the copies are read and parsed only when the
+        folder's candidates (names, sizes, dates) or the file's place changed since the last look, so calling it on
+        every redraw costs a folder listing. A look asked for while one runs follows it. When what is offered
+        changes, `conflictedCopy` answers the new copy and `onConflictedCopyChange` is told, on the main queue. */
+    void lookForConflictedCopy();
+    /// Told on the main queue when `conflictedCopy` changed.
+    std::function<void()> onConflictedCopyChange;
     /// "Merge": the copy's favorites are added to the list (as an import with "Add"), then it goes to "Backups".
     void mergeConflictedCopy();
     /// "Dismiss": the copy goes to "Backups" untouched.
@@ -95,11 +106,19 @@ private:
     void restoreChosen(const std::string& path);
     std::string tr(std::string_view english) const;
 
+    /// What the background queue remembers between looks; touched on that queue only.
+    struct CopyLook;
+
     Platform platform;
     ConfigStore& store;
     Log log;
     bool running = false;
     std::optional<std::int32_t> remembered;
+    std::shared_ptr<Queue> copyQueue;
+    std::shared_ptr<CopyLook> copyLook;
+    std::optional<ConflictedCopy> foundCopy;
+    bool isLooking = false;
+    bool looksAgain = false;
     Lifetime lifetime;
 };
 

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
+#include "host/HostFiles.h"
+#include "platform/Runtime.h"
 #include "sim/AppRegistry.h"
 #include "sim/SimDialogs.h"
 #include "support/SimulatedProgram.h"
+#include "ui/SettingsView.h"
 
 namespace quarrow {
 namespace {
@@ -81,6 +84,49 @@ TEST_F(FileActionsTest, TheListOfVersionsCountsEachVersionsFavorites)
     mac.world.runUntilIdle();
     ASSERT_EQ(dialogs().shownAlerts().size(), 1u);
     EXPECT_EQ(dialogs().shownAlerts().front().request.message, "Couldn\u2019t restore that version");
+}
+
+TEST_F(FileActionsTest, ConflictedCopiesAreReadOffTheMainQueueOncePerChangeOfTheFolder)
+{
+    const auto copy = folder + "/config 2.json";
+    std::vector<bool> readsOnMain;
+    mac.world.files().setFaultHook([&](FileStep step, const std::string& path) -> std::optional<HostFiles::Fault> {
+        if (step == FileStep::open && path == copy)
+            readsOnMain.push_back(mac.world.runtime().isMainThread());
+        return std::nullopt;
+    });
+    auto& app = mac.program().app();
+    app.showSettingsWindow();
+    mac.world.runUntilIdle();
+    // The notice the settings window shows when it draws its content, on the main queue.
+    auto notice = [&] {
+        std::optional<std::string> shown;
+        mac.world.runtime().mainQueue().async([&] {
+            for (const auto& section : app.settingsView()->content().left)
+                for (const auto& row : section.rows)
+                    if (row.kind == SettingsView::RowKind::notice)
+                        shown = row.text;
+        });
+        mac.world.runUntilIdle();
+        return shown;
+    };
+    const std::string left = "A sync service left a conflicted copy beside your config file: config 2.json";
+
+    write(copy, R"({"favorites": [{"type": "folder", "id": "m", "path": "/Users/alex/Music"}]})");
+    notice();
+    for (int redraw = 0; redraw < 3; ++redraw)
+        EXPECT_EQ(notice(), left);
+    EXPECT_EQ(readsOnMain, std::vector<bool>{false}) << "read once, and never on the main queue";
+
+    write(copy, R"({"favorites": [{"type": "folder", "id": "v", "path": "/Users/alex/Movies/Clips"}]})");
+    notice();
+    EXPECT_EQ(notice(), left);
+    EXPECT_EQ(readsOnMain, (std::vector<bool>{false, false})) << "a changed copy is read again";
+    EXPECT_EQ(actions().conflictedCopy()->favoriteCount, 1u);
+
+    std::filesystem::remove(mac.world.hostPath(copy));
+    notice();
+    EXPECT_EQ(notice(), std::nullopt);
 }
 
 } // namespace
