@@ -9,8 +9,10 @@
 #include "panel/SymbolCatalogue.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/BuildSettings.h"
+#include "platform/Dialogs.h"
 #include "platform/FinderSidebar.h"
 #include "platform/Localization.h"
+#include "platform/NotificationCenter.h"
 #include "platform/Runtime.h"
 #include "platform/SystemInfo.h"
 #include "platform/UserDefaults.h"
@@ -89,6 +91,12 @@ AppDelegate::AppDelegate(Dependencies dependencies)
             view->reload();
     });
     files->onConflictedCopyChange = files->onFinish;
+    saveFailureObservation = platform.notifications.observe(ConfigStore::saveDidFailNotification,
+        &platform.runtime.mainQueue(), lifetime.guard([this](const Notification& notification) {
+            const auto reason = notification.userInfo.find(ConfigStore::reasonKey);
+            const auto* reasonText = reason == notification.userInfo.end() ? nullptr : reason->second.asString();
+            tellSaveFailed(reasonText ? *reasonText : std::string());
+        }));
     settingsActions.showSpecialFolders = lifetime.guard([this] { showSpecialFoldersWindow(); });
     settingsActions.showSetup = lifetime.guard([this] { showSetupWindow(); });
     settingsActions.showTour = lifetime.guard([this] { showTourWindow(); });
@@ -202,6 +210,30 @@ std::string AppDelegate::bundleIdentifier() const
     return build::bundleIdentifier;
 }
 
+void AppDelegate::tellSaveFailed(const std::string& reason)
+{
+    if (!platform.dialogs) {
+        log.error("No dialogs on this platform; a failed save of the favorites is only logged");
+        return;
+    }
+    const auto file = favorites.configURL();
+    auto informative = strategy.unsavedFavoritesText(file.substr(file.find_last_of('/') + 1));
+    if (!reason.empty())
+        informative += "\n\n" + reason;
+    // The alert comes to the front; the application that was there gets it back once the alert is answered.
+    std::optional<std::int32_t> previous;
+    const auto own = platform.workspace.currentProcessId();
+    if (const auto front = platform.workspace.frontmostApplication(); front && front->pid != own)
+        previous = front->pid;
+    activate();
+    platform.dialogs->runAlert({platform.localizer.text("Couldn\u2019t save your favorites"), std::move(informative),
+                                   true, {platform.localizer.text("OK")}},
+        lifetime.guard([this, previous](std::size_t) {
+            if (previous)
+                platform.workspace.activate(*previous);
+        }));
+}
+
 void AppDelegate::activate()
 {
     platform.workspace.activate(platform.workspace.currentProcessId());
@@ -241,7 +273,8 @@ std::unique_ptr<SettingsView> AppDelegate::makeSettingsView()
 {
     return std::make_unique<SettingsView>(SettingsView::Dependencies{platform.defaults.standard(),
         platform.notifications, platform.localizer, *symbols, *setup, updates.get(), platform.loginItems,
-        platform.application, platform.system.homeDirectory(), favorites.defaultConfigURL(), settingsActions});
+        platform.application, platform.system.homeDirectory(), favorites.defaultConfigURL(), settingsActions,
+        [&strategy = strategy](const std::string& fileName) { return strategy.unsavedFavoritesText(fileName); }});
 }
 
 std::unique_ptr<SpecialFoldersView> AppDelegate::makeSpecialFoldersView()

@@ -22,6 +22,7 @@ class ContextMenus;
 class FileActions;
 class FolderPanelInterface;
 class IconPickerPanel;
+class ObservationToken;
 class PlatformStrategy;
 class ServerShares;
 class SetupState;
@@ -39,6 +40,9 @@ class Updater;
     there the taps are installed (a refusal is retried every `tapRetryDelay` while they stay there); whenever one goes
     missing the taps are removed and the setup window is shown. The router is never replaced, so the panel and its
     queue survive permission changes.
+
+    A save of the favorites that fails is told with an alert, once per spell of failures (the store announces it);
+    the application that was in front gets the front back once the alert is answered.
 
     The front end (or a simulated Mac) hands it the panel and the context menus it shows and the shell that shows its
     windows; clicks are read and windows moved through the platform's strategy. Main queue only; everything referred
@@ -131,6 +135,8 @@ private:
     std::unique_ptr<SettingsView> makeSettingsView();
     std::unique_ptr<SpecialFoldersView> makeSpecialFoldersView();
     void applyStarterChoice(const std::optional<Favorites::SidebarSections>& sections);
+    /// Shows the alert that the favorites could not be saved to their file, with the system's `reason`.
+    void tellSaveFailed(const std::string& reason);
 
     Platform platform;
     ConfigStore& favorites;
@@ -149,6 +155,7 @@ private:
     std::unique_ptr<SpecialFolders> specialFolders;
     HostedWindow<SettingsView> settingsWindow;
     HostedWindow<SpecialFoldersView> specialFoldersWindow;
+    std::unique_ptr<ObservationToken> saveFailureObservation;
     /// What delayed tasks reach the delegate through; ends first.
     Lifetime lifetime;
 };

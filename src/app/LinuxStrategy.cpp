@@ -2,6 +2,7 @@
 
 #include "context/LinuxDetector.h"
 #include "navigation/LinuxNavigator.h"
+#include "platform/Localization.h"
 #include "platform/Platform.h"
 #include "platform/Runtime.h"
 
@@ -40,6 +41,14 @@ Navigator& LinuxStrategy::navigator()
 std::optional<std::string> LinuxStrategy::placeUnavailableReason(const Place& place) const
 {
     return places.unavailableReason(place, localizer);
+}
+
+std::string LinuxStrategy::unsavedFavoritesText(const std::string& fileName) const
+{
+    return withText(
+        localizer.text(
+            "They\u2019re kept on this computer and will be written to \u201c%s\u201d as soon as it can be saved."),
+        fileName);
 }
 
 } // namespace quarrow

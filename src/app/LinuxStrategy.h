@@ -27,6 +27,7 @@ public:
     Navigator& navigator() override;
     /// AirDrop, Shared and tags have no counterpart here; servers need the platform's network mounts.
     std::optional<std::string> placeUnavailableReason(const Place& place) const override;
+    std::string unsavedFavoritesText(const std::string& fileName) const override;
 
 private:
     const Localizer& localizer;

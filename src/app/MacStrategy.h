@@ -24,8 +24,10 @@ public:
     Navigator& navigator() override;
     /// Every place has its window on macOS.
     std::optional<std::string> placeUnavailableReason(const Place&) const override { return std::nullopt; }
+    std::string unsavedFavoritesText(const std::string& fileName) const override;
 
 private:
+    const Localizer& localizer;
     FolderInfoContext folderInfo;
     ContextDetector::SystemWideElement systemWide;
     ContextDetector::Ports ports;

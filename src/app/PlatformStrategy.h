@@ -24,6 +24,18 @@ public:
     /** Why `place` cannot be shown on this desktop at all, in the user's language: the panel shows its row disabled
         with this tool tip. Nothing when it can be. Pure in the place; any queue. */
     virtual std::optional<std::string> placeUnavailableReason(const Place& place) const = 0;
+    /** Where the favorites are while their file cannot be written, in the user's language: "They’re kept on this Mac
+        and will be written to “config.json” as soon as it can be saved.", with `fileName` in the quotes. Pure; any
+        queue. */
+    virtual std::string unsavedFavoritesText(const std::string& fileName) const = 0;
 };
+
+/// `format` with its one "%s" replaced by `value`.
+inline std::string withText(std::string format, const std::string& value)
+{
+    if (const auto at = format.find("%s"); at != std::string::npos)
+        format.replace(at, 2, value);
+    return format;
+}
 
 } // namespace quarrow

@@ -325,7 +325,7 @@ ConfigStore::FileStamp ConfigStore::stampOf(const std::string& file) const
     return {date, date ? ports.files.fileSize(file) : std::nullopt};
 }
 
-std::optional<std::string> ConfigStore::write(FavoriteTree newTree) const
+std::optional<std::string> ConfigStore::write(FavoriteTree newTree, bool isTrial) const
 {
     Raised saving(isSaving);
     cachedTree = std::move(newTree);
@@ -351,12 +351,17 @@ std::optional<std::string> ConfigStore::write(FavoriteTree newTree) const
 
     if (!error) {
         cachedStamp = stampOf(file);
+        isFailureAnnounced = false;
         removeIfPresent(AppSettings::favoritesFileUnsaved);
     } else {
         log.error(writeFailedFormat, *error);
         cachedStamp = FileStamp{};
         if (!unsavedFlag())
             defaults.set(AppSettings::favoritesFileUnsaved, true);
+        if (!isTrial && !isFailureAnnounced) {
+            isFailureAnnounced = true;
+            ports.notifications.post(Notification{saveDidFailNotification, {{reasonKey, PlistValue(*error)}}});
+        }
     }
     return error;
 }
@@ -509,8 +514,9 @@ FileResult ConfigStore::switchConfigFile(const std::string& path, bool keep)
     cachedStamp = FileStamp{};
     if (keep) {
         // The flag spoke of the old file; the user chose the content of the new one.
+        isFailureAnnounced = false;
         removeIfPresent(AppSettings::favoritesFileUnsaved);
-    } else if (auto error = write(current)) {
+    } else if (auto error = write(current, true)) {
         // Nothing was moved: the favorites stay with the file they came from.
         if (previous)
             defaults.set(AppSettings::favoritesFile, *previous);
@@ -537,6 +543,7 @@ FileResult ConfigStore::restoreVersion(const std::vector<std::uint8_t>& bytes)
         return written;
     log.notice("Restored an earlier version of the config file");
     // The restored file wins over the local copy, whatever the local copy still had to write.
+    isFailureAnnounced = false;
     removeIfPresent(AppSettings::favoritesFileUnsaved);
     cachedTree.reset();
     cachedStamp = FileStamp{};

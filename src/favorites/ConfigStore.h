@@ -64,7 +64,8 @@ inline const auto& settingsKeys()
     version cannot be kept and no kept version holds it, the old file stays as it was,
     "favoritesFileUnsaved" is set, and the next access once the file can be written again rewrites it from the local
     copy. An access that fails to write it again holds off further attempts by accesses for half a minute; every
-    edit or settings change still tries.
+    edit or settings change still tries. The first failed write of a spell of failures posts
+    `saveDidFailNotification` (the reason under `reasonKey`); the next successful write ends the spell.
 
     Used on the main queue only. The ports must outlive the store. Callbacks it schedules do nothing once it is
     gone. */
@@ -82,6 +83,10 @@ public:
         const Localizer& localizer;
         LogHub& logs;
     };
+
+    /// Posted when a write of the file fails after the last write succeeded; `reasonKey` holds the reason.
+    static constexpr const char* saveDidFailNotification = "QuarrowConfigFileSaveDidFail";
+    static constexpr const char* reasonKey = "reason";
 
     explicit ConfigStore(Ports ports);
     ~ConfigStore() override;
@@ -138,8 +143,9 @@ private:
     /// Reads the tree; settings the file carries reach the defaults, except those under `localKeys`, which keep the
     /// values the user just gave them.
     FavoriteTree load(const std::set<std::string>& localKeys = {}) const;
-    /// Writes the tree to the defaults and the file; answers why the file could not be written.
-    std::optional<std::string> write(FavoriteTree tree) const;
+    /// Writes the tree to the defaults and the file; answers why the file could not be written. A failure is
+    /// announced unless `isTrial` (a write whose failure the caller answers for).
+    std::optional<std::string> write(FavoriteTree tree, bool isTrial = false) const;
     /// Writes a file that could not be written before, unless an access already tried within the retry interval.
     void retryWrite(FavoriteTree tree) const;
     /// Logs each entry of the file that could not be read and keeps the file's `bytes` beside it, under a name of its
@@ -172,6 +178,8 @@ private:
     mutable bool isSaving = false;
     /// An access failed to write the file a moment ago; the next accesses leave it until the interval has passed.
     mutable bool isRetryHeld = false;
+    /// A failed write was announced and no write has succeeded since.
+    mutable bool isFailureAnnounced = false;
     /// Settings read from the file that are still waiting for their turn of the main queue to reach the defaults.
     mutable int pendingFileSettings = 0;
     /// What queued work reaches the store through; ends first at destruction.

@@ -145,6 +145,15 @@ SettingsView::Section SettingsView::general() const
         {text("Move Config File…"), Command::moveConfig},
         {text("Restore a Previous Version…"), Command::restoreConfig}};
     section.rows.push_back(config);
+    const auto unsavedFlag = ports.defaults.object(AppSettings::favoritesFileUnsaved);
+    if (unsavedFlag && unsavedFlag->asBool() && *unsavedFlag->asBool() && ports.unsavedFavoritesText) {
+        const auto path = configPath();
+        Row unsaved;
+        unsaved.kind = RowKind::note;
+        unsaved.text = text("Couldn\u2019t save your favorites.") + " "
+            + ports.unsavedFavoritesText(path.substr(path.find_last_of('/') + 1));
+        section.rows.push_back(unsaved);
+    }
     if (ports.actions.conflictNotice)
         if (auto notice = ports.actions.conflictNotice()) {
             Row row;

@@ -172,6 +172,8 @@ public:
         /// Where the favorites file lives while "favoritesFile" is empty.
         std::string defaultConfigPath;
         Actions actions;
+        /// The platform's words for where unsaved favorites are kept, given the file's name; absent: no such note.
+        std::function<std::string(const std::string& fileName)> unsavedFavoritesText;
     };
 
     /// The keys of the two controls that are not user defaults.

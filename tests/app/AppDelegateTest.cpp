@@ -10,6 +10,7 @@
 #include "platform/UserDefaults.h"
 #include "settings/AppSettings.h"
 #include "sim/Finder.h"
+#include "sim/SimDialogs.h"
 #include "sim/SimEvents.h"
 #include "sim/SimPermissions.h"
 #include "sim/SimScripting.h"
@@ -146,6 +147,55 @@ TEST_F(AppDelegateTest, ReopeningShowsTheSettingsWindowWhenReadyAndTheSetupWindo
     program.shell().closeSetupWindow();
     EXPECT_FALSE(program.app().applicationShouldHandleReopen(true));
     EXPECT_TRUE(setupShown());
+}
+
+TEST_F(AppDelegateTest, AFailedSaveIsToldOncePerSpellAndNotedInTheSettingsUntilASaveSucceeds)
+{
+    chooseFavorites();
+    auto& program = launch();
+    program.app().showSettingsWindow();
+    const std::string folder = world.homeFolder() + "/Library/Application Support/Quarrow";
+    const std::string kept
+        = "They’re kept on this Mac and will be written to “config.json” as soon as it can be saved.";
+    auto note = [&]() -> std::optional<std::string> {
+        for (const auto& section : program.app().settingsView()->content().left)
+            for (const auto& row : section.rows)
+                if (row.kind == SettingsView::RowKind::note && row.text.starts_with("Couldn’t save"))
+                    return row.text;
+        return std::nullopt;
+    };
+    auto edit = [&] {
+        auto tree = program.favorites().tree();
+        std::rotate(tree.begin(), tree.begin() + 1, tree.end());
+        program.favorites().save(std::move(tree));
+        world.runUntilIdle();
+    };
+    auto alerts = [&] { return world.dialogs().shownAlerts(); };
+
+    world.setWriteProtected(folder, true);
+    for (int spell = 1; spell <= 2; ++spell) {
+        SCOPED_TRACE(spell);
+        edit();
+        const auto shown = alerts();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].request.message, "Couldn’t save your favorites");
+        const auto& informative = shown[0].request.informativeText;
+        EXPECT_TRUE(informative.starts_with(kept + "\n\n")) << informative;
+        EXPECT_NE(informative.find("Permission denied"), std::string::npos) << "the system's reason follows";
+        EXPECT_EQ(note(), "Couldn’t save your favorites. " + kept);
+        ASSERT_TRUE(world.dialogs().pressAlertButton("OK"));
+        world.runUntilIdle();
+
+        edit();
+        EXPECT_TRUE(alerts().empty()) << "told once while the saves keep failing";
+        EXPECT_EQ(note(), "Couldn’t save your favorites. " + kept);
+
+        world.setWriteProtected(folder, false);
+        edit();
+        EXPECT_TRUE(alerts().empty());
+        EXPECT_EQ(note(), std::nullopt) << "the file was saved";
+        world.setWriteProtected(folder, true);
+    }
 }
 
 TEST_F(AppDelegateTest, WithoutEitherGrantNoTapIsInstalled)

@@ -29,5 +29,16 @@ TEST(PlatformStrategyTest, OnlyTheLinuxStrategyTurnsDownThePlacesWithoutACounter
     EXPECT_EQ(onLinux.placeUnavailableReason(Place::airDrop()), "AirDrop isn’t available on Linux");
 }
 
+TEST(PlatformStrategyTest, UnsavedFavoritesAreKeptOnThisMacOnlyOnTheMac)
+{
+    sim::World world;
+    const MacStrategy mac(world.platform());
+    const LinuxStrategy onLinux(world.platform());
+    EXPECT_EQ(mac.unsavedFavoritesText("config.json"),
+        "They’re kept on this Mac and will be written to “config.json” as soon as it can be saved.");
+    EXPECT_EQ(onLinux.unsavedFavoritesText("config.json"),
+        "They’re kept on this computer and will be written to “config.json” as soon as it can be saved.");
+}
+
 } // namespace
 } // namespace quarrow

@@ -37,7 +37,7 @@ protected:
         actions.mergeConflictedCopy = [this] { pressed.push_back("merge"); };
         view = std::make_unique<SettingsView>(SettingsView::Dependencies{world.defaults().standard(),
             world.notifications(), localizer, symbols, setup, &updater, &world.loginItems(), &world.applicationInfo(),
-            "/Users/alex", "/Users/alex/Library/Application Support/Quarrow/config.json", actions});
+            "/Users/alex", "/Users/alex/Library/Application Support/Quarrow/config.json", actions, {}});
         return *view;
     }
 
