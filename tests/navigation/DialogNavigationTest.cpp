@@ -272,8 +272,10 @@ TEST_F(DialogNavigationTest, WithoutTheDialogsProcessOnlyAFieldInsideItsWindowTa
     }
 
     log->clear();
+    keysTo("w");
     goTo(home + "/Documents", target(ClickContext::fileDialog, std::nullopt, 0));
-    EXPECT_TRUE(keysTo("com.apple.finder").empty());
+    EXPECT_TRUE(keysTo("w").empty()) << "no key is typed without the dialog's window";
+    EXPECT_EQ(finder.target("w"), sim::FinderTarget(home));
     EXPECT_EQ(
         lines(), std::vector<std::string>{"Neither the dialog's application nor its window is known; not navigating"});
 }
