@@ -112,11 +112,10 @@ public:
         writer's error. */
     Favorites::EncodedConfig configData(const FavoriteTree& tree) const;
 
-    /** Adds the favorites of a file to the tree, or replaces the tree with them. Folders already present (and
-        repeats within the file) are skipped, compared by normalized path; a leading "~" stands for the home folder,
-        and a folder whose path is neither absolute nor a place is skipped. Every entry gets a fresh id. The file's
-        settings are not applied. Saves and answers the number of folders added, at every depth. Fails, changing
-        nothing, when the file names no folder it could use. */
+    /** Adds the favorites of a file to the tree, or replaces the tree with them (`Favorites::mergeImported`, the
+        home folder standing for "~"): adding brings only new folders, into the group of the same name where there
+        is one. The file's settings are not applied. Saves, unless adding brought nothing, and answers the number of
+        folders added, at every depth. Fails, changing nothing, when the file names no folder it could use. */
     Favorites::ImportResult importFavorites(std::span<const std::uint8_t> bytes, bool replace);
 
     /** Moves the file to `path`. With `keep`, the file already at `path` is used: its favorites and settings are

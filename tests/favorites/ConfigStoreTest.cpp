@@ -96,6 +96,20 @@ TEST_F(ConfigStoreTest, AFreshAccountStartsWithTheBasicSetInTheDefaultFile)
         << "configData is exactly what the file holds";
 }
 
+TEST_F(ConfigStoreTest, AFolderWhosePathIsNotUtf8StillPointsThereAfterARestart)
+{
+    store().start();
+    const std::string latin1 = "/Users/alex/caf\xE9";
+    store().save({folder("A", latin1), folder("B", "/Users/alex/Caf\u00E9")});
+    EXPECT_NE(mac.text(defaultPath).find("file:///Users/alex/caf%E9"), std::string::npos);
+
+    mac.restart();
+    store().start();
+    const std::vector<std::string> expected{latin1, "/Users/alex/Caf\u00E9"};
+    EXPECT_EQ(paths(store().tree()), expected);
+    EXPECT_EQ(paths(localCopy()), expected);
+}
+
 TEST_F(ConfigStoreTest, ReadsTheFileAgainOnlyWhenItsDateChanges)
 {
     mac.edit(defaultPath, configText({folder("A", "/a")}));
@@ -511,6 +525,46 @@ TEST_F(ConfigStoreTest, ImportAddsOnlyNewFoldersWithFreshIds)
     auto replaced = store().importFavorites(bytes, true);
     EXPECT_EQ(replaced.value, 2u);
     EXPECT_EQ(paths(store().tree()), (std::vector<std::string>{"/Users/alex/Music", "/Users/alex/Projects"}));
+}
+
+TEST_F(ConfigStoreTest, AddingAFileOfTheSameListChangesNothingAndNewFoldersJoinTheirGroup)
+{
+    store().start();
+    const auto work = [](std::string id, FavoriteTree children) {
+        return FavoriteEntry::group({std::move(id), "Work", std::move(children), std::nullopt, std::nullopt});
+    };
+    const FavoriteTree mine{folder("A", "/Users/alex/A"), separator("S"), work("W", {folder("B", "/Users/alex/B")}),
+        folder("C", "/Users/alex/C")};
+    store().save(mine);
+    const auto before = mac.text(defaultPath);
+    const auto writes = mac.writes(defaultPath);
+
+    // The program's own export, or a conflicted copy identical to the file, brings nothing.
+    const auto same = store().configData(mine);
+    for (int round = 0; round < 2; ++round) {
+        const auto added = store().importFavorites(same.bytes, false);
+        ASSERT_TRUE(added);
+        EXPECT_EQ(added.value, 0u);
+    }
+    EXPECT_EQ(store().tree(), mine);
+    EXPECT_EQ(mac.text(defaultPath), before);
+    EXPECT_EQ(mac.writes(defaultPath), writes) << "nothing to save";
+
+    // Another computer's copy that gained a folder in the group and one at the end.
+    const auto theirs = configText({folder("A2", "/Users/alex/A"), separator("S2"),
+        work("W2", {folder("B2", "/Users/alex/B/"), separator("S3"), folder("N", "/Users/alex/New")}),
+        folder("C2", "/Users/alex/C"), separator("S4"), group("E", {separator("S5")}), folder("M", "~/More")});
+    const auto added = store().importFavorites(bytesOf(theirs), false);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added.value, 2u);
+    const auto tree = store().tree();
+    ASSERT_EQ(tree.size(), 6u) << shape(tree);
+    ASSERT_TRUE(tree[2].isGroup() && tree[2].asGroup()->children.size() == 3) << shape(tree);
+    EXPECT_EQ(shape(tree), "A,-,W[B,-," + tree[2].asGroup()->children[2].id() + "],C,-," + tree[5].id());
+    EXPECT_EQ(paths(tree),
+        (std::vector<std::string>{
+            "/Users/alex/A", "/Users/alex/B", "/Users/alex/New", "/Users/alex/C", "/Users/alex/More"}));
+    EXPECT_EQ(file().tree, tree);
 }
 
 TEST_F(ConfigStoreTest, ImportKeysFoldersByTheirCanonicalPath)
