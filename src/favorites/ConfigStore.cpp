@@ -257,14 +257,18 @@ std::optional<std::string> ConfigStore::write(FavoriteTree newTree) const
     std::optional<std::string> error;
     if (file == defaultConfigURL())
         error = ports.files.createDirectories(parentOf(file)).error;
+    // A link is written through, so the file it leads to (in a synced folder, say) gets the change.
+    const auto target = Favorites::linkTarget(ports.files, file);
+    if (!error && !target)
+        error = "it is a symbolic link that leads round in a circle";
     if (!error) {
         const auto data = configData(tree);
         if (!data)
             error = data.error;
-        else if (const auto kept = Favorites::keepCurrentVersion(ports.files, file, &data.bytes); !kept)
+        else if (const auto kept = Favorites::keepCurrentVersion(ports.files, *target, &data.bytes); !kept)
             error = "the file as it was couldn't be kept in Backups (" + *kept.error + "), so it was left as it is";
         else
-            error = ports.files.writeAtomically(file, data.bytes).error;
+            error = ports.files.writeAtomically(*target, data.bytes).error;
     }
 
     if (!error) {
@@ -447,9 +451,12 @@ FileResult ConfigStore::restoreVersion(const std::vector<std::uint8_t>& bytes)
     if (file == defaultConfigURL())
         if (auto made = ports.files.createDirectories(parentOf(file)); !made)
             return made;
-    if (auto kept = Favorites::keepCurrentVersion(ports.files, file, &bytes); !kept)
+    const auto target = Favorites::linkTarget(ports.files, file);
+    if (!target)
+        return FileResult::failed("the config file is a symbolic link that leads round in a circle");
+    if (auto kept = Favorites::keepCurrentVersion(ports.files, *target, &bytes); !kept)
         return kept;
-    if (auto written = ports.files.writeAtomically(file, bytes); !written)
+    if (auto written = ports.files.writeAtomically(*target, bytes); !written)
         return written;
     log.notice("Restored an earlier version of the config file");
     // The restored file wins over the local copy, whatever the local copy still had to write.

@@ -66,6 +66,9 @@ inline const auto& settingsKeys()
     copy. An access that fails to write it again holds off further attempts by accesses for half a minute; every
     edit or settings change still tries.
 
+    A file that is a symbolic link (to a synced folder, say) stays one: the file it leads to is written, keeping its
+    permissions, and its earlier versions are kept beside that file (`Favorites::linkTarget`).
+
     Used on the main queue only. The ports must outlive the store. Callbacks it schedules do nothing once it is
     gone. */
 class ConfigStore final : public FavoritesStore {

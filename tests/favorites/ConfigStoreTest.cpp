@@ -652,6 +652,37 @@ TEST_F(ConfigStoreTest, SwitchingWithKeepUsesTheFileAlreadyThere)
     EXPECT_EQ(shape(localCopy()), "T");
 }
 
+TEST_F(ConfigStoreTest, AConfigFileThatIsALinkStaysOneAndItsTargetIsWrittenWithItsPermissions)
+{
+    const std::string synced = "/Users/alex/Sync/config.json";
+    const auto theirs = configText({folder("T", "/Users/alex/Theirs")});
+    mac.edit(synced, theirs);
+    fs::permissions(mac.hostPath(synced), fs::perms(0600));
+    fs::create_directories(mac.hostPath(defaultPath).parent_path());
+    ASSERT_TRUE(mac.files.createSymbolicLink(defaultPath, "../../../Sync/config.json"));
+
+    store().start();
+    EXPECT_EQ(paths(store().tree()), std::vector<std::string>{"/Users/alex/Theirs"});
+    store().save({folder("A", "/Users/alex/Mine")});
+
+    EXPECT_TRUE(fs::is_symlink(mac.hostPath(defaultPath)));
+    EXPECT_EQ(file(synced).tree, FavoriteTree{folder("A", "/Users/alex/Mine")});
+    EXPECT_EQ(fs::status(mac.hostPath(synced)).permissions(), fs::perms(0600));
+    // The version replaced is kept beside the file the link leads to, where the other computers see it too.
+    const auto kept = Favorites::backups(mac.files, defaultPath);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0].path.starts_with("/Users/alex/Sync/Backups/")) << kept[0].path;
+    EXPECT_EQ(mac.text(kept[0].path), theirs);
+    EXPECT_FALSE(mac.exists("/Users/alex/Library/Application Support/Quarrow/Backups"));
+
+    // A link that leads round in a circle is never replaced by a file.
+    fs::remove(mac.hostPath(defaultPath));
+    ASSERT_TRUE(mac.files.createSymbolicLink(defaultPath, "config.json"));
+    store().save({folder("B", "/Users/alex/B")});
+    EXPECT_TRUE(fs::is_symlink(mac.hostPath(defaultPath)));
+    EXPECT_EQ(mac.stored(AppSettings::favoritesFileUnsaved), PlistValue(true));
+}
+
 /// Two Macs that keep their config in one shared folder, mounted at /Volumes/Share on each.
 class SharedFolderTest : public ::testing::Test {
 protected:
