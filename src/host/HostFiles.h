@@ -36,7 +36,7 @@ public:
     /// Refuses a file larger than `maxReadSize` without reading it.
     FileRead read(const std::string& path) const override;
     FileResult writeAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
-    /// With a root folder, a destination inside the root reads as the path inside it.
+    /// With a root folder, a destination inside the root reads as the path inside it; one outside reads as written.
     std::optional<std::string> destinationOfSymbolicLink(const std::string& path) const override;
     FileResult createDirectories(const std::string& path) override;
     FileResult move(const std::string& from, const std::string& to) override;
