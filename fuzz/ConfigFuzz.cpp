@@ -64,6 +64,7 @@ public:
         files[path] = {bytes, WallTime(Duration(++writes))};
         return FileResult::success();
     }
+    std::optional<std::string> destinationOfSymbolicLink(const std::string&) const override { return std::nullopt; }
     FileResult createDirectories(const std::string&) override { return FileResult::success(); }
     FileResult move(const std::string&, const std::string&) override { return FileResult::failed("refused"); }
     std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& path) const override

@@ -299,7 +299,7 @@ bool AppDelegate::offersStarterChoice() const
     if (!platform.knownFolders)
         return false;
     return Favorites::offersStarterChoice(
-        favorites, platform.defaults.standard(), platform.system, *platform.knownFolders);
+        favorites, platform.defaults.standard(), platform.system, *platform.knownFolders, platform.localizer);
 }
 
 void AppDelegate::applyStarterChoice(const std::optional<Favorites::SidebarSections>& sections)
@@ -310,7 +310,8 @@ void AppDelegate::applyStarterChoice(const std::optional<Favorites::SidebarSecti
     const FinderSidebar& sidebar
         = platform.finderSidebar ? static_cast<const FinderSidebar&>(*platform.finderSidebar) : noSidebar;
     Favorites::applyStarterChoice(favorites, platform.defaults.standard(), sections,
-        {sidebar, platform.defaults, platform.volumes}, platform.uuids, platform.system, *platform.knownFolders);
+        {sidebar, platform.defaults, platform.volumes}, platform.uuids, platform.system, *platform.knownFolders,
+        platform.localizer);
 }
 
 } // namespace quarrow

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <ctime>
 
+#include "values/FileURL.h"
+
 namespace quarrow::Favorites {
 
 namespace {
@@ -59,6 +61,37 @@ std::string lowered(std::string text)
     return text;
 }
 
+/// The most symbolic links followed from the file to its content.
+constexpr int maxLinks = 32;
+/// What follows the time of a name made by `backupName`.
+constexpr std::string_view utcMark = " UTC";
+
+/// "2026-12-16 at 23.14.05" as calendar fields; the text has the form `isTimeText` checks.
+std::tm calendarFields(std::string_view text)
+{
+    auto number = [&](std::size_t at, std::size_t length) { return std::stoi(std::string(text.substr(at, length))); };
+    std::tm fields{};
+    fields.tm_year = number(0, 4) - 1900;
+    fields.tm_mon = number(5, 2) - 1;
+    fields.tm_mday = number(8, 2);
+    fields.tm_hour = number(14, 2);
+    fields.tm_min = number(17, 2);
+    fields.tm_sec = number(20, 2);
+    return fields;
+}
+
+std::time_t secondsOf(WallTime time)
+{
+    return std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(time));
+}
+
+/// The file's content, where the link at `configFile` leads; the path itself when the chain cannot be followed.
+std::string contentFile(const Files& files, const std::string& configFile)
+{
+    return linkTarget(files, configFile).value_or(configFile);
+}
+
 /// Bytes of a file, or nothing when it cannot be read.
 std::optional<std::vector<std::uint8_t>> bytesOf(const Files& files, const std::string& path)
 {
@@ -78,13 +111,12 @@ std::string backupsFolder(const std::string& configFile)
 std::string backupName(const std::string& configFile, WallTime time, int sequence)
 {
     const auto parts = partsOf(configFile);
-    const std::time_t seconds
-        = std::chrono::system_clock::to_time_t(std::chrono::time_point_cast<std::chrono::system_clock::duration>(time));
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::time_t seconds = secondsOf(time);
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
     char text[32];
-    std::strftime(text, sizeof text, "%Y-%m-%d at %H.%M.%S", &local);
-    auto name = parts.stem + " " + text;
+    std::strftime(text, sizeof text, "%Y-%m-%d at %H.%M.%S", &utc);
+    auto name = parts.stem + " " + text + std::string(utcMark);
     if (sequence > 1)
         name += " (" + std::to_string(sequence) + ")";
     return name + parts.extension;
@@ -106,10 +138,24 @@ std::optional<Backup> parseBackupName(const std::string& configFile, const std::
     backup.name = name;
     backup.path = joined(backupsFolder(configFile), name);
     const auto time = rest.substr(0, timeLength);
-    auto clock = std::string(time.substr(14));
-    std::replace(clock.begin(), clock.end(), '.', ':');
-    backup.timeText = std::string(time.substr(0, 10)) + " " + clock;
     rest.remove_prefix(timeLength);
+    auto fields = calendarFields(time);
+    char text[32];
+    if (rest.starts_with(utcMark)) {
+        rest.remove_prefix(utcMark.size());
+        const std::time_t seconds = timegm(&fields);
+        backup.time = WallTime(std::chrono::seconds(seconds));
+        std::tm local{};
+        localtime_r(&seconds, &local);
+        std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+        backup.timeText = text;
+    } else {
+        fields.tm_isdst = -1;
+        backup.time = WallTime(std::chrono::seconds(std::mktime(&fields)));
+        auto clock = std::string(time.substr(14));
+        std::replace(clock.begin(), clock.end(), '.', ':');
+        backup.timeText = std::string(time.substr(0, 10)) + " " + clock;
+    }
     if (!rest.empty()) {
         if (!rest.starts_with(" (") || !rest.ends_with(")"))
             return std::nullopt;
@@ -123,32 +169,49 @@ std::optional<Backup> parseBackupName(const std::string& configFile, const std::
     return backup;
 }
 
+std::optional<std::string> linkTarget(const Files& files, const std::string& path)
+{
+    std::string current = path;
+    for (int links = 0; links <= maxLinks; ++links) {
+        const auto destination = files.destinationOfSymbolicLink(current);
+        if (!destination)
+            return current;
+        current = FileURL::standardizedPath(
+            destination->starts_with('/') ? *destination : joined(partsOf(current).folder, *destination));
+    }
+    return std::nullopt;
+}
+
 std::vector<Backup> backups(const Files& files, const std::string& configFile)
 {
     std::vector<Backup> found;
-    const auto names = files.contentsOfDirectory(backupsFolder(configFile));
+    const auto file = contentFile(files, configFile);
+    const auto names = files.contentsOfDirectory(backupsFolder(file));
     if (!names)
         return found;
     for (const auto& name : *names)
-        if (auto backup = parseBackupName(configFile, name); backup && !files.isDirectory(backup->path))
+        if (auto backup = parseBackupName(file, name); backup && !files.isDirectory(backup->path))
             found.push_back(std::move(*backup));
     std::sort(found.begin(), found.end(), [](const Backup& a, const Backup& b) {
-        return a.timeText != b.timeText ? a.timeText > b.timeText : a.sequence > b.sequence;
+        if (a.time != b.time)
+            return a.time > b.time;
+        return a.sequence != b.sequence ? a.sequence > b.sequence : a.name > b.name;
     });
     return found;
 }
 
 FileResult keepCurrentVersion(Files& files, const std::string& configFile, const std::vector<std::uint8_t>* replacement)
 {
-    if (!files.exists(configFile))
+    const auto file = contentFile(files, configFile);
+    if (!files.exists(file))
         return FileResult::success();
-    const auto bytes = bytesOf(files, configFile);
+    const auto bytes = bytesOf(files, file);
     if (!bytes)
         return FileResult::failed("the file as it is can't be read to keep a copy of it: "
-            + files.read(configFile).error.value_or("unknown error"));
+            + files.read(file).error.value_or("unknown error"));
     if (replacement && *replacement == *bytes)
         return FileResult::success();
-    auto kept = backups(files, configFile);
+    auto kept = backups(files, file);
     for (const auto& backup : kept) {
         if (files.fileSize(backup.path) != bytes->size())
             continue;
@@ -156,26 +219,33 @@ FileResult keepCurrentVersion(Files& files, const std::string& configFile, const
             return FileResult::success();
     }
 
-    const auto folder = backupsFolder(configFile);
+    const auto folder = backupsFolder(file);
     if (auto made = files.createDirectories(folder); !made)
         return made;
-    const auto date = files.modificationDate(configFile).value_or(WallTime{});
-    // Numbered after every version of the same second, so that the order of the names stays the order of writing.
+    const auto date = files.modificationDate(file).value_or(WallTime{});
+    // Numbered after every version of the same second, so that versions of one second keep the order of writing.
     int sequence = 1;
-    const auto first = parseBackupName(configFile, backupName(configFile, date, 1));
+    const auto first = parseBackupName(file, backupName(file, date, 1));
     for (const auto& backup : kept)
-        if (first && backup.timeText == first->timeText)
+        if (first && backup.time == first->time)
             sequence = std::max(sequence, backup.sequence + 1);
-    std::string path = joined(folder, backupName(configFile, date, sequence));
+    std::string path = joined(folder, backupName(file, date, sequence));
     while (files.exists(path))
-        path = joined(folder, backupName(configFile, date, ++sequence));
+        path = joined(folder, backupName(file, date, ++sequence));
     if (auto written = files.writeAtomically(path, *bytes); !written)
         return written;
 
-    // Only versions beyond the limit go; a failure to delete one leaves an extra file, never a missing version.
-    kept = backups(files, configFile);
-    for (std::size_t i = keptVersions; i < kept.size(); ++i)
-        (void)files.remove(kept[i].path);
+    // Only versions beyond the limit go, and never the one just kept, whatever the dates of the others say; a failure
+    // to delete one leaves an extra file, never a missing version.
+    std::size_t left = 1;
+    for (const auto& backup : backups(files, file)) {
+        if (backup.path == path)
+            continue;
+        if (left < keptVersions)
+            ++left;
+        else
+            (void)files.remove(backup.path);
+    }
     return FileResult::success();
 }
 
@@ -203,7 +273,7 @@ bool isConflictedCopyName(const std::string& configName, const std::string& name
 std::vector<std::string> conflictedCopies(const Files& files, const std::string& configFile)
 {
     std::vector<std::string> found;
-    const auto parts = partsOf(configFile);
+    const auto parts = partsOf(contentFile(files, configFile));
     const auto configName = parts.stem + parts.extension;
     const auto names = files.contentsOfDirectory(parts.folder);
     if (!names)
@@ -219,7 +289,7 @@ std::vector<std::string> conflictedCopies(const Files& files, const std::string&
 
 Result<std::string, std::string> putAside(Files& files, const std::string& configFile, const std::string& path)
 {
-    const auto folder = backupsFolder(configFile);
+    const auto folder = backupsFolder(contentFile(files, configFile));
     if (auto made = files.createDirectories(folder); !made)
         return Result<std::string, std::string>::failed(*made.error);
     const auto parts = partsOf(path);

@@ -5,10 +5,13 @@
 #include <limits>
 #include <string_view>
 
+#include <boost/url/parse.hpp>
 #include <nlohmann/json.hpp>
+#include <utf8proc.h>
 
 #include "platform/Localization.h"
 #include "platform/Uuid.h"
+#include "values/FileURL.h"
 
 namespace quarrow::Favorites {
 namespace {
@@ -67,6 +70,20 @@ bool nestsDeeperThan(std::span<const std::uint8_t> bytes, std::size_t limit)
     return false;
 }
 
+bool isValidUtf8(std::string_view text)
+{
+    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    const auto size = utf8proc_ssize_t(text.size());
+    for (utf8proc_ssize_t at = 0; at < size;) {
+        utf8proc_int32_t codepoint = 0;
+        const auto length = utf8proc_iterate(bytes + at, size - at, &codepoint);
+        if (length <= 0)
+            return false;
+        at += length;
+    }
+    return true;
+}
+
 /// The fields of one stored entry as read, before they are checked.
 struct EntryFields {
     std::optional<std::string> type;
@@ -108,8 +125,8 @@ std::optional<FavoriteEntry> makeEntry(EntryFields&& fields, UuidGenerator& uuid
     if (*fields.type == typeFolder) {
         if (!fields.path)
             return std::nullopt;
-        return FavoriteEntry::folder(
-            {id(), std::move(*fields.path), std::move(fields.name), std::move(fields.symbol), std::move(fields.tint)});
+        return FavoriteEntry::folder({id(), pathFromStored(std::move(*fields.path)), std::move(fields.name),
+            std::move(fields.symbol), std::move(fields.tint)});
     }
     if (*fields.type == typeSeparator)
         return FavoriteEntry::separator(id());
@@ -556,7 +573,7 @@ private:
             field(keyID, folder->id, inner);
             if (folder->customName)
                 field(keyName, *folder->customName, inner);
-            field(keyPath, folder->path, inner);
+            field(keyPath, storedPath(folder->path), inner);
             if (folder->symbol)
                 field(keySymbol, *folder->symbol, inner);
             if (folder->tint)
@@ -588,7 +605,7 @@ PlistDict encodeEntry(const FavoriteEntry& entry)
     if (const auto* folder = entry.asFolder()) {
         out.emplace(keyType, typeFolder);
         out.emplace(keyID, folder->id);
-        out.emplace(keyPath, folder->path);
+        out.emplace(keyPath, storedPath(folder->path));
         if (folder->customName)
             out.emplace(keyName, *folder->customName);
         if (folder->symbol)
@@ -612,6 +629,27 @@ PlistDict encodeEntry(const FavoriteEntry& entry)
 }
 
 } // namespace
+
+std::string storedPath(const std::string& path)
+{
+    if (isValidUtf8(path) || !path.starts_with('/'))
+        return path;
+    return FileURL::fromPath(path, false);
+}
+
+std::string pathFromStored(std::string text)
+{
+    if (text.starts_with('/'))
+        return text;
+    const auto parsed = boost::urls::parse_uri(text);
+    if (!parsed || parsed->scheme_id() != boost::urls::scheme::file
+        || (parsed->has_authority() && !parsed->encoded_host().empty()))
+        return text;
+    std::string decoded = parsed->path();
+    if (decoded.empty() || decoded.front() != '/' || isValidUtf8(decoded) || decoded.find('\0') != std::string::npos)
+        return text;
+    return decoded;
+}
 
 std::optional<ParsedConfig> parseConfig(
     std::span<const std::uint8_t> bytes, UuidGenerator& uuids, const Localizer& localizer)

@@ -46,7 +46,7 @@ struct ParsedConfig {
 /** Reads a configuration file: JSON whose top level is an object with a "favorites" array of objects. Entries that
     cannot be decoded are dropped. A "settings" value that is not an object counts as an empty one; "app" and
     "version" are not looked at. Absent for anything else, including invalid UTF-8 and nesting deeper than
-    `maxJsonDepth`. Entries without an id text get a fresh one. */
+    `maxJsonDepth`. Entries without an id text get a fresh one; folder paths are read by `pathFromStored`. */
 std::optional<ParsedConfig> parseConfig(
     std::span<const std::uint8_t> bytes, UuidGenerator& uuids, const Localizer& localizer);
 
@@ -63,17 +63,28 @@ struct EncodedConfig {
     explicit operator bool() const { return !error; }
 };
 
+/** The text a folder's path is stored as, in the file and in the defaults: the path itself when it is valid UTF-8 (or
+    not absolute), else its percent-encoded file URL ("/Users/alex/caf\xE9" gives "file:///Users/alex/caf%E9"), so
+    that the bytes of a name from another encoding survive. */
+std::string storedPath(const std::string& path);
+
+/** The path a stored text stands for: the decoded path of a "file:" URL without a host whose bytes are not valid
+    UTF-8 (what `storedPath` makes); any other text as it is, so paths and URLs written by hand read as before. */
+std::string pathFromStored(std::string text);
+
 /** The configuration file for a tree and the settings: an object with "app" ("Quarrow"), "favorites", "settings"
     and "version" (1), pretty-printed with every object's keys in sorted order, and a final newline. Optional fields
-    that are absent are left out. Texts that are not valid UTF-8 are written with U+FFFD in place of the bad bytes.
+    that are absent are left out. Folder paths are written by `storedPath`; other texts that are not valid UTF-8 are
+    written with U+FFFD in place of the bad bytes.
     Fails, without throwing, when a setting holds a value JSON cannot carry: data, a date, a number that is not
     finite, or nesting deeper than `maxJsonDepth`. */
 EncodedConfig encodeConfig(const FavoriteTree& tree, const PlistDict& settings);
 
-/// The entry form kept in the user defaults: an array of dictionaries with the same keys as the file's entries.
+/// The entry form kept in the user defaults: an array of dictionaries with the same keys as the file's entries, folder
+/// paths written by `storedPath`.
 PlistArray encodeEntries(const FavoriteTree& tree);
 
-/// Decodes the entry form; absent when `value` is not an array of dictionaries.
+/// Decodes the entry form, folder paths read by `pathFromStored`; absent when `value` is not an array of dictionaries.
 std::optional<FavoriteTree> decodeEntries(const PlistValue& value, UuidGenerator& uuids, const Localizer& localizer);
 
 /// Whether `value` is an array whose every element is a dictionary (an empty array is one).

@@ -1,7 +1,6 @@
 #include "favorites/ConfigStore.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "favorites/ConfigBackups.h"
 #include "favorites/Favorites.h"
@@ -15,7 +14,6 @@
 #include "platform/UserDefaults.h"
 #include "platform/Uuid.h"
 #include "settings/AppSettings.h"
-#include "values/Place.h"
 
 namespace quarrow {
 namespace {
@@ -36,16 +34,6 @@ std::string parentOf(const std::string& path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-/// "~" and "~/…" stand for the home folder; anything else is returned as it is.
-std::string expandingTilde(const std::string& path, const std::string& home)
-{
-    if (path == "~")
-        return home;
-    if (path.starts_with("~/"))
-        return home + path.substr(1);
-    return path;
 }
 
 /// Whether `value` is an array of dictionaries whose every value is a text.
@@ -80,76 +68,6 @@ public:
 
 private:
     bool& flag;
-};
-
-/// Adds the normalized path of every folder of `list`, at every depth.
-void collectKeys(const FavoriteTree& list, std::unordered_set<std::string>& keys)
-{
-    for (const auto& entry : list) {
-        if (const auto* folder = entry.asFolder())
-            keys.insert(Favorites::normalizedPath(folder->path));
-        else if (const auto* group = entry.asGroup())
-            collectKeys(group->children, keys);
-    }
-}
-
-/// Keeps the imported entries that are new: fresh ids, folders keyed by their canonical path, each key once.
-class ImportFilter final {
-public:
-    ImportFilter(std::unordered_set<std::string> keys, std::string home, UuidGenerator& uuids)
-        : keys(std::move(keys))
-        , home(std::move(home))
-        , uuids(uuids)
-    {
-    }
-
-    FavoriteTree filter(FavoriteTree entries)
-    {
-        FavoriteTree kept;
-        kept.reserve(entries.size());
-        for (auto& entry : entries) {
-            if (auto* folder = entry.asFolder()) {
-                auto key = keyOf(folder->path);
-                if (!key)
-                    continue;
-                ++usable;
-                if (!keys.insert(*key).second)
-                    continue;
-                folder->id = uuids.randomUuid().text();
-                folder->path = std::move(*key);
-                ++folders;
-                kept.push_back(std::move(entry));
-            } else if (auto* group = entry.asGroup()) {
-                group->id = uuids.randomUuid().text();
-                group->children = filter(std::move(group->children));
-                kept.push_back(std::move(entry));
-            } else {
-                kept.push_back(FavoriteEntry::separator(uuids.randomUuid().text()));
-            }
-        }
-        return kept;
-    }
-
-    std::size_t foldersKept() const { return folders; }
-    /// The folders whose path could be used, kept or already present.
-    std::size_t foldersUsable() const { return usable; }
-
-private:
-    std::optional<std::string> keyOf(const std::string& path) const
-    {
-        if (auto place = Place::fromURL(path))
-            return place->url();
-        auto expanded = expandingTilde(path, home);
-        if (!expanded.starts_with('/'))
-            return std::nullopt;
-        return Favorites::normalizedPath(expanded);
-    }
-
-    std::unordered_set<std::string> keys;
-    std::string home;
-    UuidGenerator& uuids;
-    std::size_t folders = 0;
-    std::size_t usable = 0;
 };
 
 } // namespace
@@ -339,14 +257,18 @@ std::optional<std::string> ConfigStore::write(FavoriteTree newTree, bool isTrial
     std::optional<std::string> error;
     if (file == defaultConfigURL())
         error = ports.files.createDirectories(parentOf(file)).error;
+    // A link is written through, so the file it leads to (in a synced folder, say) gets the change.
+    const auto target = Favorites::linkTarget(ports.files, file);
+    if (!error && !target)
+        error = "it is a symbolic link that leads round in a circle";
     if (!error) {
         const auto data = configData(tree);
         if (!data)
             error = data.error;
-        else if (const auto kept = Favorites::keepCurrentVersion(ports.files, file, &data.bytes); !kept)
+        else if (const auto kept = Favorites::keepCurrentVersion(ports.files, *target, &data.bytes); !kept)
             error = "the file as it was couldn't be kept in Backups (" + *kept.error + "), so it was left as it is";
         else
-            error = ports.files.writeAtomically(file, data.bytes).error;
+            error = ports.files.writeAtomically(*target, data.bytes).error;
     }
 
     if (!error) {
@@ -491,17 +413,15 @@ Favorites::ImportResult ConfigStore::importFavorites(std::span<const std::uint8_
     auto entries = Favorites::importableEntries(bytes, ports.uuids, ports.localizer);
     if (!entries)
         return Favorites::ImportResult::failed(Favorites::ImportError::unreadable);
-    auto base = replace ? FavoriteTree{} : tree();
-    std::unordered_set<std::string> keys;
-    collectKeys(base, keys);
-    ImportFilter filter(std::move(keys), ports.system.homeDirectory(), ports.uuids);
-    auto kept = filter.filter(std::move(*entries));
+    auto merged = Favorites::mergeImported(
+        replace ? FavoriteTree{} : tree(), std::move(*entries), replace, ports.system.homeDirectory(), ports.uuids);
     // A file with no folder the program can use holds no favorites, even when its entries decode.
-    if (filter.foldersUsable() == 0)
+    if (merged.usable == 0)
         return Favorites::ImportResult::failed(Favorites::ImportError::unreadable);
-    base.insert(base.end(), std::make_move_iterator(kept.begin()), std::make_move_iterator(kept.end()));
-    save(std::move(base));
-    return Favorites::ImportResult::of(filter.foldersKept());
+    // Adding what is all there already changes nothing, not even the file.
+    if (replace || merged.added > 0)
+        save(std::move(merged.tree));
+    return Favorites::ImportResult::of(merged.added);
 }
 
 FileResult ConfigStore::switchConfigFile(const std::string& path, bool keep)
@@ -537,9 +457,12 @@ FileResult ConfigStore::restoreVersion(const std::vector<std::uint8_t>& bytes)
     if (file == defaultConfigURL())
         if (auto made = ports.files.createDirectories(parentOf(file)); !made)
             return made;
-    if (auto kept = Favorites::keepCurrentVersion(ports.files, file, &bytes); !kept)
+    const auto target = Favorites::linkTarget(ports.files, file);
+    if (!target)
+        return FileResult::failed("the config file is a symbolic link that leads round in a circle");
+    if (auto kept = Favorites::keepCurrentVersion(ports.files, *target, &bytes); !kept)
         return kept;
-    if (auto written = ports.files.writeAtomically(file, bytes); !written)
+    if (auto written = ports.files.writeAtomically(*target, bytes); !written)
         return written;
     log.notice("Restored an earlier version of the config file");
     // The restored file wins over the local copy, whatever the local copy still had to write.

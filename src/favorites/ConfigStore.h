@@ -67,6 +67,9 @@ inline const auto& settingsKeys()
     edit or settings change still tries. The first failed write of a spell of failures posts
     `saveDidFailNotification` (the reason under `reasonKey`); the next successful write ends the spell.
 
+    A file that is a symbolic link (to a synced folder, say) stays one: the file it leads to is written, keeping its
+    permissions, and its earlier versions are kept beside that file (`Favorites::linkTarget`).
+
     Used on the main queue only. The ports must outlive the store. Callbacks it schedules do nothing once it is
     gone. */
 class ConfigStore final : public FavoritesStore {
@@ -117,11 +120,10 @@ public:
         writer's error. */
     Favorites::EncodedConfig configData(const FavoriteTree& tree) const;
 
-    /** Adds the favorites of a file to the tree, or replaces the tree with them. Folders already present (and
-        repeats within the file) are skipped, compared by normalized path; a leading "~" stands for the home folder,
-        and a folder whose path is neither absolute nor a place is skipped. Every entry gets a fresh id. The file's
-        settings are not applied. Saves and answers the number of folders added, at every depth. Fails, changing
-        nothing, when the file names no folder it could use. */
+    /** Adds the favorites of a file to the tree, or replaces the tree with them (`Favorites::mergeImported`, the
+        home folder standing for "~"): adding brings only new folders, into the group of the same name where there
+        is one. The file's settings are not applied. Saves, unless adding brought nothing, and answers the number of
+        folders added, at every depth. Fails, changing nothing, when the file names no folder it could use. */
     Favorites::ImportResult importFavorites(std::span<const std::uint8_t> bytes, bool replace);
 
     /** Moves the file to `path`. With `keep`, the file already at `path` is used: its favorites and settings are

@@ -1,6 +1,7 @@
 #include "favorites/Favorites.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include <boost/url/parse.hpp>
 
@@ -418,6 +419,148 @@ std::vector<std::string> ancestorGroups(const FavoritesStore& store, std::string
         current = parentGroup(tree, current.groupID);
     }
     return ancestors;
+}
+
+namespace {
+
+/// Adds the normalized path of every folder of `list`, at every depth.
+void collectKeys(const EntryList& list, std::unordered_set<std::string>& keys)
+{
+    for (const auto& entry : list) {
+        if (const auto* folder = entry.asFolder())
+            keys.insert(normalizedPath(folder->path));
+        else if (const auto* group = entry.asGroup())
+            collectKeys(group->children, keys);
+    }
+}
+
+/// Takes imported entries into a tree: folders keyed by their canonical path, each key once, fresh ids.
+class ImportMerger final {
+public:
+    ImportMerger(const EntryList& base, std::string home, UuidGenerator& uuids)
+        : home(std::move(home))
+        , uuids(uuids)
+    {
+        collectKeys(base, keys);
+    }
+
+    /// The imported entries as they are, each with a fresh id: groups (even those left empty) and separators stay.
+    EntryList replacing(EntryList entries)
+    {
+        EntryList kept;
+        kept.reserve(entries.size());
+        for (auto& entry : entries) {
+            if (auto* folder = entry.asFolder()) {
+                if (takeFolder(*folder))
+                    kept.push_back(std::move(entry));
+            } else if (auto* group = entry.asGroup()) {
+                group->id = uuids.randomUuid().text();
+                group->children = replacing(std::move(group->children));
+                kept.push_back(std::move(entry));
+            } else {
+                kept.push_back(FavoriteEntry::separator(uuids.randomUuid().text()));
+            }
+        }
+        return kept;
+    }
+
+    /** Adds the new folders of `entries` to `list`: into the group of the same name where `list` has one, else in a
+        new group appended when it brings any; a separator only between a new entry and what is above it. */
+    void adding(EntryList entries, EntryList& list)
+    {
+        bool separates = false;
+        auto append = [&](FavoriteEntry entry) {
+            if (separates && !list.empty() && !list.back().isSeparator())
+                list.push_back(FavoriteEntry::separator(uuids.randomUuid().text()));
+            separates = false;
+            list.push_back(std::move(entry));
+        };
+        for (auto& entry : entries) {
+            if (auto* folder = entry.asFolder()) {
+                if (takeFolder(*folder))
+                    append(std::move(entry));
+                else if (isKnown)
+                    separates = false;
+            } else if (auto* group = entry.asGroup()) {
+                const auto same = std::find_if(list.begin(), list.end(), [&](const FavoriteEntry& candidate) {
+                    return candidate.isGroup() && candidate.asGroup()->name == group->name;
+                });
+                if (same != list.end()) {
+                    adding(std::move(group->children), same->asGroup()->children);
+                    separates = false;
+                    continue;
+                }
+                const auto before = folders;
+                EntryList children;
+                adding(std::move(group->children), children);
+                if (folders == before)
+                    continue;
+                group->id = uuids.randomUuid().text();
+                group->children = std::move(children);
+                append(std::move(entry));
+            } else {
+                separates = true;
+            }
+        }
+    }
+
+    std::size_t foldersAdded() const { return folders; }
+    std::size_t foldersUsable() const { return usable; }
+
+private:
+    /// Gives a new folder its key and a fresh id; false for a folder that is unusable or already there (`isKnown`).
+    bool takeFolder(Favorite& folder)
+    {
+        isKnown = false;
+        auto key = keyOf(folder.path);
+        if (!key)
+            return false;
+        ++usable;
+        if (!keys.insert(*key).second) {
+            isKnown = true;
+            return false;
+        }
+        folder.id = uuids.randomUuid().text();
+        folder.path = std::move(*key);
+        ++folders;
+        return true;
+    }
+
+    std::optional<std::string> keyOf(const std::string& path) const
+    {
+        if (auto place = Place::fromURL(path))
+            return place->url();
+        std::string expanded = path;
+        if (path == "~")
+            expanded = home;
+        else if (path.starts_with("~/"))
+            expanded = home + path.substr(1);
+        if (!expanded.starts_with('/'))
+            return std::nullopt;
+        return normalizedPath(expanded);
+    }
+
+    std::unordered_set<std::string> keys;
+    std::string home;
+    UuidGenerator& uuids;
+    std::size_t folders = 0;
+    std::size_t usable = 0;
+    bool isKnown = false;
+};
+
+} // namespace
+
+ImportMerge mergeImported(
+    FavoriteTree base, FavoriteTree imported, bool replace, const std::string& home, UuidGenerator& uuids)
+{
+    if (replace)
+        base.clear();
+    ImportMerger merger(base, home, uuids);
+    if (replace)
+        base = merger.replacing(std::move(imported));
+    else
+        merger.adding(std::move(imported), base);
+    return {std::move(base), merger.foldersAdded(), merger.foldersUsable()};
 }
 
 } // namespace quarrow::Favorites

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <set>
 #include <string>
@@ -76,6 +77,27 @@ std::vector<GroupTitle> groupTitles(const std::vector<FavoriteEntry>& entries, s
 
 /// The tree without any folder entry whose path is exactly `path`, at every depth. Groups and separators stay.
 FavoriteTree removeFolders(FavoriteTree tree, std::string_view path);
+
+/// What taking the entries of an imported file into a tree gives.
+struct ImportMerge {
+    FavoriteTree tree;
+    /// The folders taken, at every depth.
+    std::size_t added = 0;
+    /// The imported folders whose path could be used, taken or already there.
+    std::size_t usable = 0;
+};
+
+/** Takes imported entries into `base`. A folder is keyed by its canonical path: a place's URL, else the normalized
+    path, a leading "~" standing for `home`; a folder whose path is neither absolute nor a place is left out, and so
+    is one whose key the tree (or an earlier entry of the import) already has. Every entry taken gets a fresh id.
+
+    Replacing: the tree is the imported entries, groups (even those left empty) and separators as they come.
+    Adding: only new folders change the tree. A group's new folders go into the group of the same name in the
+    matching list of the tree when it has one, else into a new group, appended when it brings any. A separator comes
+    along only between a new entry and what is above it in its list. So an import that brings no new folder leaves
+    `base` as it was. */
+ImportMerge mergeImported(
+    FavoriteTree base, FavoriteTree imported, bool replace, const std::string& home, UuidGenerator& uuids);
 
 // Edits of a tree value. Each reports whether it found the entry; none saves.
 

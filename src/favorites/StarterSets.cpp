@@ -147,32 +147,36 @@ std::vector<std::string> sidebarItems(SidebarSection section, const SidebarSourc
 
 namespace {
 
-/// Whether the top level is exactly the basic set's folders, in order.
-bool isBasicSet(const FavoritesStore& store, const SystemInfo& system, const KnownFolders& knownFolders)
+/** Whether the tree is exactly the basic set as it was made: the same folders in the same order at the top level,
+    nothing else, and each with the basic set's name and no icon of its own. Ids are not compared. */
+bool isBasicSet(
+    const FavoritesStore& store, const SystemInfo& system, const KnownFolders& knownFolders, const Localizer& localizer)
 {
-    const auto basic = basicFolders(system, knownFolders);
+    auto basic = basicFolders(system, knownFolders);
+    basic.front().name = localizer.text("Home");
     const auto tree = store.tree();
     if (tree.size() != basic.size())
         return false;
-    const auto folders = allFolders(tree);
-    if (folders.size() != basic.size())
-        return false;
-    for (std::size_t i = 0; i < basic.size(); ++i)
-        if (folders[i].path != basic[i].path)
+    for (std::size_t i = 0; i < basic.size(); ++i) {
+        const auto* folder = tree[i].asFolder();
+        if (!folder || folder->path != basic[i].path || folder->customName != basic[i].name || folder->symbol
+            || folder->tint)
             return false;
+    }
     return true;
 }
 
 } // namespace
 
 bool offersStarterChoice(const FavoritesStore& store, const UserDefaults& defaults, const SystemInfo& system,
-    const KnownFolders& knownFolders)
+    const KnownFolders& knownFolders, const Localizer& localizer)
 {
-    return !isStarterChoiceMade(defaults) && isBasicSet(store, system, knownFolders);
+    return !isStarterChoiceMade(defaults) && isBasicSet(store, system, knownFolders, localizer);
 }
 
 bool applyStarterChoice(FavoritesStore& store, UserDefaults& defaults, const std::optional<SidebarSections>& choice,
-    const SidebarSources& sources, UuidGenerator& uuids, const SystemInfo& system, const KnownFolders& knownFolders)
+    const SidebarSources& sources, UuidGenerator& uuids, const SystemInfo& system, const KnownFolders& knownFolders,
+    const Localizer& localizer)
 {
     defaults.set(AppSettings::starterChoiceMade, true);
     if (!choice)
@@ -194,7 +198,7 @@ bool applyStarterChoice(FavoritesStore& store, UserDefaults& defaults, const std
         if (!paths.empty())
             sections.push_back(std::move(paths));
     }
-    if (sections.empty() || !isBasicSet(store, system, knownFolders))
+    if (sections.empty() || !isBasicSet(store, system, knownFolders, localizer))
         return false;
     FavoriteTree tree;
     for (auto& paths : sections) {

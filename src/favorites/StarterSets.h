@@ -62,18 +62,20 @@ std::vector<std::string> serverNames(const std::vector<Mount>& mounts);
     place. Tags: a tag place per non-empty name in Finder's "FavoriteTagNames". Whatever cannot be read is empty. */
 std::vector<std::string> sidebarItems(SidebarSection section, const SidebarSources& sources);
 
-/** Whether to ask a new user for the starter choice: not answered yet, and the top level is exactly the basic set's
-    folders, in order. */
+/** Whether to ask a new user for the starter choice: not answered yet, and the tree is still the basic set as
+    `basicSet` makes it (with `localizer`): the same folders in order, nothing else, their names as given and no
+    icons. */
 bool offersStarterChoice(const FavoritesStore& store, const UserDefaults& defaults, const SystemInfo& system,
-    const KnownFolders& knownFolders);
+    const KnownFolders& knownFolders, const Localizer& localizer);
 
 /** Records that the choice was made and, when sections were chosen and they hold any folder, replaces the tree by
     their folders: section by section in the order favorites, locations, tags, separated by a separator, each path
-    once. The tree is replaced only while it is still exactly the basic set's folders: favorites that arrived
-    while the choice was on screen (another computer's shared file, an import) are never overwritten. Answers
-    whether the tree was replaced. */
+    once. The tree is replaced only while it is still the basic set in every part (as for `offersStarterChoice`):
+    favorites that arrived while the choice was on screen (another computer's shared file, an import), even the same
+    folders under other names or icons, are never overwritten. Answers whether the tree was replaced. */
 bool applyStarterChoice(FavoritesStore& store, UserDefaults& defaults, const std::optional<SidebarSections>& choice,
-    const SidebarSources& sources, UuidGenerator& uuids, const SystemInfo& system, const KnownFolders& knownFolders);
+    const SidebarSources& sources, UuidGenerator& uuids, const SystemInfo& system, const KnownFolders& knownFolders,
+    const Localizer& localizer);
 
 /** Appends to the top level every folder of the favorites and locations sections that the tree lacks (by
     normalized path), and answers how many. Saves nothing when there are none. */

@@ -171,10 +171,12 @@ FileResult HostFiles::writeAtomically(const std::string& path, const std::vector
 
     if (auto f = fault(FileStep::open, path))
         return FileResult::failed(f->message);
+    struct stat old { };
+    const mode_t mode = ::stat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode) ? old.st_mode & 07777 : 0644;
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         return FileResult::failed(errnoText("cannot create a file next to " + path));
-    ::fchmod(fd, 0644);
+    ::fchmod(fd, mode);
 
     if (auto f = fault(FileStep::write, path))
         return fail(fd, f, {});
@@ -199,6 +201,40 @@ FileResult HostFiles::writeAtomically(const std::string& path, const std::vector
         return fail(-1, f, {});
     if (::rename(temp.c_str(), target.c_str()) != 0)
         return fail(-1, std::nullopt, errnoText("cannot replace " + path));
+    return FileResult::success();
+}
+
+std::optional<std::string> HostFiles::destinationOfSymbolicLink(const std::string& path) const
+{
+    const std::string link = hostPath(path);
+    struct stat info { };
+    if (::lstat(link.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+        return std::nullopt;
+    std::string destination(std::size_t(info.st_size > 0 ? info.st_size : 255) + 1, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink(link.c_str(), destination.data(), destination.size());
+        if (n < 0)
+            return std::nullopt;
+        if (std::size_t(n) < destination.size()) {
+            destination.resize(std::size_t(n));
+            break;
+        }
+        destination.resize(destination.size() * 2);
+    }
+    if (!rootFolder.empty() && destination.starts_with(rootFolder)
+        && (destination.size() == rootFolder.size() || destination[rootFolder.size()] == '/')) {
+        destination.erase(0, rootFolder.size());
+        if (destination.empty())
+            destination = "/";
+    }
+    return destination;
+}
+
+FileResult HostFiles::createSymbolicLink(const std::string& path, const std::string& destination)
+{
+    const std::string target = destination.starts_with('/') ? hostPath(destination) : destination;
+    if (::symlink(target.c_str(), hostPath(path).c_str()) != 0)
+        return FileResult::failed(errnoText("cannot make a link at " + path));
     return FileResult::success();
 }
 

@@ -36,10 +36,16 @@ public:
     /// Refuses a file larger than `maxReadSize` without reading it.
     FileRead read(const std::string& path) const override;
     FileResult writeAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) override;
+    /// With a root folder, a destination inside the root reads as the path inside it; one outside reads as written.
+    std::optional<std::string> destinationOfSymbolicLink(const std::string& path) const override;
     FileResult createDirectories(const std::string& path) override;
     FileResult move(const std::string& from, const std::string& to) override;
     std::optional<std::vector<std::string>> contentsOfDirectory(const std::string& path) const override;
     FileResult remove(const std::string& path) override;
+
+    /** Makes a symbolic link at `path` to `destination` (relative to the link's folder, or absolute). With a root
+        folder an absolute destination is taken inside the root, as every other path. */
+    FileResult createSymbolicLink(const std::string& path, const std::string& destination);
 
     void setFaultHook(FaultHook hook);
     /// Where `path` lies on the host.

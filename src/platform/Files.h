@@ -28,8 +28,14 @@ public:
     virtual std::optional<std::uint64_t> fileSize(const std::string& path) const = 0;
     virtual FileRead read(const std::string& path) const = 0;
     /** Replaces the file whole: writes a temporary file in the same folder, flushes it to disk, then renames it over
-        the old one. On failure the old file is untouched and no temporary file is left behind. */
+        the old one. The new file gets the permissions of the file it replaces, or read and write for its owner and
+        read for others when there was none. A symbolic link at `path` is replaced by the file, as the system's
+        rename does: to write where a link leads, resolve it first (`destinationOfSymbolicLink`). On failure the old
+        file is untouched and no temporary file is left behind. */
     virtual FileResult writeAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes) = 0;
+    /// The destination a symbolic link at `path` holds, as written in it (relative to the link's folder, or
+    /// absolute); absent when there is no link at `path`. Follows nothing.
+    virtual std::optional<std::string> destinationOfSymbolicLink(const std::string& path) const = 0;
     /// Creates the folder and any missing parents; success when it already exists.
     virtual FileResult createDirectories(const std::string& path) = 0;
     /// Moves a file or folder; fails when the destination exists.

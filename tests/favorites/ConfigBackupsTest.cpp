@@ -1,5 +1,9 @@
 #include "favorites/ConfigBackups.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
+
 #include <gtest/gtest.h>
 
 #include "ConfigFixture.h"
@@ -77,6 +81,35 @@ TEST(BackupNames, ReadBackWhatTheyWereMadeFromAndSortNewestFirst)
     EXPECT_EQ(order, (std::vector<std::string>{later, second, first}));
 }
 
+TEST(BackupNames, NameTheSameInstantTheSameInEveryTimeZone)
+{
+    const auto time = WallTime(std::chrono::seconds(1'800'000'000)); // 2027-01-15 08:00:00 UTC
+    const char* zone = std::getenv("TZ");
+    const std::optional<std::string> saved = zone ? std::optional<std::string>(zone) : std::nullopt;
+    for (const char* other : {"UTC0", "JST-9", "PST8PDT", "NPT-5:45"}) {
+        ::setenv("TZ", other, 1);
+        ::tzset();
+        const auto name = Favorites::backupName(configPath, time, 1);
+        EXPECT_EQ(name, "config 2027-01-15 at 08.00.00 UTC.json") << other;
+        const auto parsed = Favorites::parseBackupName(configPath, name);
+        ASSERT_TRUE(parsed) << other;
+        EXPECT_EQ(parsed->time, time) << other;
+    }
+    ::setenv("TZ", "JST-9", 1);
+    ::tzset();
+    EXPECT_EQ(Favorites::parseBackupName(configPath, "config 2027-01-15 at 08.00.00 UTC (3).json")->timeText,
+        "2027-01-15 17:00:00")
+        << "shown in the local time";
+    EXPECT_EQ(
+        Favorites::parseBackupName(configPath, "config 2027-01-15 at 08.00.00.json")->timeText, "2027-01-15 08:00:00")
+        << "a name of an earlier version shows its local time as it is";
+    if (saved)
+        ::setenv("TZ", saved->c_str(), 1);
+    else
+        ::unsetenv("TZ");
+    ::tzset();
+}
+
 class ConfigBackupsTest : public ::testing::Test {
 protected:
     ConfigBackupsTest()
@@ -84,6 +117,12 @@ protected:
     {
         mac.store->start();
         mac.runtime.runUntilIdle();
+    }
+
+    /// A file as another computer wrote it, distinct for each `n`.
+    static std::string configText(int n, const std::string& who)
+    {
+        return R"({"favorites": [{"type": "folder", "id": "x", "path": "/)" + who + std::to_string(n) + R"("}]})";
     }
 
     /// A save whose file differs from every one before.
@@ -117,6 +156,38 @@ TEST_F(ConfigBackupsTest, EachReplacedVersionIsKeptAndOnlyTheNewestTwentyStay)
     EXPECT_NE(mac.text(kept.back().path).find("/Users/alex/F5"), std::string::npos);
     // Nothing but the versions and no temporary file is left in the folder.
     EXPECT_EQ(mac.files.contentsOfDirectory(backupsPath)->size(), Favorites::keptVersions);
+}
+
+TEST_F(ConfigBackupsTest, AVersionJustKeptStaysAmongVersionsFromAMacWhoseClockReadsLater)
+{
+    saveDistinct(1);
+    // Twenty versions from another Mac sharing the folder, named hours to years ahead of this one's clock: by an
+    // earlier program version in its local time, and by this one in UTC.
+    for (int n = 0; n < 10; ++n) {
+        mac.edit(
+            backupsPath + "/config 2099-01-01 at 10.00." + std::to_string(10 + n) + ".json", configText(n, "Legacy"));
+        mac.edit(backupsPath + "/config 2099-01-02 at 10.00." + std::to_string(10 + n) + " UTC.json",
+            configText(n, "Ahead"));
+    }
+    ASSERT_EQ(keptCount(), Favorites::keptVersions + 1);
+
+    saveDistinct(2);
+    auto kept = Favorites::backups(mac.files, configPath);
+    EXPECT_EQ(kept.size(), Favorites::keptVersions);
+    const auto mine = [&] {
+        return std::count_if(kept.begin(), kept.end(),
+            [&](const Favorites::Backup& b) { return mac.text(b.path).find("/Users/alex/F1") != std::string::npos; });
+    };
+    EXPECT_EQ(mine(), 1) << "the version this save kept is still there";
+    EXPECT_EQ(kept.front().name, "config 2099-01-02 at 10.00.19 UTC.json") << "newest first";
+
+    saveDistinct(3);
+    kept = Favorites::backups(mac.files, configPath);
+    EXPECT_EQ(kept.size(), Favorites::keptVersions);
+    EXPECT_NE(
+        std::find_if(kept.begin(), kept.end(),
+            [&](const Favorites::Backup& b) { return mac.text(b.path).find("/Users/alex/F2") != std::string::npos; }),
+        kept.end());
 }
 
 TEST_F(ConfigBackupsTest, ASaveThatChangesNothingKeepsNoVersion)

@@ -7,6 +7,8 @@
 
 #include "ConfigFixture.h"
 #include "FavoritesFixture.h"
+#include "favorites/Favorites.h"
+#include "host/PlistCodec.h"
 #include "settings/AppSettings.h"
 #include "sim/SimUuidGenerator.h"
 
@@ -260,14 +262,34 @@ TEST_F(ConfigCodecTest, SettingsJsonCannotCarryFailTheWriteWithoutThrowing)
     EXPECT_TRUE(Favorites::encodeConfig({}, {{"middleClick", PlistArray{1, "x"}}})) << "a list of plain values";
 }
 
-TEST_F(ConfigCodecTest, InvalidUtf8InTheTreeIsWrittenAsReplacementCharacters)
+TEST_F(ConfigCodecTest, APathThatIsNotUtf8SurvivesTheFileAndTheDefaultsByteForByte)
 {
-    const FavoriteTree tree{folder("A", "/Users/alex/bad\xFF name")};
+    const std::string latin1 = "/Users/alex/caf\xE9 100%";
+    const FavoriteTree tree{FavoriteEntry::folder({"A", latin1, "bad\xFF name", std::nullopt, std::nullopt}),
+        folder("B", "/Users/alex/Caf\u00E9"), folder("C", "file:///Users/alex/My%20Files")};
+
     const auto encoded = Favorites::encodeConfig(tree, {});
     ASSERT_TRUE(encoded);
+    const std::string text(encoded.bytes.begin(), encoded.bytes.end());
+    EXPECT_NE(text.find(R"("path": "file:///Users/alex/caf%E9%20100%25")"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"path\": \"/Users/alex/Caf\u00E9\""), std::string::npos) << "UTF-8 paths stay plain";
+
+    auto expected = tree;
+    expected[0].asFolder()->customName = "bad\uFFFD name";
     const auto parsed = Favorites::parseConfig(encoded.bytes, uuids, localizer);
     ASSERT_TRUE(parsed);
-    EXPECT_EQ(parsed->tree[0].asFolder()->path, "/Users/alex/bad\uFFFD name");
+    EXPECT_EQ(parsed->tree, expected);
+    EXPECT_EQ(Favorites::importableEntries(encoded.bytes, uuids, localizer), expected) << "an export imports the same";
+
+    // The local copy in the defaults is a property list on disk: it reads back the same bytes in either format.
+    for (const auto format : {PlistFormat::binary, PlistFormat::xml}) {
+        const auto stored = readPlist(writePlist(Favorites::encodeEntries(tree), format));
+        ASSERT_TRUE(stored);
+        const auto decoded = Favorites::decodeEntries(*stored, uuids, localizer);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->at(0).asFolder()->path, latin1);
+        EXPECT_EQ(Favorites::allFolders(*decoded)[1].path, "/Users/alex/Caf\u00E9");
+    }
 }
 
 TEST_F(ConfigCodecTest, ImportTakesAFileOrABareList)

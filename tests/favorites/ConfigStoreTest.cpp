@@ -96,6 +96,20 @@ TEST_F(ConfigStoreTest, AFreshAccountStartsWithTheBasicSetInTheDefaultFile)
         << "configData is exactly what the file holds";
 }
 
+TEST_F(ConfigStoreTest, AFolderWhosePathIsNotUtf8StillPointsThereAfterARestart)
+{
+    store().start();
+    const std::string latin1 = "/Users/alex/caf\xE9";
+    store().save({folder("A", latin1), folder("B", "/Users/alex/Caf\u00E9")});
+    EXPECT_NE(mac.text(defaultPath).find("file:///Users/alex/caf%E9"), std::string::npos);
+
+    mac.restart();
+    store().start();
+    const std::vector<std::string> expected{latin1, "/Users/alex/Caf\u00E9"};
+    EXPECT_EQ(paths(store().tree()), expected);
+    EXPECT_EQ(paths(localCopy()), expected);
+}
+
 TEST_F(ConfigStoreTest, ReadsTheFileAgainOnlyWhenItsDateChanges)
 {
     mac.edit(defaultPath, configText({folder("A", "/a")}));
@@ -513,6 +527,46 @@ TEST_F(ConfigStoreTest, ImportAddsOnlyNewFoldersWithFreshIds)
     EXPECT_EQ(paths(store().tree()), (std::vector<std::string>{"/Users/alex/Music", "/Users/alex/Projects"}));
 }
 
+TEST_F(ConfigStoreTest, AddingAFileOfTheSameListChangesNothingAndNewFoldersJoinTheirGroup)
+{
+    store().start();
+    const auto work = [](std::string id, FavoriteTree children) {
+        return FavoriteEntry::group({std::move(id), "Work", std::move(children), std::nullopt, std::nullopt});
+    };
+    const FavoriteTree mine{folder("A", "/Users/alex/A"), separator("S"), work("W", {folder("B", "/Users/alex/B")}),
+        folder("C", "/Users/alex/C")};
+    store().save(mine);
+    const auto before = mac.text(defaultPath);
+    const auto writes = mac.writes(defaultPath);
+
+    // The program's own export, or a conflicted copy identical to the file, brings nothing.
+    const auto same = store().configData(mine);
+    for (int round = 0; round < 2; ++round) {
+        const auto added = store().importFavorites(same.bytes, false);
+        ASSERT_TRUE(added);
+        EXPECT_EQ(added.value, 0u);
+    }
+    EXPECT_EQ(store().tree(), mine);
+    EXPECT_EQ(mac.text(defaultPath), before);
+    EXPECT_EQ(mac.writes(defaultPath), writes) << "nothing to save";
+
+    // Another computer's copy that gained a folder in the group and one at the end.
+    const auto theirs = configText({folder("A2", "/Users/alex/A"), separator("S2"),
+        work("W2", {folder("B2", "/Users/alex/B/"), separator("S3"), folder("N", "/Users/alex/New")}),
+        folder("C2", "/Users/alex/C"), separator("S4"), group("E", {separator("S5")}), folder("M", "~/More")});
+    const auto added = store().importFavorites(bytesOf(theirs), false);
+    ASSERT_TRUE(added);
+    EXPECT_EQ(added.value, 2u);
+    const auto tree = store().tree();
+    ASSERT_EQ(tree.size(), 6u) << shape(tree);
+    ASSERT_TRUE(tree[2].isGroup() && tree[2].asGroup()->children.size() == 3) << shape(tree);
+    EXPECT_EQ(shape(tree), "A,-,W[B,-," + tree[2].asGroup()->children[2].id() + "],C,-," + tree[5].id());
+    EXPECT_EQ(paths(tree),
+        (std::vector<std::string>{
+            "/Users/alex/A", "/Users/alex/B", "/Users/alex/New", "/Users/alex/C", "/Users/alex/More"}));
+    EXPECT_EQ(file().tree, tree);
+}
+
 TEST_F(ConfigStoreTest, ImportKeysFoldersByTheirCanonicalPath)
 {
     mac.standard().set(AppSettings::favoriteTree, Favorites::encodeEntries({}));
@@ -596,6 +650,37 @@ TEST_F(ConfigStoreTest, SwitchingWithKeepUsesTheFileAlreadyThere)
     EXPECT_EQ(mac.writes(target), 0);
     EXPECT_EQ(mac.text(defaultPath), oldFile);
     EXPECT_EQ(shape(localCopy()), "T");
+}
+
+TEST_F(ConfigStoreTest, AConfigFileThatIsALinkStaysOneAndItsTargetIsWrittenWithItsPermissions)
+{
+    const std::string synced = "/Users/alex/Sync/config.json";
+    const auto theirs = configText({folder("T", "/Users/alex/Theirs")});
+    mac.edit(synced, theirs);
+    fs::permissions(mac.hostPath(synced), fs::perms(0600));
+    fs::create_directories(mac.hostPath(defaultPath).parent_path());
+    ASSERT_TRUE(mac.files.createSymbolicLink(defaultPath, "../../../Sync/config.json"));
+
+    store().start();
+    EXPECT_EQ(paths(store().tree()), std::vector<std::string>{"/Users/alex/Theirs"});
+    store().save({folder("A", "/Users/alex/Mine")});
+
+    EXPECT_TRUE(fs::is_symlink(mac.hostPath(defaultPath)));
+    EXPECT_EQ(file(synced).tree, FavoriteTree{folder("A", "/Users/alex/Mine")});
+    EXPECT_EQ(fs::status(mac.hostPath(synced)).permissions(), fs::perms(0600));
+    // The version replaced is kept beside the file the link leads to, where the other computers see it too.
+    const auto kept = Favorites::backups(mac.files, defaultPath);
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_TRUE(kept[0].path.starts_with("/Users/alex/Sync/Backups/")) << kept[0].path;
+    EXPECT_EQ(mac.text(kept[0].path), theirs);
+    EXPECT_FALSE(mac.exists("/Users/alex/Library/Application Support/Quarrow/Backups"));
+
+    // A link that leads round in a circle is never replaced by a file.
+    fs::remove(mac.hostPath(defaultPath));
+    ASSERT_TRUE(mac.files.createSymbolicLink(defaultPath, "config.json"));
+    store().save({folder("B", "/Users/alex/B")});
+    EXPECT_TRUE(fs::is_symlink(mac.hostPath(defaultPath)));
+    EXPECT_EQ(mac.stored(AppSettings::favoritesFileUnsaved), PlistValue(true));
 }
 
 /// Two Macs that keep their config in one shared folder, mounted at /Volumes/Share on each.

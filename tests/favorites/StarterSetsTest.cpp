@@ -124,17 +124,17 @@ TEST_F(StarterSetsTest, EachSectionListsWhatFinderShows)
 TEST_F(StarterSetsTest, TheStarterChoiceReplacesTheTreeSectionBySection)
 {
     setTags(PlistArray{"Red", "Blue"});
-    ASSERT_TRUE(Favorites::offersStarterChoice(store, standard(), system, knownFolders));
+    ASSERT_TRUE(Favorites::offersStarterChoice(store, standard(), system, knownFolders, localizer));
 
-    Favorites::applyStarterChoice(
-        store, standard(), Favorites::SidebarSections{true, false, true}, sources, uuids, system, knownFolders);
+    Favorites::applyStarterChoice(store, standard(), Favorites::SidebarSections{true, false, true}, sources, uuids,
+        system, knownFolders, localizer);
     const auto& tree = store.current();
     ASSERT_EQ(tree.size(), 5u);
     EXPECT_EQ(paths(tree),
         (Urls{"/Users/alex/Projects", "/Volumes/Data/Shared Stuff", "quarrow:tag/Red", "quarrow:tag/Blue"}));
     EXPECT_TRUE(tree[2].isSeparator());
     EXPECT_EQ(standard().object(AppSettings::starterChoiceMade), PlistValue(true));
-    EXPECT_FALSE(Favorites::offersStarterChoice(store, standard(), system, knownFolders));
+    EXPECT_FALSE(Favorites::offersStarterChoice(store, standard(), system, knownFolders, localizer));
 }
 
 TEST_F(StarterSetsTest, AChoiceThatYieldsNothingKeepsTheBasicSetButIsRecorded)
@@ -151,7 +151,7 @@ TEST_F(StarterSetsTest, AChoiceThatYieldsNothingKeepsTheBasicSetButIsRecorded)
     finder.setItems(FinderList::favoriteItems, {});
     for (const auto& c : cases) {
         standard().remove(AppSettings::starterChoiceMade);
-        Favorites::applyStarterChoice(store, standard(), c.choice, sources, uuids, system, knownFolders);
+        Favorites::applyStarterChoice(store, standard(), c.choice, sources, uuids, system, knownFolders, localizer);
         EXPECT_EQ(paths(store.current()), basicPaths) << c.name;
         EXPECT_EQ(standard().object(AppSettings::starterChoiceMade), PlistValue(true)) << c.name;
     }
@@ -160,15 +160,37 @@ TEST_F(StarterSetsTest, AChoiceThatYieldsNothingKeepsTheBasicSetButIsRecorded)
 
 TEST_F(StarterSetsTest, TheChoiceLeavesATreeThatChangedWhileItWasOnScreen)
 {
-    ASSERT_TRUE(Favorites::offersStarterChoice(store, standard(), system, knownFolders));
-    auto adopted = store.current();
-    adopted.push_back(test::folder("T", "/Volumes/Share/Team"));
-    store.save(adopted);
+    const auto basic = store.current();
+    auto added = basic;
+    added.push_back(test::folder("T", "/Volumes/Share/Team"));
+    auto renamed = basic;
+    renamed[2].asFolder()->customName = "Papers";
+    auto homeRenamed = basic;
+    homeRenamed[0].asFolder()->customName.reset();
+    auto withIcon = basic;
+    withIcon[3].asFolder()->symbol = "arrow.down.circle";
+    auto tinted = basic;
+    tinted[4].asFolder()->tint = "blue";
 
-    EXPECT_FALSE(Favorites::applyStarterChoice(
-        store, standard(), Favorites::SidebarSections{true, true, true}, sources, uuids, system, knownFolders));
-    EXPECT_EQ(store.current(), adopted);
-    EXPECT_EQ(standard().object(AppSettings::starterChoiceMade), PlistValue(true));
+    const std::pair<const char*, FavoriteTree> cases[] = {
+        {"a folder added", added},
+        {"a folder renamed", renamed},
+        {"home without its name", homeRenamed},
+        {"an icon set", withIcon},
+        {"a tint set", tinted},
+    };
+    for (const auto& [name, adopted] : cases) {
+        store.save(basic);
+        standard().remove(AppSettings::starterChoiceMade);
+        ASSERT_TRUE(Favorites::offersStarterChoice(store, standard(), system, knownFolders, localizer)) << name;
+        // Another computer's shared tree arrives while the choice is on screen.
+        store.save(adopted);
+        EXPECT_FALSE(Favorites::applyStarterChoice(store, standard(), Favorites::SidebarSections{true, true, true},
+            sources, uuids, system, knownFolders, localizer))
+            << name;
+        EXPECT_EQ(store.current(), adopted) << name;
+        EXPECT_EQ(standard().object(AppSettings::starterChoiceMade), PlistValue(true)) << name;
+    }
 }
 
 TEST_F(StarterSetsTest, APathSeenInAnEarlierSectionIsNotRepeated)
@@ -176,8 +198,8 @@ TEST_F(StarterSetsTest, APathSeenInAnEarlierSectionIsNotRepeated)
     finder.setItems(FinderList::favoriteItems, {"file:///Volumes/Backup/", "file:///Volumes/Backup"});
     finder.setItems(FinderList::favoriteVolumes, {"file:///Volumes/Backup/"});
     volumes.setMountTableFails(true);
-    Favorites::applyStarterChoice(
-        store, standard(), Favorites::SidebarSections{true, true, false}, sources, uuids, system, knownFolders);
+    Favorites::applyStarterChoice(store, standard(), Favorites::SidebarSections{true, true, false}, sources, uuids,
+        system, knownFolders, localizer);
     EXPECT_EQ(paths(store.current()), (Urls{"/Volumes/Backup", "quarrow:network"}));
     EXPECT_EQ(store.current().size(), 3u) << "a separator between the two sections";
 }
@@ -198,17 +220,18 @@ TEST_F(StarterSetsTest, OnlyAnUntouchedBasicSetIsOfferedTheChoice)
     };
     const Case cases[] = {
         {"the basic set", store.current(), true},
-        {"renamed but the same folders", renamed, true},
+        {"renamed but the same folders", renamed, false},
         {"reordered", reordered, false},
         {"a separator added", withSeparator, false},
         {"empty", {}, false},
     };
     for (const auto& c : cases) {
         MemoryFavoritesStore candidate(c.tree);
-        EXPECT_EQ(Favorites::offersStarterChoice(candidate, standard(), system, knownFolders), c.offers) << c.name;
+        EXPECT_EQ(Favorites::offersStarterChoice(candidate, standard(), system, knownFolders, localizer), c.offers)
+            << c.name;
     }
     standard().set(AppSettings::starterChoiceMade, true);
-    EXPECT_FALSE(Favorites::offersStarterChoice(store, standard(), system, knownFolders));
+    EXPECT_FALSE(Favorites::offersStarterChoice(store, standard(), system, knownFolders, localizer));
 }
 
 TEST_F(StarterSetsTest, AddMissingAppendsWhatTheSidebarHasAndTheTreeLacks)

@@ -55,6 +55,40 @@ TEST_F(HostFilesTest, WriteReadAndModificationDate)
     EXPECT_FALSE(files.isDirectory("/Users/alex/config.json"));
 }
 
+TEST_F(HostFilesTest, AReplacedFileKeepsItsPermissionsAndANewOneIsReadableByOthers)
+{
+    namespace fs = std::filesystem;
+    const auto permissions = [&](const char* name) { return fs::status(dir.path() / name).permissions(); };
+    ASSERT_TRUE(files.writeAtomically("/new.json", bytesOf("one")));
+    EXPECT_EQ(permissions("new.json"), fs::perms(0644));
+
+    fs::permissions(dir.path() / "new.json", fs::perms(0600));
+    ASSERT_TRUE(files.writeAtomically("/new.json", bytesOf("two")));
+    EXPECT_EQ(permissions("new.json"), fs::perms(0600));
+    EXPECT_EQ(*files.read("/new.json").value, bytesOf("two"));
+}
+
+TEST_F(HostFilesTest, LinksReadAsTheyAreWrittenAndAnAtomicWriteReplacesThemAsTheSystemDoes)
+{
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(files.createDirectories("/Users/alex/Sync"));
+    ASSERT_TRUE(files.writeAtomically("/Users/alex/Sync/config.json", bytesOf("synced")));
+    ASSERT_TRUE(files.createSymbolicLink("/Users/alex/absolute.json", "/Users/alex/Sync/config.json"));
+    ASSERT_TRUE(files.createSymbolicLink("/Users/alex/relative.json", "Sync/config.json"));
+
+    EXPECT_EQ(files.destinationOfSymbolicLink("/Users/alex/absolute.json"), "/Users/alex/Sync/config.json")
+        << "a destination inside the root reads as the path inside it";
+    EXPECT_EQ(files.destinationOfSymbolicLink("/Users/alex/relative.json"), "Sync/config.json");
+    EXPECT_EQ(*files.read("/Users/alex/absolute.json").value, bytesOf("synced")) << "reads follow links";
+    EXPECT_FALSE(files.destinationOfSymbolicLink("/Users/alex/Sync/config.json")) << "a file is no link";
+    EXPECT_FALSE(files.destinationOfSymbolicLink("/Users/alex/missing.json"));
+
+    ASSERT_TRUE(files.writeAtomically("/Users/alex/relative.json", bytesOf("local")));
+    EXPECT_FALSE(files.destinationOfSymbolicLink("/Users/alex/relative.json"));
+    EXPECT_FALSE(fs::is_symlink(files.hostPath("/Users/alex/relative.json")));
+    EXPECT_EQ(*files.read("/Users/alex/Sync/config.json").value, bytesOf("synced"));
+}
+
 TEST_F(HostFilesTest, AFailureAtAnyStepLeavesTheOldFileAndNoTemporaryFile)
 {
     ASSERT_TRUE(files.writeAtomically("/config.json", bytesOf("old")));
