@@ -59,9 +59,9 @@ public:
     InputEvent keyboardEvent(EventSourceState state, std::uint16_t keyCode, bool isKeyDown) override;
 
     /** Whether the grabs and selections the enabled taps need are in place on the server: a change of the taps
-        takes effect a moment later, on the queue that reads the display. Stays false while another client holds
-        the grab a tap made earlier needs again (switched off, then on), which is asked for again every time the
-        reader wakes. */
+        takes effect a moment later, on the queue that reads the display. A tap switched on again after another
+        client took the middle button meanwhile leaves this false until the button is free (the grab is asked for
+        again whenever the reader wakes). */
     bool isInstalled() const;
 
     class State;
