@@ -81,7 +81,9 @@ unsigned long X11Connection::atom(const char* name) const
 
 int X11Connection::errorOf(unsigned char requestCode, const std::function<void()>& send) const
 {
+    XLockDisplay(connection);
     const unsigned long first = NextRequest(connection);
+    XUnlockDisplay(connection);
     send();
     XSync(connection, False);
     std::lock_guard lock(answeredGuard);

@@ -281,7 +281,8 @@ private:
         EventType type = EventType::null;
         MonotonicTime since{};
     };
-    std::array<Frozen, 2> frozen{Frozen{Pending::Answer::pointer}, Frozen{Pending::Answer::keyboard}};
+    std::array<Frozen, 2> frozen{Frozen{Pending::Answer::pointer, nullptr, EventType::null, MonotonicTime{}},
+        Frozen{Pending::Answer::keyboard, nullptr, EventType::null, MonotonicTime{}}};
     Frozen& frozenOf(Pending::Answer device) { return frozen[device == Pending::Answer::pointer ? 0 : 1]; }
 };
 
