@@ -44,8 +44,9 @@ public:
     MiddleClickTap& operator=(const MiddleClickTap&) = delete;
 
     /** Installs the taps, the mouse tap enabled and the keyboard tap disabled. False only when the mouse tap cannot
-        be made (the accessibility permission is missing); a missing keyboard tap is logged and tolerated. Answers
-        true at once when already started. */
+        be made (the accessibility permission is missing, or another program holds the middle button); a missing
+        keyboard tap is logged and tolerated. Answers true at once when already started; a start that failed may be
+        tried again. */
     bool start();
     /// Switches off and removes both taps. `watchingKeys` keeps its value.
     void stop();

@@ -129,7 +129,8 @@ public:
 
     virtual ~EventTaps() = default;
     /** Installs a tap for the event types of `mask`. Null when the system refuses: without the accessibility
-        permission, or at a location no user process may tap. The tap stays installed until invalidated. */
+        permission, at a location no user process may tap, or while another program holds input the tap needs. The
+        tap stays installed until invalidated. */
     virtual std::shared_ptr<EventTap> createTap(EventTapLocation location, EventTapPlacement placement,
         EventTapOptions options, EventMask mask, Callback callback)
         = 0;

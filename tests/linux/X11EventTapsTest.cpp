@@ -4,6 +4,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <poll.h>
@@ -77,6 +78,22 @@ protected:
         XFlush(user->display());
     }
 
+    /// Escape pressed and let go as a keyboard would, through the "user"'s connection.
+    void typeEscape()
+    {
+        const auto code = XKeysymToKeycode(user->display(), XK_Escape);
+        XTestFakeKeyEvent(user->display(), code, True, CurrentTime);
+        XTestFakeKeyEvent(user->display(), code, False, CurrentTime);
+        XFlush(user->display());
+    }
+
+    /// Makes the target window the one keys go to.
+    void focusTarget()
+    {
+        X11Workspace(*session.x11).activateWindow(target);
+        ASSERT_TRUE(session.waitUntil([&] { return X11Workspace(*session.x11).activeWindow() == target; }));
+    }
+
     /// The events the target window received so far, by type.
     std::vector<XEvent> received(int type)
     {
@@ -94,13 +111,13 @@ protected:
         return result;
     }
 
-    /** Waits for the target window to receive an event of `type` while the main queue stands still (no callback
-        runs), reading only the test's own connection. */
-    bool receivedWithoutMainLoop(int type, Duration limit)
+    /** Waits for the target window to receive an event of each of `types` while the main queue stands still (no
+        callback runs), reading only the test's own connection. */
+    bool receivedWithoutMainLoop(std::initializer_list<int> types, Duration limit)
     {
         const auto deadline = session.runtime.clock().now() + limit;
         Display* display = session.x11->display();
-        while (received(type).empty()) {
+        while (std::any_of(types.begin(), types.end(), [&](int type) { return received(type).empty(); })) {
             const auto left
                 = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - session.runtime.clock().now());
             if (left.count() <= 0)
@@ -282,7 +299,7 @@ TEST_F(X11EventTapsTest, APressTheMainQueueDoesNotAnswerInTimeGoesThroughAndTheT
     installTap(mouseMask, [](const InputEvent&) { return true; });
     click(2, {frame.minX() + 50, frame.minY() + 50});
     // Nothing runs the main queue, so nobody answers: the press must not stay frozen.
-    ASSERT_TRUE(receivedWithoutMainLoop(ButtonPress, seconds(10)));
+    ASSERT_TRUE(receivedWithoutMainLoop({ButtonPress}, seconds(10)));
     EXPECT_EQ(received(ButtonPress)[0].xbutton.button, 2u);
     ASSERT_TRUE(session.waitUntil([&] { return seenOf(EventType::tapDisabledByTimeout) == 1; }));
     EXPECT_EQ(seenOf(EventType::otherMouseDown), 0u) << "a press that went through is not handed on late";
@@ -294,6 +311,38 @@ TEST_F(X11EventTapsTest, APressTheMainQueueDoesNotAnswerInTimeGoesThroughAndTheT
     click(2, {frame.minX() + 60, frame.minY() + 60});
     ASSERT_TRUE(session.waitUntil([&] { return seenOf(EventType::otherMouseUp) == 1; }));
     EXPECT_EQ(received(ButtonPress).size(), 1u);
+}
+
+TEST_F(X11EventTapsTest, APointerAndAKeyboardFrozenTogetherAreEachLetGoWithinTheLimitWhenTheMainQueueIsStuck)
+{
+    focusTarget();
+    installTap(mouseMask, [](const InputEvent&) { return true; });
+    auto keyTap
+        = taps->createTap(EventTapLocation::session, EventTapPlacement::headInsert, EventTapOptions::activeFilter,
+            eventMaskBit(EventType::keyDown), [&](EventType, const InputEvent& event) -> std::optional<InputEvent> {
+                seen.push_back(event);
+                return std::nullopt;
+            });
+    ASSERT_TRUE(keyTap);
+    keyTap->setEnabled(true);
+    ASSERT_TRUE(session.waitUntil([&] { return taps->isInstalled(); }));
+
+    // The middle press freezes the pointer; Escape, pressed while the press waits, freezes the keyboard as well.
+    const auto pressed = session.runtime.clock().now();
+    click(2, {frame.minX() + 50, frame.minY() + 50});
+    typeEscape();
+    // Nothing runs the main queue: each device is let go a second after it froze (the rest is the server's time).
+    ASSERT_TRUE(receivedWithoutMainLoop({ButtonPress, KeyPress}, seconds(10)))
+        << "pointer let go: " << !received(ButtonPress).empty() << ", keyboard: " << !received(KeyPress).empty();
+    EXPECT_LT(session.runtime.clock().now() - pressed, seconds(3));
+    EXPECT_EQ(received(ButtonPress)[0].xbutton.button, 2u);
+
+    ASSERT_TRUE(session.waitUntil([&] { return seenOf(EventType::tapDisabledByTimeout) == 2; }))
+        << "each tap is told it was switched off";
+    EXPECT_EQ(seenOf(EventType::otherMouseDown), 0u);
+    EXPECT_EQ(seenOf(EventType::keyDown), 0u) << "an event that went through is not handed on late";
+    EXPECT_FALSE(tap->isEnabled());
+    EXPECT_FALSE(keyTap->isEnabled());
 }
 
 TEST_F(X11EventTapsTest, LeftPressesAreSeenWithTheirPlaceCountAndOwnMarkButAlwaysReachTheWindow)
@@ -333,19 +382,12 @@ TEST_F(X11EventTapsTest, LeftPressesAreSeenWithTheirPlaceCountAndOwnMarkButAlway
 
 TEST_F(X11EventTapsTest, EscapeIsGrabbedWhileKeysAreWatchedAndKeptOrReplayedToTheFocusedWindow)
 {
-    X11Workspace(*session.x11).activateWindow(target);
-    ASSERT_TRUE(session.waitUntil([&] { return X11Workspace(*session.x11).activeWindow() == target; }));
+    focusTarget();
     int escapes = 0;
     installTap(eventMaskBit(EventType::keyDown), [&](const InputEvent& event) {
         ++escapes;
         return event.keyCode == keyCode::escape && escapes == 1;
     });
-    auto typeEscape = [&] {
-        const auto code = XKeysymToKeycode(user->display(), XK_Escape);
-        XTestFakeKeyEvent(user->display(), code, True, CurrentTime);
-        XTestFakeKeyEvent(user->display(), code, False, CurrentTime);
-        XFlush(user->display());
-    };
     typeEscape();
     typeEscape();
     ASSERT_TRUE(session.waitUntil([&] { return received(KeyPress).size() == 1; }));
@@ -359,6 +401,66 @@ TEST_F(X11EventTapsTest, EscapeIsGrabbedWhileKeysAreWatchedAndKeptOrReplayedToTh
     typeEscape();
     ASSERT_TRUE(session.waitUntil([&] { return received(KeyPress).size() == 2; }));
     EXPECT_EQ(escapes, 2);
+}
+
+TEST_F(X11EventTapsTest, TheProgramsTapDoesNotStartWhileAnotherProgramHoldsTheMiddleButtonAndStartsOnceItLetsGo)
+{
+    // How the other program holds the button: XInput 2 and the core protocol keep their grabs apart.
+    struct Case {
+        const char* name;
+        std::function<void(Display*)> grab;
+    };
+    const Case cases[] = {
+        {"through XInput 2",
+            [](Display* display) {
+                int pointer = 0;
+                XIGetClientPointer(display, None, &pointer);
+                std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+                XISetMask(bits.data(), XI_ButtonPress);
+                XIEventMask mask{pointer, static_cast<int>(bits.size()), bits.data()};
+                XIGrabModifiers modifiers{static_cast<int>(XIAnyModifier), 0};
+                ASSERT_EQ(XIGrabButton(display, pointer, 2, DefaultRootWindow(display), None, XIGrabModeAsync,
+                              XIGrabModeAsync, False, &mask, 1, &modifiers),
+                    0);
+            }},
+        {"through the core protocol",
+            [](Display* display) {
+                XGrabButton(display, 2, AnyModifier, DefaultRootWindow(display), False, ButtonPressMask, GrabModeAsync,
+                    GrabModeAsync, None, None);
+            }},
+    };
+    auto log = std::make_shared<CaptureLogSink>();
+    session.logs.addSink(log);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The grab of the previous case's taps is let go first.
+        ASSERT_TRUE(session.waitUntil([&] { return taps->isInstalled(); }));
+        log->clear();
+        auto other = X11Connection::open();
+        ASSERT_TRUE(other);
+        c.grab(other->display());
+        XSync(other->display(), False);
+
+        int asked = 0;
+        MiddleClickTap programTap(*taps, session.logs, session.runtime, [&](EventType type, InputEvent&) {
+            asked += type == EventType::otherMouseDown;
+            return false;
+        });
+        EXPECT_FALSE(programTap.start()) << "a refused grab is a failed start";
+        EXPECT_FALSE(programTap.hasMouseTap());
+        EXPECT_TRUE(log->contains("Couldn't grab the middle button: another program holds it", "EventTap"));
+
+        // The other program ends, and its grab with it: the next try starts the taps, and they see the middle button.
+        other.reset();
+        ASSERT_TRUE(programTap.start());
+        ASSERT_TRUE(session.waitUntil([&] { return taps->isInstalled(); }));
+        events.clear();
+        click(2, {frame.minX() + 30, frame.minY() + 40});
+        ASSERT_TRUE(session.waitUntil([&] { return received(ButtonRelease).size() == 1; }));
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(received(ButtonPress).size(), 1u);
+    }
+    session.logs.removeSink(log);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "host/linux/X11Connection.h"
 
+#include <algorithm>
 #include <cstring>
+#include <deque>
+#include <mutex>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -10,9 +13,27 @@
 namespace quarrow {
 namespace {
 
-/// A window that vanishes while it is read is an ordinary race on a desktop; the reads report it as absence.
-int ignoreError(Display*, XErrorEvent*)
+/// An error the server answered a request with, kept for `X11Connection::errorOf`.
+struct AnsweredError {
+    Display* display;
+    unsigned long serial;
+    unsigned char requestCode;
+    unsigned char errorCode;
+};
+
+std::mutex answeredGuard;
+/// The latest errors of every connection, oldest first; a few are enough for requests waited on one at a time.
+std::deque<AnsweredError> answered;
+constexpr std::size_t answeredKept = 32;
+
+/** A window that vanishes while it is read is an ordinary race on a desktop; the reads report it as absence. The
+    error is only noted, for whoever waits on its request. */
+int ignoreError(Display* display, XErrorEvent* error)
 {
+    std::lock_guard lock(answeredGuard);
+    answered.push_back({display, error->serial, error->request_code, error->error_code});
+    if (answered.size() > answeredKept)
+        answered.pop_front();
     return 0;
 }
 
@@ -48,11 +69,32 @@ X11Connection::X11Connection(Display* display, std::string name)
 X11Connection::~X11Connection()
 {
     XCloseDisplay(connection);
+    // A later connection may get the same address: it must not find this one's errors.
+    std::lock_guard lock(answeredGuard);
+    std::erase_if(answered, [&](const AnsweredError& error) { return error.display == connection; });
 }
 
 unsigned long X11Connection::atom(const char* name) const
 {
     return XInternAtom(connection, name, False);
+}
+
+int X11Connection::errorOf(unsigned char requestCode, const std::function<void()>& send) const
+{
+    XLockDisplay(connection);
+    const unsigned long first = NextRequest(connection);
+    XUnlockDisplay(connection);
+    send();
+    XSync(connection, False);
+    std::lock_guard lock(answeredGuard);
+    auto found = std::find_if(answered.begin(), answered.end(), [&](const AnsweredError& error) {
+        return error.display == connection && error.serial >= first && error.requestCode == requestCode;
+    });
+    if (found == answered.end())
+        return Success;
+    const int code = found->errorCode;
+    answered.erase(found);
+    return code;
 }
 
 std::optional<std::vector<unsigned long>> X11Connection::numbers(XWindowId window, const char* property) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -36,6 +37,10 @@ public:
     const std::string& name() const { return displayName; }
     /// The atom of a name, made when missing.
     unsigned long atom(const char* name) const;
+    /** Sends the requests `send` makes and waits for the server's answer: the error code it answered the one with
+        the major opcode `requestCode` with, or 0 when it took them. Requests other threads make meanwhile on this
+        connection count only when they have the same opcode. Any thread. */
+    int errorOf(unsigned char requestCode, const std::function<void()>& send) const;
 
     /// A CARDINAL or WINDOW list property; absent when the window or the property is missing.
     std::optional<std::vector<unsigned long>> numbers(XWindowId window, const char* property) const;

@@ -13,6 +13,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XInput2.h>
 #include <X11/extensions/XTest.h>
@@ -114,6 +115,10 @@ std::vector<KeySym> modifierKeys(EventFlags flags)
     return keys;
 }
 
+/// The types a tap sees through the middle button's grab.
+constexpr EventMask middleTypes = eventMaskBit(EventType::otherMouseDown) | eventMaskBit(EventType::otherMouseUp)
+    | eventMaskBit(EventType::otherMouseDragged);
+
 /// What the enabled taps need from the server.
 struct Grabs {
     bool middle = false;
@@ -165,6 +170,10 @@ public:
     void addTap(const std::shared_ptr<X11Tap>& tap, bool atHead);
     void post(const InputEvent& event);
     bool installed() const { return isInstalled.load(); }
+    /** Whether the middle button's grabs can be had: no other client holds XInput 2's (this connection may) or the
+        core protocol's. What is taken to find out is let go again at once: the reader takes the grab when a tap
+        that wants it is enabled. A refusal is logged. Any queue; a few round trips to the server. */
+    bool canGrabMiddle();
     MonotonicTime now() { return runtime.clock().now(); }
     /// A tap was added, switched or removed: the reader brings the grabs in line.
     void tapsChanged()
@@ -197,12 +206,19 @@ private:
         std::vector<InputEvent> keptBack;
     };
 
-    /// Lets a frozen device go when the main queue has not answered in time, and tells the taps.
+    /// Lets each frozen device go whose answer the main queue has not given in time, and tells the taps.
     void answerLate();
+    /// Lets one device go unanswered (its event goes through) and switches off the taps that wanted `type`.
+    void letGoLate(Pending::Answer device, EventType type);
     void allow(Pending::Answer answer, bool isSwallowed);
 
     Grabs wantedGrabs();
     void applyGrabs();
+    /// Asks for the middle button's passive grab on the root window; false when the server refuses it. `grabGuard`.
+    bool grabMiddle();
+    void ungrabMiddle();
+    /// Logs that the middle button's grab was refused.
+    void logMiddleRefused();
     void read(XEvent& event);
     void readDevice(const XIDeviceEvent& event);
     void readRaw(const XIRawEvent& event);
@@ -235,6 +251,8 @@ private:
     std::atomic<unsigned> changes{0};
     unsigned appliedChanges = 0;
     unsigned loggedFailureAt = ~0u;
+    /// Held while grabs are asked for or let go, and over `applied`.
+    std::mutex grabGuard;
     Grabs applied;
 
     /// Marked presses posted and not seen yet, by X button.
@@ -254,11 +272,18 @@ private:
     /// Whether the middle button's press was kept, so that its drags and release reach the taps.
     std::atomic<bool> isHoldingMiddle{false};
 
-    // The reader's record of the device frozen for an answer.
-    std::shared_ptr<std::atomic<bool>> frozenAnswered;
-    Pending::Answer frozenKind = Pending::Answer::none;
-    EventType frozenType = EventType::null;
-    MonotonicTime frozenSince{};
+    /// The reader's record of one device frozen for an answer. The pointer and the keyboard freeze apart, so each
+    /// has its own record and its own limit.
+    struct Frozen {
+        const Pending::Answer device;
+        /// The answer the device waits for; empty while the device is not frozen.
+        std::shared_ptr<std::atomic<bool>> answered;
+        EventType type = EventType::null;
+        MonotonicTime since{};
+    };
+    std::array<Frozen, 2> frozen{Frozen{Pending::Answer::pointer, nullptr, EventType::null, MonotonicTime{}},
+        Frozen{Pending::Answer::keyboard, nullptr, EventType::null, MonotonicTime{}}};
+    Frozen& frozenOf(Pending::Answer device) { return frozen[device == Pending::Answer::pointer ? 0 : 1]; }
 };
 
 namespace {
@@ -360,8 +385,6 @@ void X11Tap::changed()
 
 Grabs X11EventTaps::State::wantedGrabs()
 {
-    constexpr EventMask middleTypes = eventMaskBit(EventType::otherMouseDown) | eventMaskBit(EventType::otherMouseUp)
-        | eventMaskBit(EventType::otherMouseDragged);
     constexpr EventMask rawTypes = eventMaskBit(EventType::leftMouseDown) | eventMaskBit(EventType::leftMouseUp)
         | eventMaskBit(EventType::rightMouseDown) | eventMaskBit(EventType::rightMouseUp);
     Grabs grabs;
@@ -377,6 +400,64 @@ Grabs X11EventTaps::State::wantedGrabs()
     return grabs;
 }
 
+bool X11EventTaps::State::grabMiddle()
+{
+    std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
+    XISetMask(bits.data(), XI_ButtonPress);
+    XISetMask(bits.data(), XI_ButtonRelease);
+    XISetMask(bits.data(), XI_Motion);
+    XIEventMask mask{masterPointer, static_cast<int>(bits.size()), bits.data()};
+    XIGrabModifiers modifiers{static_cast<int>(XIAnyModifier), 0};
+    // The server names no client in its answer: a refusal says only that another one holds the button.
+    const int failed = XIGrabButton(x11->display(), masterPointer, middleButton, x11->root(), None, XIGrabModeSync,
+        XIGrabModeAsync, False, &mask, 1, &modifiers);
+    if (failed == 0)
+        return true;
+    ungrabMiddle();
+    return false;
+}
+
+void X11EventTaps::State::ungrabMiddle()
+{
+    XIGrabModifiers modifiers{static_cast<int>(XIAnyModifier), 0};
+    XIUngrabButton(x11->display(), masterPointer, middleButton, x11->root(), 1, &modifiers);
+}
+
+void X11EventTaps::State::logMiddleRefused()
+{
+    log.error("Couldn't grab the middle button: another program holds it");
+}
+
+bool X11EventTaps::State::canGrabMiddle()
+{
+    bool isFree = true;
+    {
+        std::lock_guard lock(grabGuard);
+        if (!applied.middle) {
+            isFree = grabMiddle();
+            if (isFree)
+                ungrabMiddle();
+        }
+    }
+    if (isFree) {
+        // A grab of the core protocol is kept apart from XInput 2's: the server lets both stand, and only one of
+        // them takes a press. Asking for the core one finds out whether another client holds it.
+        Display* display = x11->display();
+        const Window root = x11->root();
+        const int error = x11->errorOf(X_GrabButton, [&] {
+            XGrabButton(display, middleButton, AnyModifier, root, False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
+                None, None);
+        });
+        if (error == Success)
+            XUngrabButton(display, middleButton, AnyModifier, root);
+        isFree = error != BadAccess;
+    }
+    flush();
+    if (!isFree)
+        logMiddleRefused();
+    return isFree;
+}
+
 void X11EventTaps::State::applyGrabs()
 {
     const unsigned seen = changes.load();
@@ -385,27 +466,17 @@ void X11EventTaps::State::applyGrabs()
     const Grabs wanted = wantedGrabs();
     Display* display = x11->display();
     const Window root = x11->root();
+    std::lock_guard lock(grabGuard);
     bool ok = true;
     if (wanted.middle != applied.middle) {
-        XIGrabModifiers modifiers{static_cast<int>(XIAnyModifier), 0};
-        if (wanted.middle) {
-            std::array<unsigned char, XIMaskLen(XI_LASTEVENT)> bits{};
-            XISetMask(bits.data(), XI_ButtonPress);
-            XISetMask(bits.data(), XI_ButtonRelease);
-            XISetMask(bits.data(), XI_Motion);
-            XIEventMask mask{masterPointer, static_cast<int>(bits.size()), bits.data()};
-            const int failed = XIGrabButton(display, masterPointer, middleButton, root, None, XIGrabModeSync,
-                XIGrabModeAsync, False, &mask, 1, &modifiers);
-            if (failed != 0) {
-                // Tried again whenever the reader wakes; said once for each change of the taps.
-                if (loggedFailureAt != seen)
-                    log.error("Couldn't grab the middle button: another program holds it");
-                loggedFailureAt = seen;
-                XIUngrabButton(display, masterPointer, middleButton, root, 1, &modifiers);
-                ok = false;
-            }
-        } else {
-            XIUngrabButton(display, masterPointer, middleButton, root, 1, &modifiers);
+        if (!wanted.middle) {
+            ungrabMiddle();
+        } else if (!grabMiddle()) {
+            // Tried again whenever the reader wakes; said once for each change of the taps.
+            if (loggedFailureAt != seen)
+                logMiddleRefused();
+            loggedFailureAt = seen;
+            ok = false;
         }
     }
     if (wanted.raw != applied.raw) {
@@ -452,9 +523,11 @@ void X11EventTaps::State::serve()
         if (XEventsQueued(display, QueuedAlready) > 0)
             continue;
         int wait = readerWakeMilliseconds;
-        if (frozenAnswered) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(frozenSince + frozenLimit - now());
-            wait = static_cast<int>(std::clamp<std::int64_t>(left.count() + 1, 0, readerWakeMilliseconds));
+        for (const auto& device : frozen) {
+            if (!device.answered)
+                continue;
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(device.since + frozenLimit - now());
+            wait = static_cast<int>(std::clamp<std::int64_t>(left.count() + 1, 0, wait));
         }
         if (::poll(fds.data(), fds.size(), wait) < 0 && errno != EINTR)
             break;
@@ -465,10 +538,10 @@ void X11EventTaps::State::serve()
         }
     }
     // A press still waiting for its answer goes on to the application rather than being lost with the connection.
-    if (frozenAnswered && !frozenAnswered->exchange(true)) {
-        allow(frozenKind, false);
-        XSync(display, False);
-    }
+    for (auto& device : frozen)
+        if (device.answered && !device.answered->exchange(true))
+            allow(device.device, false);
+    XSync(display, False);
 }
 
 void X11EventTaps::State::read(XEvent& event)
@@ -609,10 +682,10 @@ void X11EventTaps::State::deliver(Pending pending)
 {
     if (pending.answer != Pending::Answer::none) {
         pending.answered = std::make_shared<std::atomic<bool>>(false);
-        frozenAnswered = pending.answered;
-        frozenKind = pending.answer;
-        frozenType = pending.type;
-        frozenSince = now();
+        auto& device = frozenOf(pending.answer);
+        device.answered = pending.answered;
+        device.type = pending.type;
+        device.since = now();
     }
     // The answer comes from the main queue; until then a frozen device holds every later event of its own.
     runtime.mainQueue().async([weak = weak_from_this(), pending] {
@@ -683,21 +756,27 @@ void X11EventTaps::State::allow(Pending::Answer answer, bool isSwallowed)
 
 void X11EventTaps::State::answerLate()
 {
-    if (!frozenAnswered)
-        return;
-    if (frozenAnswered->load()) {
-        frozenAnswered.reset();
-        return;
+    for (auto& device : frozen) {
+        if (!device.answered)
+            continue;
+        if (device.answered->load()) {
+            device.answered.reset();
+            continue;
+        }
+        if (now() - device.since < frozenLimit)
+            continue;
+        const bool isLate = !device.answered->exchange(true);
+        device.answered.reset();
+        if (isLate)
+            letGoLate(device.device, device.type);
     }
-    if (now() - frozenSince < frozenLimit)
-        return;
-    const bool isLate = !frozenAnswered->exchange(true);
-    frozenAnswered.reset();
-    if (!isLate)
-        return;
-    allow(frozenKind, false);
+}
+
+void X11EventTaps::State::letGoLate(Pending::Answer device, EventType type)
+{
+    allow(device, false);
     log.notice("Event tap callback didn't answer in time; the event went through and the tap was switched off");
-    runtime.mainQueue().async([weak = weak_from_this(), type = frozenType] {
+    runtime.mainQueue().async([weak = weak_from_this(), type] {
         auto self = weak.lock();
         if (!self)
             return;
@@ -859,6 +938,10 @@ X11EventTaps::~X11EventTaps()
 std::shared_ptr<EventTap> X11EventTaps::createTap(
     EventTapLocation, EventTapPlacement placement, EventTapOptions options, EventMask mask, Callback callback)
 {
+    // A tap that needs the middle button is refused while another program holds it, as a system refuses a tap it
+    // cannot serve: the caller tries again later.
+    if ((mask & middleTypes) && !state->canGrabMiddle())
+        return nullptr;
     auto tap = std::make_shared<X11Tap>(state, mask, options == EventTapOptions::listenOnly, std::move(callback));
     state->addTap(tap, placement == EventTapPlacement::headInsert);
     return tap;

@@ -13,10 +13,13 @@ namespace quarrow {
 
     X11 has no filter every event passes through; the taps are built from what it has:
     - the middle button (other-mouse down, dragged, up): a passive synchronous grab of button 2 on the root window
-      through XInput 2. The press freezes the pointer until the taps' callbacks have answered: passing it replays
-      the press to the window under the pointer exactly as it came (XIReplayDevice); swallowing it keeps it, and the
-      drags and the release of that press reach only the taps. Once a press is let through, its drags and its
-      release go to the application and never reach the taps.
+      through XInput 2. Only one client can hold it: a tap that sees the middle button is refused (`createTap`
+      answers null) while another client holds that grab or the core protocol's (the server keeps the two apart and
+      lets a press take only one); the server does not say which client it is.
+      The press freezes the pointer until the taps' callbacks have answered: passing it replays the press to the
+      window under the pointer exactly as it came (XIReplayDevice); swallowing it keeps it, and the drags and the
+      release of that press reach only the taps. Once a press is let through, its drags and its release go to the
+      application and never reach the taps.
       The release of a kept press that the callbacks pass goes on to the application when a middle press has been
       posted since, so that the posted press is let go there; when none has, it goes nowhere. The server drops a
       press of a button that is still down: a middle press posted before the kept press's release has reached the
@@ -27,9 +30,11 @@ namespace quarrow {
     - key-down: only Escape without modifiers (the lock keys aside), through a synchronous key grab on the root
       window answered like the middle button.
 
-    A frozen device the callbacks have not answered within a second is let go (the event goes through), and the
-    taps that wanted it are switched off and told so with a tap-disabled-by-timeout notice, as a system does with a
-    tap whose callback is too slow. A changed event passed on reaches the application unchanged.
+    The pointer and the keyboard freeze apart (a middle press, then Escape while the press waits), and each waits
+    for its own answer: a frozen device the callbacks have not answered within a second of its freezing is let go
+    (its event goes through), and the taps that wanted that event are switched off and told so with a
+    tap-disabled-by-timeout notice, as a system does with a tap whose callback is too slow. A changed event passed
+    on reaches the application unchanged.
 
     Events posted by the program go through XTest, which carries no marker: the taps count the marked presses the
     program posted and put `ownEventMarker` back into that many presses from the XTest device; a count the server
@@ -54,8 +59,9 @@ public:
     InputEvent keyboardEvent(EventSourceState state, std::uint16_t keyCode, bool isKeyDown) override;
 
     /** Whether the grabs and selections the enabled taps need are in place on the server: a change of the taps
-        takes effect a moment later, on the queue that reads the display. Stays false while another client holds
-        the grab. */
+        takes effect a moment later, on the queue that reads the display. A tap switched on again after another
+        client took the middle button meanwhile leaves this false until the button is free (the grab is asked for
+        again whenever the reader wakes). */
     bool isInstalled() const;
 
     class State;
