@@ -63,7 +63,8 @@ QImage grab(Display* display, XWindowId window, int x, int y, int width, int hei
 const QColor lightMaterial(246, 246, 248);
 const QColor darkMaterial(40, 40, 42);
 
-/// How far the window of a panel or of the icon picker reaches beyond its body on each side: the shadow's room.
+/// The body of a panel or icon picker whose window covers `window`: the window without the room it keeps for the
+/// shadow.
 QRect bodyOf(const QRect& window)
 {
     return window.adjusted(14, 9, -14, -19);
