@@ -134,7 +134,7 @@ void IconPickerWindow::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const auto at = origin();
-    PanelBackdrop::draw(painter, local(look.frame, at), a);
+    PanelBackdrop::draw(painter, local(look.frame, at), a, !isEmbedded() && !showsTranslucency);
 
     painter.setPen(QPen(a.separator, 1));
     for (const auto& box : look.separators) {

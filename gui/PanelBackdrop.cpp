@@ -146,24 +146,32 @@ void cutToBody(QWidget& window, QSizeF bodySize, bool cuts)
         window.setMask(shape);
 }
 
-void draw(QPainter& painter, const QRectF& rect, const PanelAppearance& appearance)
+void draw(QPainter& painter, const QRectF& rect, const PanelAppearance& appearance, bool opaque)
 {
     painter.save();
-    const double blur = PanelAppearance::shadowBlur;
     const double radius = PanelAppearance::backdropRadius;
     const double scale = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    drawNineSlice(painter,
-        rect.adjusted(-blur, -blur + PanelAppearance::shadowOffsetY, blur, blur + PanelAppearance::shadowOffsetY),
-        shadowTile(appearance, scale));
-
+    if (opaque) {
+        // The window is cut to the body's shape: the material fills all of it, so no pixel the cut keeps (its edges
+        // rounded to whole pixels) is left unpainted.
+        QColor material = appearance.backdrop;
+        material.setAlpha(255);
+        painter.fillRect(QRectF(painter.window()).united(rect), material);
+    } else {
+        QPainterPath body;
+        body.addRoundedRect(rect, radius, radius);
+        const double blur = PanelAppearance::shadowBlur;
+        drawNineSlice(painter,
+            rect.adjusted(-blur, -blur + PanelAppearance::shadowOffsetY, blur, blur + PanelAppearance::shadowOffsetY),
+            shadowTile(appearance, scale));
+        painter.setRenderHint(QPainter::Antialiasing);
+        // The shadow must not darken the translucent material: clear what lies under the body first.
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.fillPath(body, Qt::black);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.fillPath(body, appearance.backdrop);
+    }
     painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath body;
-    body.addRoundedRect(rect, radius, radius);
-    // The shadow must not darken the translucent material: clear what lies under the body first.
-    painter.setCompositionMode(QPainter::CompositionMode_Clear);
-    painter.fillPath(body, Qt::black);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.fillPath(body, appearance.backdrop);
     const double hairline = 1.0 / std::max(1.0, scale);
     painter.setPen(QPen(appearance.backdropEdge, hairline));
     painter.setBrush(Qt::NoBrush);

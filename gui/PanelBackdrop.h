@@ -34,8 +34,11 @@ QRect windowRect(const Rect& frame);
     compositing manager), where the shadow would show as a black frame. */
 void cutToBody(QWidget& window, QSizeF bodySize, bool cuts);
 
-/// Draws the shadow and the backdrop filling `rect` (the panel's frame in the painter's coordinates).
-void draw(QPainter& painter, const QRectF& rect, const PanelAppearance& appearance);
+/** Draws the shadow and the backdrop filling `rect` (the panel's frame in the painter's coordinates). On an `opaque`
+    surface (a window cut to its body, on a screen that cannot show through it) the material is drawn in its own
+    colour at full strength and without the shadow: nothing under the window would show through it, and clearing such
+    a surface leaves black. */
+void draw(QPainter& painter, const QRectF& rect, const PanelAppearance& appearance, bool opaque = false);
 
 /** Draws a capsule (fully rounded ends) filling `rect`: the resting fill, plus half a step while hovered and a full
     step while pressed. */

@@ -178,7 +178,7 @@ void paint(QPainter& painter, const PanelView& view, const Context& context, con
 {
     if (!view.isVisible)
         return;
-    PanelBackdrop::draw(painter, snapped(local(view.frame, context)), context.appearance);
+    PanelBackdrop::draw(painter, snapped(local(view.frame, context)), context.appearance, context.isOpaque);
     if (view.topBar.isShown)
         paintTopBar(painter, view.topBar, context);
 

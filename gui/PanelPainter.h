@@ -28,6 +28,8 @@ struct Context {
     QPointF origin;
     /// Absent: a plain folder.
     const StandardSymbol* standardSymbol = nullptr;
+    /// The panel's window is cut to its body and nothing shows through it (see `PanelBackdrop::draw`).
+    bool isOpaque = false;
 };
 
 /// Paints `view`, skipping rows outside `exposed` (in the painter's coordinates).

@@ -199,7 +199,8 @@ void PanelWindow::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(this);
     const auto& symbol = panel.options().standardSymbol;
-    const PanelPainter::Context context{panel.appearance(), origin(), symbol ? &symbol : nullptr};
+    const PanelPainter::Context context{
+        panel.appearance(), origin(), symbol ? &symbol : nullptr, !isEmbedded() && !panel.options().showsTranslucency};
     PanelPainter::paint(painter, *shown, context, QRectF(event->rect()));
 }
 

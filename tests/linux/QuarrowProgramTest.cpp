@@ -59,6 +59,80 @@ QImage grab(Display* display, XWindowId window, int x, int y, int width, int hei
     return copy;
 }
 
+/// The colour of the panel's material, as its palette gives it, in the light and the dark appearance.
+const QColor lightMaterial(246, 246, 248);
+const QColor darkMaterial(40, 40, 42);
+
+/// The body of a panel or icon picker whose window covers `window`: the window without the room it keeps for the
+/// shadow.
+QRect bodyOf(const QRect& window)
+{
+    return window.adjusted(14, 9, -14, -19);
+}
+
+bool isBlack(QRgb pixel)
+{
+    return qRed(pixel) < 16 && qGreen(pixel) < 16 && qBlue(pixel) < 16;
+}
+
+int distance(QRgb pixel, const QColor& colour)
+{
+    return std::max({std::abs(qRed(pixel) - colour.red()), std::abs(qGreen(pixel) - colour.green()),
+        std::abs(qBlue(pixel) - colour.blue())});
+}
+
+/** What is wrong with the body of a panel or icon picker whose window covers `window` in `shot` (the screen): pixels
+    along its edges (just inside its hairline and a little further in, past the rounded corners, where nothing but
+    the material shows) that are black or another colour than `material`. Empty when it is drawn. */
+std::string paintFaults(const QImage& shot, const QRect& window, const QColor& material)
+{
+    const QRect body = bodyOf(window);
+    if (!shot.rect().contains(body) || body.width() < 30 || body.height() < 30)
+        return "the body is off the screen";
+    std::string faults;
+    const int corner = 12;
+    auto along = [&](const char* edge, QPoint from, QPoint step, int count) {
+        int black = 0;
+        int other = 0;
+        QRgb seen = 0;
+        for (int i = 0; i < count; ++i) {
+            const QRgb pixel = shot.pixel(from + step * i);
+            black += isBlack(pixel) ? 1 : 0;
+            if (distance(pixel, material) > 1) {
+                ++other;
+                seen = pixel;
+            }
+        }
+        if (black > 0)
+            faults += std::string(edge) + " edge: " + std::to_string(black) + " of " + std::to_string(count)
+                + " pixels black; ";
+        else if (other > 0)
+            faults += std::string(edge) + " edge: " + std::to_string(other) + " of " + std::to_string(count)
+                + " pixels not " + material.name().toStdString() + " (" + QColor(seen).name().toStdString() + "); ";
+    };
+    for (const int in : {1, 3}) {
+        const int across = body.width() - 2 * corner;
+        const int down = body.height() - 2 * corner;
+        along("top", {body.left() + corner, body.top() + in}, {1, 0}, across);
+        along("bottom", {body.left() + corner, body.bottom() - in}, {1, 0}, across);
+        along("left", {body.left() + in, body.top() + corner}, {0, 1}, down);
+        along("right", {body.right() - in, body.top() + corner}, {0, 1}, down);
+    }
+    return faults;
+}
+
+/// The share of pixels of two pictures of the same size whose colours differ by more than a step of anti-aliasing.
+double differingShare(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 1;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differing += distance(a.pixel(x, y), QColor(b.pixel(x, y))) > 48 ? 1 : 0;
+    return double(differing) / (a.width() * a.height());
+}
+
 /** The program itself, started as a user would start it on an X11 session: a fresh home folder (the session's), one
     favorite folder in its config file, and what it writes to standard error kept in a file. Clicks come from a
     connection of the "user" through XTest, as hardware would make them. */
@@ -122,7 +196,13 @@ protected:
         const auto shown = session.waitForWindow(application.pid());
         if (!shown)
             return std::nullopt;
-        window = *shown;
+        return openPanelOver(*shown);
+    }
+
+    /// The same over the window `shown`.
+    std::optional<WindowInfo> openPanelOver(XWindowId shown)
+    {
+        window = shown;
         const auto client = session.x11->rootRect(window);
         if (!client)
             return std::nullopt;
@@ -149,6 +229,17 @@ protected:
             XTestFakeKeyEvent(user->display(), code, True, CurrentTime);
             XTestFakeKeyEvent(user->display(), code, False, CurrentTime);
         }
+        XFlush(user->display());
+    }
+
+    /// Presses `key` while `modifiers` are held down.
+    void chord(const std::vector<KeySym>& modifiers, KeySym key)
+    {
+        for (const KeySym modifier : modifiers)
+            XTestFakeKeyEvent(user->display(), XKeysymToKeycode(user->display(), modifier), True, CurrentTime);
+        press({key});
+        for (auto modifier = modifiers.rbegin(); modifier != modifiers.rend(); ++modifier)
+            XTestFakeKeyEvent(user->display(), XKeysymToKeycode(user->display(), *modifier), False, CurrentTime);
         XFlush(user->display());
     }
 
@@ -190,16 +281,20 @@ protected:
         return session.x11->text(window, "_NET_WM_NAME").value_or("").starts_with(name);
     }
 
-    /** Middle-clicks `where` until the program's panel shows: a click that comes before the program's taps are in
-        place, or before the clicked application has joined the accessibility bus, reaches the application or is
-        routed as a click elsewhere, and the program says so in its log. */
+    /** Middle-clicks `where` until the program's panel shows (at least ten times, and for at most 40 s): a click
+        that comes before the program's taps are in place, or before the clicked application has joined the
+        accessibility bus, reaches the application or is routed as a click elsewhere, and the program says so in its
+        log. */
     std::optional<WindowInfo> openPanel(std::int32_t program, Point where)
     {
         // The taps are started once the program has read its grants.
         if (!session.waitUntil([&] { return output().find("Middle-click event tap started") != std::string::npos; }))
             return std::nullopt;
+        // A freshly started application may take many seconds to join the bus (Nautilus does): the clicks go on
+        // for a while.
         std::optional<WindowInfo> panel;
-        for (int attempt = 0; attempt < 10 && !panel; ++attempt) {
+        const auto giveUp = session.runtime.clock().now() + seconds(40);
+        for (int attempt = 0; !panel && (attempt < 10 || session.runtime.clock().now() < giveUp); ++attempt) {
             const auto routed = output().size();
             beforeClick = screen();
             click(2, where);
@@ -241,9 +336,50 @@ protected:
             whole = screen();
             return whole.pixel(area.topLeft() + middle) == drawn.pixel(middle);
         }));
+        save(whole, name);
+    }
+
+    static void save(const QImage& image, const std::string& name)
+    {
         fs::create_directories(QUARROW_SCREENSHOTS_DIR);
         const auto file = fs::path(QUARROW_SCREENSHOTS_DIR) / name;
-        ASSERT_TRUE(whole.save(QString::fromStdString(file.string()))) << file;
+        ASSERT_TRUE(image.save(QString::fromStdString(file.string()))) << file;
+    }
+
+    /** Waits until the screen shows the body of the panel or icon picker in `shown` drawn in `material` with no black
+        along its edges (within a limit), writes the whole screen to `name` in the pictures folder, and checks the
+        body. The picture is written whatever it shows. */
+    void paintedPicture(const WindowInfo& shown, const std::string& name, const QColor& material = lightMaterial)
+    {
+        const QRect area(int(shown.bounds->minX()), int(shown.bounds->minY()), int(shown.bounds->size.width),
+            int(shown.bounds->size.height));
+        std::string faults;
+        session.waitUntil(
+            [&] {
+                shot = screen();
+                faults = paintFaults(shot, area, material);
+                return faults.empty();
+            },
+            seconds(10));
+        save(shot, name);
+        EXPECT_EQ(faults, "") << name;
+    }
+
+    /** Checks the title of the first row of the panel in `panel`, as the last picture shows it, against the reference
+        picture `reference` (the row's label, from its leading edge). A picture that differs is written beside the
+        pictures as `*-actual.png`. */
+    void expectFirstRow(const WindowInfo& panel, const std::string& reference)
+    {
+        const QRect body = bodyOf(QRect(int(panel.bounds->minX()), int(panel.bounds->minY()),
+            int(panel.bounds->size.width), int(panel.bounds->size.height)));
+        const double rowTop = PanelMetrics::inset + PanelMetrics::topBarHeight + PanelMetrics::topBarSpacing;
+        const QImage title = shot.copy(QRect(body.left() + int(PanelMetrics::inset + PanelMetrics::labelLeading) - 4,
+            body.top() + int(rowTop), 100, int(PanelMetrics::rowHeight)));
+        const QImage expected(QString::fromStdString((fs::path(QUARROW_REFERENCES_DIR) / reference).string()));
+        const double share = differingShare(title, expected.convertToFormat(QImage::Format_RGB32));
+        EXPECT_LT(share, 0.03) << "the first row's title differs from " << reference;
+        if (share >= 0.03)
+            save(title, fs::path(reference).stem().string() + "-actual.png");
     }
 
     DesktopSession session;
@@ -260,6 +396,8 @@ protected:
     QImage beforeClick;
     /// The panel's window as the last picture took it.
     QImage drawn;
+    /// The screen as the last painted picture took it.
+    QImage shot;
 };
 
 TEST_F(QuarrowProgramTest, AMiddleClickInThunarOpensTheDrawnPanelAndAPickMovesThatWindow)
@@ -268,7 +406,8 @@ TEST_F(QuarrowProgramTest, AMiddleClickInThunarOpensTheDrawnPanelAndAPickMovesTh
     auto panel = openPanelOver(thunar);
     ASSERT_TRUE(panel) << "no panel";
     EXPECT_NE(output().find("Middle-click → Finder window"), std::string::npos);
-    picture(*panel, "linux-panel-thunar.png");
+    paintedPicture(*panel, "linux-panel-thunar.png");
+    expectFirstRow(*panel, "linux-panel-first-row.png");
 
     // The one favorite is the panel's last row.
     click(1, lastRow(*panel));
@@ -326,7 +465,7 @@ TEST_F(QuarrowProgramTest, AGroupOpensItsPanelBesideAndItsFolderMovesTheClickedW
         return group.has_value();
     })) << "no group panel";
     EXPECT_GE(group->bounds->midX(), panel->bounds->maxX() - 40) << "not beside the panel";
-    picture(*group, "linux-panel-group.png");
+    paintedPicture(*group, "linux-panel-group.png");
 
     click(1, lastRow(*group));
     ASSERT_TRUE(session.waitUntil([&] { return windowShows("Inner folder"); }))
@@ -346,8 +485,32 @@ TEST_F(QuarrowProgramTest, ADesktopThatAsksForDarkGetsTheDarkPanel)
     setenv("GSETTINGS_BACKEND", "memory", 1);
     fs::remove_all(settings);
     ASSERT_TRUE(panel) << "no panel";
-    picture(*panel, "linux-panel-thunar-dark.png");
-    EXPECT_LT(qGray(drawn.pixel(drawn.rect().center())), 96) << "a light panel";
+    paintedPicture(*panel, "linux-panel-thunar-dark.png", darkMaterial);
+}
+
+TEST_F(QuarrowProgramTest, ChangeIconInARowsMenuOpensThePaintedIconPicker)
+{
+    LaunchedApp thunar({"thunar", start.path()});
+    auto panel = openPanelOver(thunar);
+    ASSERT_TRUE(panel) << "no panel";
+    click(3, lastRow(*panel));
+    ASSERT_TRUE(session.waitUntil([&] {
+        return findWindow(program->pid(), session.x11->root(), [&](XWindowId window, int depth) {
+            XWindowAttributes attributes{};
+            return depth == 0 && XGetWindowAttributes(session.x11->display(), window, &attributes)
+                && attributes.override_redirect;
+        }).has_value();
+    })) << "no menu";
+    // The row's menu: the add item, a separator, Rename…, Change Icon….
+    press({XK_Down, XK_Down, XK_Down, XK_Return});
+    std::optional<WindowInfo> picker;
+    ASSERT_TRUE(session.waitUntil([&] {
+        for (const auto& shown : shownWindows(program->pid()))
+            if (shown.number != panel->number)
+                picker = shown;
+        return picker.has_value();
+    })) << "no icon picker";
+    paintedPicture(*picker, "linux-picker-thunar.png");
 }
 
 TEST_F(QuarrowProgramTest, TheIconInTheNotificationAreaOpensTheProgramsMenu)
@@ -397,14 +560,96 @@ TEST_F(QuarrowProgramTest, TheIconInTheNotificationAreaOpensTheProgramsMenu)
     EXPECT_TRUE(session.waitUntil([&] { return program->hasEnded(); })) << "the program still runs";
 }
 
-TEST_F(QuarrowProgramTest, AMiddleClickInAGtkFileChooserOpensTheDrawnPanel)
+/// A window of another application the panel opens over, and what the program takes it for.
+struct WindowCase {
+    const char* what;
+    /// The command that shows the window, given the folder it starts in.
+    std::vector<std::string> (*command)(const std::string& start);
+    /// What the program's log says the middle-click was in.
+    const char* context;
+    /// The application is an editor whose Save As dialog is opened, with a file name typed in it.
+    bool savesAs = false;
+
+    friend void PrintTo(const WindowCase& row, std::ostream* out) { *out << row.what; }
+};
+
+class QuarrowPanelOverTest : public QuarrowProgramTest, public ::testing::WithParamInterface<WindowCase> { };
+
+TEST_P(QuarrowPanelOverTest, ThePanelIsPaintedOverTheWindow)
 {
-    LaunchedApp zenity({"zenity", "--file-selection", "--filename=" + start.path() + "/"});
-    auto panel = openPanelOver(zenity);
+    const auto& row = GetParam();
+    LaunchedApp application(row.command(start.path()));
+    auto shown = session.waitForWindow(application.pid());
+    ASSERT_TRUE(shown) << "no window";
+    if (row.savesAs) {
+        // The editor's own Save As, its Name field holding what the user typed. The keys are pressed again while
+        // the dialog does not show: the editor may not have the keyboard yet.
+        std::optional<XWindowId> dialog;
+        for (int attempt = 0; attempt < 4 && !dialog; ++attempt) {
+            chord({XK_Control_L, XK_Shift_L}, XK_s);
+            session.waitUntil(
+                [&] {
+                    X11WindowList windows(*session.x11);
+                    for (const auto& listed : windows.onScreenWindows().value_or(std::vector<WindowInfo>{}))
+                        if (listed.ownerPid == application.pid() && listed.number != *shown && listed.name == "Save As")
+                            dialog = listed.number;
+                    return dialog.has_value();
+                },
+                seconds(5));
+        }
+        ASSERT_TRUE(dialog) << "no Save As dialog";
+        shown = dialog;
+        chord({XK_Control_L}, XK_a);
+        press({XK_n, XK_o, XK_t, XK_e, XK_s, XK_period, XK_t, XK_x, XK_t});
+    }
+    auto panel = openPanelOver(*shown);
     ASSERT_TRUE(panel) << "no panel";
-    EXPECT_NE(output().find("Middle-click → Open/Save dialog"), std::string::npos);
-    picture(*panel, "linux-panel-gtk-chooser.png");
+    EXPECT_NE(output().find(std::string("Middle-click → ") + row.context), std::string::npos);
+    paintedPicture(*panel, std::string("linux-panel-") + row.what + ".png");
+    expectFirstRow(*panel, "linux-panel-first-row.png");
+    press({XK_Escape});
+    EXPECT_TRUE(session.waitUntil([&] { return !shownWindow(program->pid()); })) << "the panel stays";
 }
+
+INSTANTIATE_TEST_SUITE_P(Windows, QuarrowPanelOverTest,
+    ::testing::Values(WindowCase{"nemo",
+                          [](const std::string& start) {
+                              return std::vector<std::string>{"nemo", start};
+                          },
+                          "Finder window"},
+        WindowCase{"nautilus",
+            [](const std::string& start) {
+                return std::vector<std::string>{"nautilus", start};
+            },
+            "Finder window"},
+        // A GTK 2 application joins the accessibility bus through GTK's accessibility modules only.
+        WindowCase{"pcmanfm",
+            [](const std::string& start) {
+                return std::vector<std::string>{"env", "GTK_MODULES=gail:atk-bridge", "pcmanfm", start};
+            },
+            "Finder window"},
+        WindowCase{"gtk-chooser",
+            [](const std::string& start) {
+                return std::vector<std::string>{"zenity", "--file-selection", "--filename=" + start + "/"};
+            },
+            "Open/Save dialog"},
+        WindowCase{"gtk4-chooser",
+            [](const std::string& start) {
+                return std::vector<std::string>{GTK4_FILE_CHOOSER, start};
+            },
+            "Open/Save dialog"},
+        WindowCase{"qt-dialog",
+            [](const std::string& start) {
+                return std::vector<std::string>{QT_FILE_DIALOG, start};
+            },
+            "Open/Save dialog"},
+        WindowCase{"mousepad", [](const std::string&) { return std::vector<std::string>{"mousepad"}; },
+            "Open/Save dialog", true}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        std::erase(name, '-');
+        return name;
+    });
 
 struct SessionCase {
     const char* name;
