@@ -7,6 +7,7 @@
 #include "platform/FileManagerService.h"
 #include "platform/KeyCodes.h"
 #include "platform/Log.h"
+#include "platform/Utf8.h"
 #include "platform/WindowActions.h"
 #include "values/FileURL.h"
 
@@ -114,6 +115,18 @@ bool enterPath(const NavigationPorts& ports, const AXElement& entry, const std::
     return true;
 }
 
+/** Whether the path can be typed into a field over the accessibility bus, which carries UTF-8 text only; a path in
+    another encoding is refused with a log line naming its folder's URL, before anything in the window changes. */
+bool canBeTyped(const NavigationPorts& ports, const std::string& path, std::string_view kind)
+{
+    if (isValidUtf8(path))
+        return true;
+    navigateLog(ports).error("%{public}s: the folder's path is not UTF-8 and cannot be typed into the window; not "
+                             "moved | %{private}s",
+        kind, FileURL::fromPath(FileURL::withoutTrailingSlash(path), true));
+    return false;
+}
+
 /// The last name of a path ("/home/alex/Music" → "Music").
 std::string lastName(std::string_view path)
 {
@@ -183,6 +196,8 @@ void goInFileManager(const NavigationPorts& ports, WindowActions* actions, Linux
     const bool isNautilus = kind == LinuxDetector::WindowKind::nautilus;
     const auto titleBefore = text(ports, *target.window, "AXTitle");
     if (!isNautilus || !askNautilusWindow(ports, actions, path, target)) {
+        if (!canBeTyped(ports, path, name))
+            return;
         // Nautilus keeps its entry, hidden, behind the path bar's buttons: it is shown with Control-L and acted on with
         // Return, as a person would.
         auto bar = isNautilus ? std::nullopt : LinuxDetector::locationBar(ports.detector, *target.window);
@@ -211,11 +226,34 @@ void goInFileManager(const NavigationPorts& ports, WindowActions* actions, Linux
         log.error("%{public}s: the window did not arrive at the folder in time", name);
 }
 
+/// How long a chooser is given to act on Return before it is pressed again.
+constexpr Duration returnInterval = seconds(1);
+
+/// Puts `earlier` back as the field's text; false, logged, when the field does not come to hold it.
+bool putBack(const NavigationPorts& ports, const AXElement& field, const std::string& earlier, std::string_view kind)
+{
+    auto& ax = ports.detector.accessibility;
+    if (ax.setAttribute(field, "AXValue", earlier) == AXError::success
+        && Navigation::pollUntil(
+            ports.clock, LinuxNavigator::focusLimit, [&] { return text(ports, field, "AXValue") == earlier; }))
+        return true;
+    navigateLog(ports).error("%{public}s: the text the field held before could not be put back", kind);
+    return false;
+}
+
+/** A GTK file chooser goes to a folder whose path is its location entry's text when the entry is activated. In a
+    Save chooser that entry is the Name field: the name in it is read first and put back once the chooser shows the
+    folder (or failed to), so the user's name is never lost. An Open chooser fills the entry with the folder it shows,
+    ending in "/", when the entry appears: that is not the user's text and the entry is left as the chooser leaves it.
+    The chooser has arrived when the entry's text, read back, no longer starts with the path; an entry that cannot be
+    read tells nothing and the arrival fails. */
 void goInFileChooser(const NavigationPorts& ports, LinuxDetector::WindowKind kind, const std::string& path,
     const ContextDetector::Result& target)
 {
     const auto log = navigateLog(ports);
     const auto name = LinuxDetector::nameOf(kind);
+    if (!canBeTyped(ports, path, name))
+        return;
     if (!bringToFront(ports, *target.window)) {
         log.error("%{public}s: the dialog could not be brought to the front; not moved", name);
         return;
@@ -227,16 +265,33 @@ void goInFileChooser(const NavigationPorts& ports, LinuxDetector::WindowKind kin
         log.error("%{public}s: the location entry did not take the focus; not moved", name);
         return;
     }
-    // GTK 4's entry takes its "activate" action without the chooser acting on it; Return, with the entry focused,
-    // works.
-    if (!enterPath(ports, *entry, path + "/", name,
-            kind == LinuxDetector::WindowKind::gtk4FileChooser ? Accept::byReturn : Accept::byActivating))
+    const auto earlier = text(ports, *entry, "AXValue");
+    if (!earlier) {
+        log.error("%{public}s: the location entry could not be read; not moved", name);
         return;
-    // Once the chooser shows the folder it empties its location entry.
+    }
+    const bool isTyped = !earlier->empty() && !earlier->ends_with('/');
+    // The entry takes its "activate" action without a GTK 4 chooser, or a GTK 3 Save chooser, acting on it; Return,
+    // with the entry focused, works in every chooser.
+    if (!enterPath(ports, *entry, path + "/", name, Accept::byReturn)) {
+        if (!earlier->empty())
+            putBack(ports, *entry, *earlier, name);
+        return;
+    }
+    // Once the chooser shows the folder it empties its location entry. A chooser still reading the folder it
+    // completes the entry's text from lets Return pass: while the entry holds the path as it was given, Return goes
+    // again every second.
+    auto again = ports.clock.now() + returnInterval;
     const bool arrived = Navigation::pollUntil(ports.clock, LinuxNavigator::arrivalLimit, [&] {
         auto value = text(ports, *entry, "AXValue");
-        return !value || !value->starts_with(path);
+        if (value == path + "/" && ports.clock.now() >= again) {
+            pressReturn(ports);
+            again = ports.clock.now() + returnInterval;
+        }
+        return value && !value->starts_with(path);
     });
+    if (isTyped)
+        putBack(ports, *entry, *earlier, name);
     if (arrived)
         log.info("%{public}s: moved to the folder", name);
     else
@@ -249,6 +304,8 @@ void goInQtDialog(const NavigationPorts& ports, const std::string& path, const C
 {
     const auto log = navigateLog(ports);
     auto& ax = ports.detector.accessibility;
+    if (!canBeTyped(ports, path, "Qt file dialog"))
+        return;
     // The field reads a double quote as the start of a quoted file name, and has no escape for one.
     if (path.find('"') != std::string::npos) {
         log.error("Qt file dialog: a path with a double quote cannot go through its File name field; not moved");
