@@ -226,6 +226,9 @@ void goInFileManager(const NavigationPorts& ports, WindowActions* actions, Linux
         log.error("%{public}s: the window did not arrive at the folder in time", name);
 }
 
+/// Elements read at most while looking for a chooser's path-bar button.
+constexpr int pathBarBudget = 3000;
+
 /// How long a chooser is given to act on Return before it is pressed again.
 constexpr Duration returnInterval = seconds(1);
 
@@ -241,12 +244,31 @@ bool putBack(const NavigationPorts& ports, const AXElement& field, const std::st
     return false;
 }
 
-/** A GTK file chooser goes to a folder whose path is its location entry's text when the entry is activated. In a
-    Save chooser that entry is the Name field: the name in it is read first and put back once the chooser shows the
-    folder (or failed to), so the user's name is never lost. An Open chooser fills the entry with the folder it shows,
-    ending in "/", when the entry appears: that is not the user's text and the entry is left as the chooser leaves it.
-    The chooser has arrived when the entry's text, read back, no longer starts with the path; an entry that cannot be
-    read tells nothing and the arrival fails. */
+/** Whether a chooser's path bar has a button named after the folder at `path` (rows of its file list are not
+    buttons): what shows that a chooser moved when its location entry does not answer. */
+bool pathBarShows(const NavigationPorts& ports, const AXElement& window, const std::string& path)
+{
+    const auto name = lastName(path);
+    return LinuxDetector::findBelow(
+        ports.detector, window,
+        [&](const AXElement& element) {
+            if (text(ports, element, "AXTitle") != name)
+                return false;
+            if (text(ports, element, "AXRole") == "AXButton")
+                return true;
+            // GTK 4 names the label inside the button.
+            auto parent = AXRead::element(ports.detector.accessibility, element, "AXParent");
+            return parent && text(ports, *parent, "AXRole") == "AXButton";
+        },
+        pathBarBudget)
+        .has_value();
+}
+
+/** A GTK file chooser goes to a folder whose path is its location entry's text when Return is pressed in the entry.
+    The entry's text is read first. In a Save chooser that entry is the Name field: it stays, and once the chooser
+    shows the folder it is empty and the name read before goes back into it, so the user's name is never lost. An
+    Open chooser removes the entry as it moves, and its text with it. An entry that cannot be read tells nothing:
+    then only the chooser's path bar, with a button named after the folder, tells the arrival. */
 void goInFileChooser(const NavigationPorts& ports, LinuxDetector::WindowKind kind, const std::string& path,
     const ContextDetector::Result& target)
 {
@@ -270,7 +292,6 @@ void goInFileChooser(const NavigationPorts& ports, LinuxDetector::WindowKind kin
         log.error("%{public}s: the location entry could not be read; not moved", name);
         return;
     }
-    const bool isTyped = !earlier->empty() && !earlier->ends_with('/');
     // The entry takes its "activate" action without a GTK 4 chooser, or a GTK 3 Save chooser, acting on it; Return,
     // with the entry focused, works in every chooser.
     if (!enterPath(ports, *entry, path + "/", name, Accept::byReturn)) {
@@ -278,19 +299,22 @@ void goInFileChooser(const NavigationPorts& ports, LinuxDetector::WindowKind kin
             putBack(ports, *entry, *earlier, name);
         return;
     }
-    // Once the chooser shows the folder it empties its location entry. A chooser still reading the folder it
-    // completes the entry's text from lets Return pass: while the entry holds the path as it was given, Return goes
-    // again every second.
+    // A chooser still reading the folder it completes the entry's text from lets Return pass: while the entry holds
+    // the path as it was given, Return goes again every second.
     auto again = ports.clock.now() + returnInterval;
+    bool isAnswering = true;
     const bool arrived = Navigation::pollUntil(ports.clock, LinuxNavigator::arrivalLimit, [&] {
-        auto value = text(ports, *entry, "AXValue");
+        const auto value = text(ports, *entry, "AXValue");
+        isAnswering = value.has_value();
+        if (!value)
+            return pathBarShows(ports, *target.window, path);
         if (value == path + "/" && ports.clock.now() >= again) {
             pressReturn(ports);
             again = ports.clock.now() + returnInterval;
         }
-        return value && !value->starts_with(path);
+        return !value->starts_with(path);
     });
-    if (isTyped)
+    if (!earlier->empty() && isAnswering)
         putBack(ports, *entry, *earlier, name);
     if (arrived)
         log.info("%{public}s: moved to the folder", name);

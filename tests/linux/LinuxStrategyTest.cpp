@@ -114,10 +114,10 @@ protected:
         return field;
     }
 
-    /** Navigates a Save chooser, whose Name field holds `typedName`, to each of `targets` (folders named `names`,
-        made by `makeTargets`), and checks it shows each folder (lists its file, or shows its name) and still holds
-        the name; a folder that is not UTF-8 is refused by name and the chooser stays where it was. */
-    void moveSaveChooser(const ContextDetector::Result& result, const AXElement& nameField,
+    /** Navigates a chooser to each of `targets` (folders named `names`, made by `makeTargets`), and checks it shows
+        each folder (lists its file, or shows its name); a folder that is not UTF-8 is refused by name and the chooser
+        stays where it was. A Save chooser's Name field, given, holds `typedName` before and after each move. */
+    void moveChooser(const ContextDetector::Result& result, const std::optional<AXElement>& nameField,
         const std::vector<std::string>& names, const std::vector<std::string>& targets, bool listsFiles)
     {
         const auto kind = std::string(LinuxDetector::nameOf(*LinuxDetector::kindOf(result)));
@@ -136,7 +136,9 @@ protected:
                     << testing::PrintToString(log->messages());
                 shown = i;
             }
-            EXPECT_EQ(text(nameField, "AXValue"), typedName);
+            if (nameField) {
+                EXPECT_EQ(text(*nameField, "AXValue"), typedName);
+            }
             if (!shown)
                 continue;
             // The chooser shows the folder it went to, or still the one before.
@@ -359,19 +361,35 @@ TEST_F(LinuxStrategyTest, NautilusMovesTheWindowClickedThroughItsActionAndNoOthe
     EXPECT_EQ(windowsOfNautilus().size(), 2u) << listed(windowList);
 }
 
-TEST_F(LinuxStrategyTest, AGtkSaveChooserIsDetectedAndMovedToFoldersWithHostileNamesKeepingTheNameTyped)
-{
-    ScratchFolder start("Chooser start");
-    const auto targets = makeTargets(start.path());
-    LaunchedApp zenity({"zenity", "--file-selection", "--save", "--filename=" + start.path() + "/"});
-    auto result = detectInWindowOf(zenity.pid(), ClickContext::fileDialog);
-    ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::gtkFileChooser) << result.details;
-    ASSERT_TRUE(result.window);
-    auto nameField = focusedField(zenity.pid());
-    ASSERT_TRUE(nameField);
-    ASSERT_EQ(ax->setAttribute(*nameField, "AXValue", typedName), AXError::success);
+/// A file chooser's mode, for the tests that run in both.
+struct ChooserMode {
+    const char* what;
+    bool saves;
+};
+const ChooserMode chooserModes[]{{"Save, with a name typed", true}, {"Open", false}};
 
-    moveSaveChooser(result, *nameField, hostileNames, targets, true);
+TEST_F(LinuxStrategyTest, AGtkChooserIsDetectedAndMovedToFoldersWithHostileNamesKeepingTheNameTyped)
+{
+    for (const auto& mode : chooserModes) {
+        SCOPED_TRACE(mode.what);
+        ScratchFolder start("Chooser start");
+        const auto targets = makeTargets(start.path());
+        std::vector<std::string> command{"zenity", "--file-selection", "--filename=" + start.path() + "/"};
+        if (mode.saves)
+            command.push_back("--save");
+        LaunchedApp zenity(command);
+        auto result = detectInWindowOf(zenity.pid(), ClickContext::fileDialog);
+        ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::gtkFileChooser) << result.details;
+        ASSERT_TRUE(result.window);
+        // A Save chooser opens with its Name field focused.
+        auto nameField = mode.saves ? focusedField(zenity.pid()) : std::nullopt;
+        if (mode.saves) {
+            ASSERT_TRUE(nameField);
+            ASSERT_EQ(ax->setAttribute(*nameField, "AXValue", typedName), AXError::success);
+        }
+
+        moveChooser(result, nameField, hostileNames, targets, true);
+    }
 }
 
 TEST_F(LinuxStrategyTest, OtherWindowsAreNotDrivenAndTheClickIsLeftAlone)
@@ -438,20 +456,28 @@ TEST_F(LinuxStrategyTest, AQtFileDialogIsDetectedWithItsFolderAndMovedToFoldersW
 }
 #endif
 
-TEST_F(LinuxStrategyTest, AGtk4SaveChooserIsToldApartAndMovedToFoldersKeepingTheNameTyped)
+TEST_F(LinuxStrategyTest, AGtk4ChooserIsToldApartAndMovedToFoldersKeepingTheNameTyped)
 {
-    ScratchFolder start("GTK 4 start");
-    const std::vector<std::string> names{hostileNames.front(), hostileNames.back()};
-    const auto targets = makeTargets(start.path(), names);
-    LaunchedApp chooser({GTK4_FILE_CHOOSER, "--save", start.path()});
-    auto result = detectInWindowOf(chooser.pid(), ClickContext::fileDialog);
-    ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::gtk4FileChooser) << result.details;
-    auto nameField = focusedField(chooser.pid());
-    ASSERT_TRUE(nameField);
-    ASSERT_EQ(ax->setAttribute(*nameField, "AXValue", typedName), AXError::success);
+    for (const auto& mode : chooserModes) {
+        SCOPED_TRACE(mode.what);
+        ScratchFolder start("GTK 4 start");
+        const std::vector<std::string> names{hostileNames.front(), hostileNames.back()};
+        const auto targets = makeTargets(start.path(), names);
+        std::vector<std::string> command{GTK4_FILE_CHOOSER, start.path()};
+        if (mode.saves)
+            command.insert(command.begin() + 1, "--save");
+        LaunchedApp chooser(command);
+        auto result = detectInWindowOf(chooser.pid(), ClickContext::fileDialog);
+        ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::gtk4FileChooser) << result.details;
+        auto nameField = mode.saves ? focusedField(chooser.pid()) : std::nullopt;
+        if (mode.saves) {
+            ASSERT_TRUE(nameField);
+            ASSERT_EQ(ax->setAttribute(*nameField, "AXValue", typedName), AXError::success);
+        }
 
-    // The chooser's path bar ends with a button for the folder.
-    moveSaveChooser(result, *nameField, names, targets, false);
+        // The chooser's path bar ends with a button for the folder (GTK 4 puts no file names on the bus).
+        moveChooser(result, nameField, names, targets, false);
+    }
 }
 
 TEST_F(LinuxStrategyTest, AnEditorsSaveAsDialogMovesAndKeepsTheNameTyped)

@@ -21,17 +21,20 @@ namespace {
 /** One window of one application (pid 7) on the accessibility bus, whose location entry has the focus and takes
     the keys posted: a GTK file chooser as the navigator meets it, or a file manager whose location bar shows as
     buttons until Control-L. It is frontmost once raised. Return in the entry (or its "activate" action) with a
-    folder's path (ending in "/") empties it, as a chooser that moved does; the entry may stop answering then, and
-    the first Returns may pass unheeded. Every text written, action performed and key pressed is kept. */
+    folder's path (ending in "/") empties it, as a Save chooser that moved does; an Open chooser removes the entry
+    (it stops answering) and shows the folder in its path bar, a button named after it. The entry may also stop
+    answering with no path bar, and the first Returns may pass unheeded. Every text written, action performed and
+    key pressed is kept. */
 class ScriptedWindow final : public Accessibility, public EventTaps {
 public:
-    enum class Part { systemWide, application, window, entry };
+    enum class Part { systemWide, application, window, entry, pathButton };
     static constexpr std::int32_t processId = 7;
 
     static AXElement element(Part part) { return AXElement(std::make_shared<Ref>(part)); }
 
     std::string entryText;
     bool stopsAnsweringOnceActivated = false;
+    bool isOpenChooser = false;
     int returnsUnheeded = 0;
     std::vector<std::string> written;
     std::vector<std::string> performed;
@@ -78,7 +81,11 @@ public:
         if (part == Part::entry && name == "AXRole")
             return value(std::string("AXTextField"));
         if (part == Part::entry && name == "AXValue")
-            return isAnswering ? value(entryText) : AXResult<AXValue>::failed(AXError::cannotComplete);
+            return isAnswering ? value(entryText) : AXResult<AXValue>::failed(AXError::failure);
+        if (part == Part::pathButton && name == "AXRole")
+            return value(std::string("AXButton"));
+        if (part == Part::pathButton && name == "AXTitle")
+            return value(pathButtonTitle);
         return AXResult<AXValue>::failed(AXError::attributeUnsupported);
     }
     AXResult<std::vector<AXResult<AXValue>>> copyMultipleAttributes(
@@ -86,9 +93,13 @@ public:
     {
         return AXResult<std::vector<AXResult<AXValue>>>::failed(AXError::notImplemented);
     }
-    AXResult<AXElementList> copyAttributeValues(const AXElement&, const std::string&, std::size_t, std::size_t) override
+    AXResult<AXElementList> copyAttributeValues(
+        const AXElement& element, const std::string& name, std::size_t, std::size_t) override
     {
-        return AXResult<AXElementList>::failed(AXError::attributeUnsupported);
+        AXElementList children;
+        if (partOf(element) == Part::window && name == "AXChildren" && !pathButtonTitle.empty())
+            children.push_back(ScriptedWindow::element(Part::pathButton));
+        return AXResult<AXElementList>::of(children);
     }
     AXResult<std::size_t> attributeCount(const AXElement&, const std::string&) override
     {
@@ -130,14 +141,20 @@ private:
     {
         if (!entryText.ends_with('/'))
             return;
+        if (isOpenChooser) {
+            std::string_view path(entryText);
+            path.remove_suffix(1);
+            pathButtonTitle = path.substr(path.rfind('/') + 1);
+        }
         entryText.clear();
-        isAnswering = !stopsAnsweringOnceActivated;
+        isAnswering = !stopsAnsweringOnceActivated && !isOpenChooser;
     }
 
     static Part partOf(const AXElement& element) { return static_cast<const Ref*>(element.ref())->part; }
     static AXResult<AXValue> value(AXValue value) { return AXResult<AXValue>::of(std::move(value)); }
 
     bool isAnswering = true;
+    std::string pathButtonTitle;
 };
 
 /// A file manager service that keeps the URLs it was asked to show.
@@ -202,28 +219,34 @@ TEST_F(LinuxNavigatorTest, APathThatIsNotUtf8IsNeverTypedAndGoesToTheDesktopAsAU
     EXPECT_EQ(fileManager.shown, std::vector<std::string>{"file:///home/alex/caf%E9/"});
 }
 
-TEST_F(LinuxNavigatorTest, AGtkChooserKeepsTheNameTypedButNotTheFolderItFilledIn)
+TEST_F(LinuxNavigatorTest, AGtkSaveChooserKeepsTheNameTypedAndAnOpenOneArrivesWithoutItsEntry)
 {
     struct Row {
         const char* shows;
+        bool isOpenChooser;
         std::string before;
-        std::string after;
+        /// The entry's last text written: the path, or what was put back.
+        std::string lastWritten;
     };
     const std::vector<Row> rows{
-        {"a Save chooser's Name field", "notes.txt", "notes.txt"},
-        {"a name with spaces and a dot first", " .hidden draft", " .hidden draft"},
-        {"an Open chooser's entry holding the folder shown", "/home/alex/Start/", ""},
-        {"an empty entry", "", ""},
+        {"a Save chooser's Name field", false, "notes.txt", "notes.txt"},
+        {"a name with spaces and a dot first", false, " .hidden draft", " .hidden draft"},
+        {"an empty Name field", false, "", "/home/alex/Downloads/"},
+        {"an Open chooser, which removes its entry as it moves", true, "inside-0.txt", "/home/alex/Downloads/"},
     };
     for (auto kind : {LinuxDetector::WindowKind::gtkFileChooser, LinuxDetector::WindowKind::gtk4FileChooser})
         for (const auto& row : rows) {
             SCOPED_TRACE(std::string(LinuxDetector::nameOf(kind)) + ": " + row.shows);
             log->clear();
+            window = ScriptedWindow();
+            window.isOpenChooser = row.isOpenChooser;
             window.entryText = row.before;
             goToIn(kind, "/home/alex/Downloads");
             EXPECT_TRUE(hasLine(std::string(LinuxDetector::nameOf(kind)) + ": moved to the folder"))
                 << testing::PrintToString(lines());
-            EXPECT_EQ(window.entryText, row.after);
+            ASSERT_FALSE(window.written.empty());
+            EXPECT_EQ(window.written.back(), row.lastWritten);
+            EXPECT_FALSE(log->contains("could not be put back")) << testing::PrintToString(lines());
         }
 }
 
@@ -236,7 +259,7 @@ TEST_F(LinuxNavigatorTest, AGtkChooserThatLetsTheFirstReturnsPassIsToldAgain)
     EXPECT_EQ(window.entryText, "notes.txt");
 }
 
-TEST_F(LinuxNavigatorTest, AGtkChooserWhoseEntryCannotBeReadHasNotArrived)
+TEST_F(LinuxNavigatorTest, AGtkChooserWhoseEntryCannotBeReadAndWhosePathBarShowsNoFolderHasNotArrived)
 {
     window.entryText = "notes.txt";
     window.stopsAnsweringOnceActivated = true;
