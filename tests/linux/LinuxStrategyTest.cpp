@@ -267,11 +267,14 @@ TEST_P(LinuxFileManagerTest, TheWindowIsDetectedAndMovedToFoldersWithHostileName
             }));
         }
         if (row.reportsPath) {
-            // The location bar the window reports holds exactly the folder (Nautilus writes one whose name has a
-            // newline, or is not UTF-8, as its URI).
-            auto bar = LinuxDetector::locationBar(*ports, *result.window);
-            ASSERT_TRUE(bar);
-            EXPECT_EQ(LinuxDetector::pathShown(text(*bar, "AXValue").value_or("")), targets[*shown]);
+            // The location bar the window reports comes to hold exactly the folder (Nautilus writes one whose name
+            // has a newline, or is not UTF-8, as its URI; it may rebuild its bar after its title changed).
+            std::optional<std::string> shownPath;
+            EXPECT_TRUE(session.waitUntil([&] {
+                auto bar = LinuxDetector::locationBar(*ports, *result.window);
+                shownPath = bar ? LinuxDetector::pathShown(text(*bar, "AXValue").value_or("")) : std::nullopt;
+                return shownPath == targets[*shown];
+            })) << shownPath.value_or("no location bar");
             continue;
         }
         // The window lists the folder's one file.
