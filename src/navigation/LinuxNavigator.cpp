@@ -7,6 +7,7 @@
 #include "platform/FileManagerService.h"
 #include "platform/KeyCodes.h"
 #include "platform/Log.h"
+#include "platform/Utf8.h"
 #include "platform/WindowActions.h"
 #include "values/FileURL.h"
 
@@ -114,6 +115,18 @@ bool enterPath(const NavigationPorts& ports, const AXElement& entry, const std::
     return true;
 }
 
+/** Whether the path can be typed into a field over the accessibility bus, which carries UTF-8 text only; a path in
+    another encoding is refused with a log line naming its folder's URL, before anything in the window changes. */
+bool canBeTyped(const NavigationPorts& ports, const std::string& path, std::string_view kind)
+{
+    if (isValidUtf8(path))
+        return true;
+    navigateLog(ports).error("%{public}s: the folder's path is not UTF-8 and cannot be typed into the window; not "
+                             "moved | %{private}s",
+        kind, FileURL::fromPath(FileURL::withoutTrailingSlash(path), true));
+    return false;
+}
+
 /// The last name of a path ("/home/alex/Music" → "Music").
 std::string lastName(std::string_view path)
 {
@@ -183,6 +196,8 @@ void goInFileManager(const NavigationPorts& ports, WindowActions* actions, Linux
     const bool isNautilus = kind == LinuxDetector::WindowKind::nautilus;
     const auto titleBefore = text(ports, *target.window, "AXTitle");
     if (!isNautilus || !askNautilusWindow(ports, actions, path, target)) {
+        if (!canBeTyped(ports, path, name))
+            return;
         // Nautilus keeps its entry, hidden, behind the path bar's buttons: it is shown with Control-L and acted on with
         // Return, as a person would.
         auto bar = isNautilus ? std::nullopt : LinuxDetector::locationBar(ports.detector, *target.window);
@@ -211,11 +226,56 @@ void goInFileManager(const NavigationPorts& ports, WindowActions* actions, Linux
         log.error("%{public}s: the window did not arrive at the folder in time", name);
 }
 
+/// Elements read at most while looking for a chooser's path-bar button.
+constexpr int pathBarBudget = 3000;
+
+/// How long a chooser is given to act on Return before it is pressed again.
+constexpr Duration returnInterval = seconds(1);
+
+/// Puts `earlier` back as the field's text; false, logged, when the field does not come to hold it.
+bool putBack(const NavigationPorts& ports, const AXElement& field, const std::string& earlier, std::string_view kind)
+{
+    auto& ax = ports.detector.accessibility;
+    if (ax.setAttribute(field, "AXValue", earlier) == AXError::success
+        && Navigation::pollUntil(
+            ports.clock, LinuxNavigator::focusLimit, [&] { return text(ports, field, "AXValue") == earlier; }))
+        return true;
+    navigateLog(ports).error("%{public}s: the text the field held before could not be put back", kind);
+    return false;
+}
+
+/** Whether a chooser's path bar has a button named after the folder at `path` (rows of its file list are not
+    buttons): what shows that a chooser moved when its location entry does not answer. */
+bool pathBarShows(const NavigationPorts& ports, const AXElement& window, const std::string& path)
+{
+    const auto name = lastName(path);
+    return LinuxDetector::findBelow(
+        ports.detector, window,
+        [&](const AXElement& element) {
+            if (text(ports, element, "AXTitle") != name)
+                return false;
+            if (text(ports, element, "AXRole") == "AXButton")
+                return true;
+            // GTK 4 names the label inside the button.
+            auto parent = AXRead::element(ports.detector.accessibility, element, "AXParent");
+            return parent && text(ports, *parent, "AXRole") == "AXButton";
+        },
+        pathBarBudget)
+        .has_value();
+}
+
+/** A GTK file chooser goes to a folder whose path is its location entry's text when Return is pressed in the entry.
+    The entry's text is read first. In a Save chooser that entry is the Name field: it stays, and once the chooser
+    shows the folder it is empty and the name read before goes back into it, so the user's name is never lost. An
+    Open chooser removes the entry as it moves, and its text with it. An entry that cannot be read tells nothing:
+    then only the chooser's path bar, with a button named after the folder, tells the arrival. */
 void goInFileChooser(const NavigationPorts& ports, LinuxDetector::WindowKind kind, const std::string& path,
     const ContextDetector::Result& target)
 {
     const auto log = navigateLog(ports);
     const auto name = LinuxDetector::nameOf(kind);
+    if (!canBeTyped(ports, path, name))
+        return;
     if (!bringToFront(ports, *target.window)) {
         log.error("%{public}s: the dialog could not be brought to the front; not moved", name);
         return;
@@ -227,16 +287,35 @@ void goInFileChooser(const NavigationPorts& ports, LinuxDetector::WindowKind kin
         log.error("%{public}s: the location entry did not take the focus; not moved", name);
         return;
     }
-    // GTK 4's entry takes its "activate" action without the chooser acting on it; Return, with the entry focused,
-    // works.
-    if (!enterPath(ports, *entry, path + "/", name,
-            kind == LinuxDetector::WindowKind::gtk4FileChooser ? Accept::byReturn : Accept::byActivating))
+    const auto earlier = text(ports, *entry, "AXValue");
+    if (!earlier) {
+        log.error("%{public}s: the location entry could not be read; not moved", name);
         return;
-    // Once the chooser shows the folder it empties its location entry.
+    }
+    // The entry takes its "activate" action without a GTK 4 chooser, or a GTK 3 Save chooser, acting on it; Return,
+    // with the entry focused, works in every chooser.
+    if (!enterPath(ports, *entry, path + "/", name, Accept::byReturn)) {
+        if (!earlier->empty())
+            putBack(ports, *entry, *earlier, name);
+        return;
+    }
+    // A chooser still reading the folder it completes the entry's text from lets Return pass: while the entry holds
+    // the path as it was given, Return goes again every second.
+    auto again = ports.clock.now() + returnInterval;
+    bool isAnswering = true;
     const bool arrived = Navigation::pollUntil(ports.clock, LinuxNavigator::arrivalLimit, [&] {
-        auto value = text(ports, *entry, "AXValue");
-        return !value || !value->starts_with(path);
+        const auto value = text(ports, *entry, "AXValue");
+        isAnswering = value.has_value();
+        if (!value)
+            return pathBarShows(ports, *target.window, path);
+        if (value == path + "/" && ports.clock.now() >= again) {
+            pressReturn(ports);
+            again = ports.clock.now() + returnInterval;
+        }
+        return !value->starts_with(path);
     });
+    if (!earlier->empty() && isAnswering)
+        putBack(ports, *entry, *earlier, name);
     if (arrived)
         log.info("%{public}s: moved to the folder", name);
     else
@@ -249,6 +328,8 @@ void goInQtDialog(const NavigationPorts& ports, const std::string& path, const C
 {
     const auto log = navigateLog(ports);
     auto& ax = ports.detector.accessibility;
+    if (!canBeTyped(ports, path, "Qt file dialog"))
+        return;
     // The field reads a double quote as the start of a quoted file name, and has no escape for one.
     if (path.find('"') != std::string::npos) {
         log.error("Qt file dialog: a path with a double quote cannot go through its File name field; not moved");

@@ -55,10 +55,13 @@ TEST_F(GtkBookmarksTest, FileBookmarksBecomeTheirFoldersAndOtherLocationsStayAsT
     folder("Projects");
     folder("-n it's \"quoted\" (1) #5 %20 ü");
     folder("two\nlines");
+    // A Latin-1 name, which is not UTF-8, stays percent-encoded: the URL is text any interface can carry.
+    folder("caf\xE9");
     const std::vector<std::pair<std::string, std::optional<std::string>>> lines{
         {root + "/Projects", projects},
         {root + "/-n%20it's%20%22quoted%22%20(1)%20%235%20%2520%20%C3%BC A label with  spaces", hostile},
         {root + "/two%0Alines\r", twoLines},
+        {root + "/caf%E9", root + "/caf%E9/"},
         {root + "/Gone%20missing", std::nullopt},
         {"sftp://me@example.org/srv/data Server data", "sftp://me@example.org/srv/data"},
         {root + "/Projects/ trailing slash", projects},
@@ -84,7 +87,7 @@ TEST_F(GtkBookmarksTest, FileBookmarksBecomeTheirFoldersAndOtherLocationsStayAsT
     const auto volumes = makeRealVolumes();
     const GtkBookmarks sidebar(files, bookmarks.string(), fallback.string());
     EXPECT_EQ(Favorites::sidebarItems(Favorites::SidebarSection::favorites, {sidebar, defaults, *volumes}),
-        (std::vector<std::string>{*projects, hostile, twoLines, *projects, *projects}));
+        (std::vector<std::string>{*projects, hostile, twoLines, root + "/caf%E9/", *projects, *projects}));
 }
 
 TEST_F(GtkBookmarksTest, TheOlderFileCountsOnlyWhenTheNewOneIsMissing)

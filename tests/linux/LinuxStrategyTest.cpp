@@ -19,18 +19,31 @@
 #include "navigation/LinuxNavigator.h"
 #include "platform/KeyCodes.h"
 #include "platform/Localization.h"
+#include "platform/Utf8.h"
 #include "values/FileURL.h"
 
 namespace quarrow::test {
 namespace {
 
-/// Folder names that break anything that quotes, splits or parses them on the way to the window.
+/** Folder names that break anything that quotes, splits or parses them on the way to the window; the last is Latin-1,
+    not UTF-8, which no text on the accessibility bus can carry. */
 const std::vector<std::string> hostileNames{
     "-n it's \"quoted\" (1)",
     "two  spaces; $HOME `x` *",
     "line\nbreak",
     "back\\slash \\n ünïcødé 日本",
+    "caf\xE9 Latin-1",
 };
+
+/// The name typed into a Save chooser's Name field before each move, which must still be there after it.
+const std::string typedName = "notes.txt";
+
+/// What the navigator logs when it refuses to type a path that is not UTF-8 into a window of the kind.
+std::string refusal(const std::string& kind, const std::string& path)
+{
+    return kind + ": the folder's path is not UTF-8 and cannot be typed into the window; not moved | "
+        + FileURL::fromPath(path, true);
+}
 
 /// The titles and processes of the windows listed, for a failure's message.
 std::string listed(const WindowList& windows)
@@ -48,6 +61,7 @@ protected:
     void SetUp() override
     {
         session.logs.addSink(log);
+        session.logs.setShowsPrivate(true);
         ax = AtspiAccessibility::open(*session.x11);
         ASSERT_TRUE(ax);
         taps = X11EventTaps::open(session.runtime, session.logs);
@@ -77,6 +91,60 @@ protected:
         EXPECT_EQ(result.context, expected) << result.details;
         ContextDetector::resolveFolder(*ports, result);
         return result;
+    }
+
+    /// Whether the window lists a file of that name (GTK 4 puts no file names on the bus).
+    bool listsFile(const AXElement& window, const std::string& name)
+    {
+        return LinuxDetector::findBelow(
+            *ports, window, [&](const AXElement& e) { return text(e, "AXTitle") == name; }, 3000)
+            .has_value();
+    }
+
+    /** The text field of process `pid` that has the focus, once one has: a Save chooser's Name field when the
+        chooser has just opened. */
+    std::optional<AXElement> focusedField(std::int32_t pid)
+    {
+        std::optional<AXElement> field;
+        session.waitUntil([&] {
+            field = AXRead::element(*ax, ax->application(pid), "AXFocusedUIElement");
+            const auto role = field ? text(*field, "AXRole") : std::nullopt;
+            return role == "AXTextField" || role == "AXTextArea";
+        });
+        return field;
+    }
+
+    /** Navigates a chooser to each of `targets` (folders named `names`, made by `makeTargets`), and checks it shows
+        each folder (lists its file, or shows its name); a folder that is not UTF-8 is refused by name and the chooser
+        stays where it was. A Save chooser's Name field, given, holds `typedName` before and after each move. */
+    void moveChooser(const ContextDetector::Result& result, const std::optional<AXElement>& nameField,
+        const std::vector<std::string>& names, const std::vector<std::string>& targets, bool listsFiles)
+    {
+        const auto kind = std::string(LinuxDetector::nameOf(*LinuxDetector::kindOf(result)));
+        std::optional<std::size_t> shown;
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            SCOPED_TRACE(names[i]);
+            log->clear();
+            navigator->navigateToFolder(FileURL::fromPath(targets[i], true), result);
+            const bool isRefused = !isValidUtf8(targets[i]);
+            if (isRefused) {
+                EXPECT_TRUE(log->contains(refusal(kind, targets[i]), "Navigate"))
+                    << testing::PrintToString(log->messages());
+                EXPECT_FALSE(log->contains("moved to the folder", "Navigate"));
+            } else {
+                EXPECT_TRUE(log->contains(kind + ": moved to the folder", "Navigate"))
+                    << testing::PrintToString(log->messages());
+                shown = i;
+            }
+            if (nameField) {
+                EXPECT_EQ(text(*nameField, "AXValue"), typedName);
+            }
+            if (!shown)
+                continue;
+            // The chooser shows the folder it went to, or still the one before.
+            const std::string expected = listsFiles ? "inside-" + std::to_string(*shown) + ".txt" : names[*shown];
+            EXPECT_TRUE(session.waitUntil([&] { return listsFile(*result.window, expected); })) << expected;
+        }
     }
 
     /// Sub-folders of `parent` with the names, each holding a file named after its index.
@@ -124,6 +192,8 @@ struct FileManagerCase {
     bool asksWindows = true;
     /// What the navigator's log says of the way it went, when that is part of the row.
     const char* way = nullptr;
+    /// Whether that way takes the folder as a URI, which carries any name; a path typed into a field must be UTF-8.
+    bool takesURIs = false;
 
     friend void PrintTo(const FileManagerCase& row, std::ostream* out) { *out << row.what; }
 };
@@ -135,7 +205,7 @@ std::vector<FileManagerCase> fileManagerCases()
         {"Thunar", {"thunar"}, Kind::thunar, true, false},
         {"Nemo", {"nemo"}, Kind::nemo, false, false},
         {"NautilusThroughItsOpenLocationAction", {"nautilus"}, Kind::nautilus, true, true, true,
-            "Nautilus: asked the window through its open-location action"},
+            "Nautilus: asked the window through its open-location action", true},
         {"NautilusThroughItsLocationBar", {"nautilus"}, Kind::nautilus, true, true, false,
             "Nautilus: the window cannot be asked on the bus"},
         // A GTK 2 application joins the accessibility bus through GTK's accessibility modules only.
@@ -164,38 +234,52 @@ TEST_P(LinuxFileManagerTest, TheWindowIsDetectedAndMovedToFoldersWithHostileName
     LinuxNavigator byLocationBar(*ports, *taps, session.runtime.clock(), LinuxPlaces{}, fileManager.get());
     auto& mover = row.asksWindows ? *navigator : byLocationBar;
 
-    const auto moved = std::string(LinuxDetector::nameOf(row.kind)) + ": moved to the folder";
+    const auto kind = std::string(LinuxDetector::nameOf(row.kind));
+    // The folder the window shows: a folder of `targets`, or none of them yet.
+    std::optional<std::size_t> shown;
     for (std::size_t i = 0; i < targets.size(); ++i) {
+        SCOPED_TRACE(hostileNames[i]);
         log->clear();
         mover.navigateToFolder(FileURL::fromPath(targets[i], true), result);
-        EXPECT_TRUE(log->contains(moved, "Navigate")) << testing::PrintToString(log->messages());
-        if (row.way) {
-            EXPECT_TRUE(log->contains(row.way, "Navigate")) << testing::PrintToString(log->messages());
+        if (!isValidUtf8(targets[i]) && !row.takesURIs) {
+            // Refused by name; the window stays where it was.
+            EXPECT_TRUE(log->contains(refusal(kind, targets[i]), "Navigate"))
+                << testing::PrintToString(log->messages());
+            EXPECT_FALSE(log->contains("moved to the folder", "Navigate"));
+        } else {
+            EXPECT_TRUE(log->contains(kind + ": moved to the folder", "Navigate"))
+                << testing::PrintToString(log->messages());
+            if (row.way) {
+                EXPECT_TRUE(log->contains(row.way, "Navigate")) << testing::PrintToString(log->messages());
+            }
+            shown = i;
         }
-        if (row.isTitledByFolder) {
+        if (!shown)
+            continue;
+        // A name that is not UTF-8 shows in a title in some readable form of the application's own.
+        if (row.isTitledByFolder && isValidUtf8(hostileNames[*shown])) {
             // The window's title, which the application sets once it shows the folder.
             EXPECT_TRUE(session.waitUntil([&] {
                 for (const auto& window : windowList.onScreenWindows().value_or(std::vector<WindowInfo>{}))
-                    if (window.ownerPid == app.pid() && window.name == hostileNames[i])
+                    if (window.ownerPid == app.pid() && window.name == hostileNames[*shown])
                         return true;
                 return false;
-            })) << hostileNames[i];
+            }));
         }
         if (row.reportsPath) {
-            // The location bar the window reports holds exactly the folder (Nautilus writes one whose name has a
-            // newline as its URI).
-            auto bar = LinuxDetector::locationBar(*ports, *result.window);
-            ASSERT_TRUE(bar);
-            EXPECT_EQ(LinuxDetector::pathShown(text(*bar, "AXValue").value_or("")), targets[i]);
+            // The location bar the window reports comes to hold exactly the folder (Nautilus writes one whose name
+            // has a newline, or is not UTF-8, as its URI; it may rebuild its bar after its title changed).
+            std::optional<std::string> shownPath;
+            EXPECT_TRUE(session.waitUntil([&] {
+                auto bar = LinuxDetector::locationBar(*ports, *result.window);
+                shownPath = bar ? LinuxDetector::pathShown(text(*bar, "AXValue").value_or("")) : std::nullopt;
+                return shownPath == targets[*shown];
+            })) << shownPath.value_or("no location bar");
             continue;
         }
         // The window lists the folder's one file.
-        const std::string inside = "inside-" + std::to_string(i) + ".txt";
-        EXPECT_TRUE(session.waitUntil([&] {
-            return LinuxDetector::findBelow(
-                *ports, *result.window, [&](const AXElement& e) { return text(e, "AXTitle") == inside; }, 3000)
-                .has_value();
-        })) << hostileNames[i];
+        const std::string inside = "inside-" + std::to_string(*shown) + ".txt";
+        EXPECT_TRUE(session.waitUntil([&] { return listsFile(*result.window, inside); }));
     }
 }
 
@@ -280,27 +364,34 @@ TEST_F(LinuxStrategyTest, NautilusMovesTheWindowClickedThroughItsActionAndNoOthe
     EXPECT_EQ(windowsOfNautilus().size(), 2u) << listed(windowList);
 }
 
-TEST_F(LinuxStrategyTest, AGtkFileChooserIsDetectedAndMovedToFoldersWithHostileNames)
-{
-    ScratchFolder start("Chooser start");
-    const auto targets = makeTargets(start.path());
-    LaunchedApp zenity({"zenity", "--file-selection", "--filename=" + start.path() + "/"});
-    auto result = detectInWindowOf(zenity.pid(), ClickContext::fileDialog);
-    ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::gtkFileChooser) << result.details;
-    ASSERT_TRUE(result.window);
+/// A file chooser's mode, for the tests that run in both.
+struct ChooserMode {
+    const char* what;
+    bool saves;
+};
+const ChooserMode chooserModes[]{{"Save, with a name typed", true}, {"Open", false}};
 
-    for (std::size_t i = 0; i < targets.size(); ++i) {
-        log->clear();
-        navigator->navigateToFolder(FileURL::fromPath(targets[i], true), result);
-        EXPECT_TRUE(log->contains("GTK file chooser: moved to the folder", "Navigate"))
-            << testing::PrintToString(log->messages());
-        // The chooser lists the folder's one file.
-        const std::string inside = "inside-" + std::to_string(i) + ".txt";
-        EXPECT_TRUE(session.waitUntil([&] {
-            return LinuxDetector::findBelow(
-                *ports, *result.window, [&](const AXElement& e) { return text(e, "AXTitle") == inside; }, 3000)
-                .has_value();
-        })) << hostileNames[i];
+TEST_F(LinuxStrategyTest, AGtkChooserIsDetectedAndMovedToFoldersWithHostileNamesKeepingTheNameTyped)
+{
+    for (const auto& mode : chooserModes) {
+        SCOPED_TRACE(mode.what);
+        ScratchFolder start("Chooser start");
+        const auto targets = makeTargets(start.path());
+        std::vector<std::string> command{"zenity", "--file-selection", "--filename=" + start.path() + "/"};
+        if (mode.saves)
+            command.push_back("--save");
+        LaunchedApp zenity(command);
+        auto result = detectInWindowOf(zenity.pid(), ClickContext::fileDialog);
+        ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::gtkFileChooser) << result.details;
+        ASSERT_TRUE(result.window);
+        // A Save chooser opens with its Name field focused.
+        auto nameField = mode.saves ? focusedField(zenity.pid()) : std::nullopt;
+        if (mode.saves) {
+            ASSERT_TRUE(nameField);
+            ASSERT_EQ(ax->setAttribute(*nameField, "AXValue", typedName), AXError::success);
+        }
+
+        moveChooser(result, nameField, hostileNames, targets, true);
     }
 }
 
@@ -368,24 +459,70 @@ TEST_F(LinuxStrategyTest, AQtFileDialogIsDetectedWithItsFolderAndMovedToFoldersW
 }
 #endif
 
-TEST_F(LinuxStrategyTest, AGtk4FileChooserIsToldApartAndMovedToAFolder)
+TEST_F(LinuxStrategyTest, AGtk4ChooserIsToldApartAndMovedToFoldersKeepingTheNameTyped)
 {
-    ScratchFolder start("GTK 4 start");
-    const auto targets = makeTargets(start.path(), {"-n it's \"quoted\" (4)"});
-    LaunchedApp chooser({GTK4_FILE_CHOOSER, start.path()});
-    auto result = detectInWindowOf(chooser.pid(), ClickContext::fileDialog);
-    ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::gtk4FileChooser) << result.details;
+    for (const auto& mode : chooserModes) {
+        SCOPED_TRACE(mode.what);
+        ScratchFolder start("GTK 4 start");
+        const std::vector<std::string> names{hostileNames.front(), hostileNames.back()};
+        const auto targets = makeTargets(start.path(), names);
+        std::vector<std::string> command{GTK4_FILE_CHOOSER, start.path()};
+        if (mode.saves)
+            command.insert(command.begin() + 1, "--save");
+        LaunchedApp chooser(command);
+        auto result = detectInWindowOf(chooser.pid(), ClickContext::fileDialog);
+        ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::gtk4FileChooser) << result.details;
+        auto nameField = mode.saves ? focusedField(chooser.pid()) : std::nullopt;
+        if (mode.saves) {
+            ASSERT_TRUE(nameField);
+            ASSERT_EQ(ax->setAttribute(*nameField, "AXValue", typedName), AXError::success);
+        }
 
-    navigator->navigateToFolder(FileURL::fromPath(targets.front(), true), result);
-    EXPECT_TRUE(log->contains("GTK 4 file chooser: moved to the folder", "Navigate"))
-        << testing::PrintToString(log->messages());
-    // The chooser's path bar ends with a button for the folder (GTK 4 puts no file names on the bus).
-    EXPECT_TRUE(session.waitUntil([&] {
-        return LinuxDetector::findBelow(
-            *ports, *result.window, [&](const AXElement& e) { return text(e, "AXTitle") == "-n it's \"quoted\" (4)"; },
-            3000)
-            .has_value();
+        // The chooser's path bar ends with a button for the folder (GTK 4 puts no file names on the bus).
+        moveChooser(result, nameField, names, targets, false);
+    }
+}
+
+TEST_F(LinuxStrategyTest, AnEditorsSaveAsDialogMovesAndKeepsTheNameTyped)
+{
+    ScratchFolder start("Editor start");
+    const auto target = makeTargets(start.path(), {"Downloads"}).front();
+    LaunchedApp mousepad({"mousepad"});
+    auto editor = session.waitForWindow(mousepad.pid());
+    ASSERT_TRUE(editor);
+    // Shift-Control-S opens its Save As dialog, as a person would.
+    ASSERT_TRUE(session.waitUntil([&] {
+        if (workspace->activeWindow() != editor) {
+            workspace->activateWindow(*editor);
+            return false;
+        }
+        return true;
     }));
+    auto saveAs = keyCodeNamed("s");
+    ASSERT_TRUE(saveAs);
+    for (bool isDown : {true, false}) {
+        auto event = taps->keyboardEvent(EventSourceState::hidSystem, *saveAs, isDown);
+        event.flags = eventFlag::control | eventFlag::shift;
+        taps->post(EventTapLocation::hid, event);
+    }
+    std::optional<XWindowId> dialog;
+    ASSERT_TRUE(session.waitUntil([&] {
+        for (const auto& window : windowList.onScreenWindows().value_or(std::vector<WindowInfo>{}))
+            if (window.ownerPid == mousepad.pid() && window.name == "Save As")
+                dialog = window.number;
+        return dialog.has_value();
+    })) << listed(windowList);
+    auto result = session.detectInWindow(*ports, *dialog, ClickContext::fileDialog);
+    ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::gtkFileChooser) << result.details;
+    auto nameField = focusedField(mousepad.pid());
+    ASSERT_TRUE(nameField);
+    ASSERT_EQ(ax->setAttribute(*nameField, "AXValue", typedName), AXError::success);
+
+    navigator->navigateToFolder(FileURL::fromPath(target, true), result);
+    EXPECT_TRUE(log->contains("GTK file chooser: moved to the folder", "Navigate"))
+        << testing::PrintToString(log->messages());
+    EXPECT_TRUE(session.waitUntil([&] { return listsFile(*result.window, "inside-0.txt"); }));
+    EXPECT_EQ(text(*nameField, "AXValue"), typedName);
 }
 
 TEST_F(LinuxStrategyTest, APickOnTheRootWindowOpensANewThunarWindowAtTheFolder)

@@ -11,6 +11,7 @@
 
 #include "host/linux/X11WindowList.h"
 #include "host/linux/X11Workspace.h"
+#include "platform/Utf8.h"
 
 namespace quarrow {
 namespace {
@@ -855,7 +856,8 @@ AXError AtspiAccessibility::setAttribute(const AXElement& element, const std::st
     GError* error = nullptr;
     if (name == "AXValue") {
         auto text = axText(value);
-        if (!text)
+        // The bus carries UTF-8 only: libatspi ends the process on any other text.
+        if (!text || !isValidUtf8(*text))
             return AXError::illegalArgument;
         AtspiEditableText* editable = atspi_accessible_get_editable_text_iface(*accessible.value);
         if (!editable)

@@ -22,7 +22,8 @@ namespace quarrow {
       system-wide element or an application: the focused element of the active window, searched to a bounded
       depth), "AXFrontmost" (an application with the active window), "AXFocused", "AXEnabled", "AXSelected",
       "AXPosition", "AXSize", "AXFrame" in global points.
-    Writes: "AXValue" (text) replaces an editable text; "AXFocused" true takes the focus; "AXSelected" true selects
+    Writes: "AXValue" (text) replaces an editable text (text that is not UTF-8 is `illegalArgument`: the bus cannot
+    carry it); "AXFocused" true takes the focus; "AXSelected" true selects
     the element in its parent; "AXFrontmost" true activates the application's front window through the window
     manager. Actions: "AXRaise" activates the application's front window; "AXPress" the first of "click", "press",
     "activate" the element has; any other name is performed when the element has an action of exactly that name.

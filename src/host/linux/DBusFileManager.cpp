@@ -4,6 +4,7 @@
 
 #include "platform/BuildSettings.h"
 #include "platform/Log.h"
+#include "platform/Utf8.h"
 
 namespace quarrow {
 
@@ -21,6 +22,15 @@ public:
     /// Calls one of the interface's methods that take URIs and a startup id; logs `failure` with the reason.
     bool call(const char* method, const std::vector<std::string>& urls, const char* failure)
     {
+        // The bus carries UTF-8 only; a URL percent-encodes every other byte of a name.
+        for (const auto& url : urls)
+            if (!isValidUtf8(url)) {
+                Log(logs, build::bundleIdentifier, "Desktop")
+                    .error("A location that is not UTF-8 cannot be sent to the file manager; nothing sent | "
+                           "%{private}s",
+                        url);
+                return false;
+            }
         GVariantBuilder uris;
         g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
         for (const auto& url : urls)

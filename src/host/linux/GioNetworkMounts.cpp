@@ -8,6 +8,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Runtime.h"
+#include "platform/Utf8.h"
 
 namespace quarrow {
 namespace {
@@ -176,6 +177,11 @@ GioNetworkMounts::~GioNetworkMounts() = default;
 
 int GioNetworkMounts::mountURLAsync(const std::string& url, const PlistDict&, Queue& queue, MountCompletion completion)
 {
+    // GIO hands the location to its mount daemons over the bus, which carries UTF-8 only.
+    if (!isValidUtf8(url)) {
+        log.error("A location that is not UTF-8 cannot be mounted; nothing mounted | %{private}s", url);
+        return mountStatus::invalidRequest;
+    }
     char* scheme = g_uri_parse_scheme(url.c_str());
     if (!scheme) {
         log.error("Not a URL; nothing mounted | %{private}s", url);

@@ -5,6 +5,7 @@
 #include "host/linux/X11Connection.h"
 #include "platform/BuildSettings.h"
 #include "platform/Log.h"
+#include "platform/Utf8.h"
 
 namespace quarrow {
 namespace {
@@ -87,10 +88,14 @@ WindowActions::Outcome GtkWindowActions::activate(
     // What the window says of itself is checked before it addresses anything on the bus.
     auto owner = impl->x11.text(window, "_GTK_UNIQUE_BUS_NAME");
     auto path = impl->x11.text(window, "_GTK_WINDOW_OBJECT_PATH");
-    if (!owner || !path || !g_dbus_is_unique_name(owner->c_str()) || !g_variant_is_object_path(path->c_str())
-        || !g_utf8_validate(parameter.data(), static_cast<gssize>(parameter.size()), nullptr)
-        || parameter.find('\0') != std::string::npos)
+    if (!owner || !path || !g_dbus_is_unique_name(owner->c_str()) || !g_variant_is_object_path(path->c_str()))
         return Outcome::notOffered;
+    // The bus carries UTF-8 only.
+    if (!isValidUtf8(name) || !isValidUtf8(parameter)) {
+        impl->log().error("The window's action %{public}s cannot be sent text that is not UTF-8 | %{private}s",
+            isValidUtf8(name) ? name : std::string("?"), parameter);
+        return Outcome::notOffered;
+    }
     if (!impl->takesString(*owner, *path, name))
         return Outcome::notOffered;
 
