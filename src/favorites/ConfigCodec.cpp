@@ -7,9 +7,9 @@
 
 #include <boost/url/parse.hpp>
 #include <nlohmann/json.hpp>
-#include <utf8proc.h>
 
 #include "platform/Localization.h"
+#include "platform/Utf8.h"
 #include "platform/Uuid.h"
 #include "values/FileURL.h"
 
@@ -68,20 +68,6 @@ bool nestsDeeperThan(std::span<const std::uint8_t> bytes, std::size_t limit)
         }
     }
     return false;
-}
-
-bool isValidUtf8(std::string_view text)
-{
-    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
-    const auto size = utf8proc_ssize_t(text.size());
-    for (utf8proc_ssize_t at = 0; at < size;) {
-        utf8proc_int32_t codepoint = 0;
-        const auto length = utf8proc_iterate(bytes + at, size - at, &codepoint);
-        if (length <= 0)
-            return false;
-        at += length;
-    }
-    return true;
 }
 
 /// The fields of one stored entry as read, before they are checked.
