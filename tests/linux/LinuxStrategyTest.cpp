@@ -101,9 +101,10 @@ protected:
             .has_value();
     }
 
-    /** The text field of process `pid` that has the focus, once one has: a Save chooser's Name field when the
-        chooser has just opened. */
-    std::optional<AXElement> focusedField(std::int32_t pid)
+    /** Types `typedName` into the text field of process `pid` that has the focus, once one has (a Save chooser's
+        Name field when the chooser has just opened), and answers that field; absent, and a failure of the test, when
+        no field took the focus or the text. */
+    std::optional<AXElement> typeNameInFocusedField(std::int32_t pid)
     {
         std::optional<AXElement> field;
         session.waitUntil([&] {
@@ -111,6 +112,14 @@ protected:
             const auto role = field ? text(*field, "AXRole") : std::nullopt;
             return role == "AXTextField" || role == "AXTextArea";
         });
+        if (!field) {
+            ADD_FAILURE() << "no text field of process " << pid << " took the focus";
+            return std::nullopt;
+        }
+        if (ax->setAttribute(*field, "AXValue", typedName) != AXError::success) {
+            ADD_FAILURE() << "the focused field did not take the name";
+            return std::nullopt;
+        }
         return field;
     }
 
@@ -385,11 +394,9 @@ TEST_F(LinuxStrategyTest, AGtkChooserIsDetectedAndMovedToFoldersWithHostileNames
         ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::gtkFileChooser) << result.details;
         ASSERT_TRUE(result.window);
         // A Save chooser opens with its Name field focused.
-        auto nameField = mode.saves ? focusedField(zenity.pid()) : std::nullopt;
-        if (mode.saves) {
+        const auto nameField = mode.saves ? typeNameInFocusedField(zenity.pid()) : std::nullopt;
+        if (mode.saves)
             ASSERT_TRUE(nameField);
-            ASSERT_EQ(ax->setAttribute(*nameField, "AXValue", typedName), AXError::success);
-        }
 
         moveChooser(result, nameField, hostileNames, targets, true);
     }
@@ -472,11 +479,9 @@ TEST_F(LinuxStrategyTest, AGtk4ChooserIsToldApartAndMovedToFoldersKeepingTheName
         LaunchedApp chooser(command);
         auto result = detectInWindowOf(chooser.pid(), ClickContext::fileDialog);
         ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::gtk4FileChooser) << result.details;
-        auto nameField = mode.saves ? focusedField(chooser.pid()) : std::nullopt;
-        if (mode.saves) {
+        const auto nameField = mode.saves ? typeNameInFocusedField(chooser.pid()) : std::nullopt;
+        if (mode.saves)
             ASSERT_TRUE(nameField);
-            ASSERT_EQ(ax->setAttribute(*nameField, "AXValue", typedName), AXError::success);
-        }
 
         // The chooser's path bar ends with a button for the folder (GTK 4 puts no file names on the bus).
         moveChooser(result, nameField, names, targets, false);
@@ -514,9 +519,8 @@ TEST_F(LinuxStrategyTest, AnEditorsSaveAsDialogMovesAndKeepsTheNameTyped)
     })) << listed(windowList);
     auto result = session.detectInWindow(*ports, *dialog, ClickContext::fileDialog);
     ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::gtkFileChooser) << result.details;
-    auto nameField = focusedField(mousepad.pid());
+    const auto nameField = typeNameInFocusedField(mousepad.pid());
     ASSERT_TRUE(nameField);
-    ASSERT_EQ(ax->setAttribute(*nameField, "AXValue", typedName), AXError::success);
 
     navigator->navigateToFolder(FileURL::fromPath(target, true), result);
     EXPECT_TRUE(log->contains("GTK file chooser: moved to the folder", "Navigate"))
