@@ -395,8 +395,9 @@ TEST_F(LinuxStrategyTest, AGtkChooserIsDetectedAndMovedToFoldersWithHostileNames
         ASSERT_TRUE(result.window);
         // A Save chooser opens with its Name field focused.
         const auto nameField = mode.saves ? typeNameInFocusedField(zenity.pid()) : std::nullopt;
-        if (mode.saves)
+        if (mode.saves) {
             ASSERT_TRUE(nameField);
+        }
 
         moveChooser(result, nameField, hostileNames, targets, true);
     }
@@ -480,8 +481,9 @@ TEST_F(LinuxStrategyTest, AGtk4ChooserIsToldApartAndMovedToFoldersKeepingTheName
         auto result = detectInWindowOf(chooser.pid(), ClickContext::fileDialog);
         ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::gtk4FileChooser) << result.details;
         const auto nameField = mode.saves ? typeNameInFocusedField(chooser.pid()) : std::nullopt;
-        if (mode.saves)
+        if (mode.saves) {
             ASSERT_TRUE(nameField);
+        }
 
         // The chooser's path bar ends with a button for the folder (GTK 4 puts no file names on the bus).
         moveChooser(result, nameField, names, targets, false);
