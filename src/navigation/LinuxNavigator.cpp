@@ -244,6 +244,18 @@ bool putBack(const NavigationPorts& ports, const AXElement& field, const std::st
     return false;
 }
 
+/** Waits until the window's default button, when it has one, takes a press; false when it stays off. A GTK chooser
+    turns its Save button off while the Name field is empty and on again only a moment after the field is filled
+    again: a Save pressed in between does nothing. */
+bool defaultButtonAnswers(const NavigationPorts& ports, const AXElement& window)
+{
+    auto& ax = ports.detector.accessibility;
+    return Navigation::pollUntil(ports.clock, LinuxNavigator::focusLimit, [&] {
+        auto button = AXRead::element(ax, window, "AXDefaultButton");
+        return !button || AXRead::boolean(ax, *button, "AXEnabled") != false;
+    });
+}
+
 /** Whether a chooser's path bar has a button named after the folder at `path` (rows of its file list are not
     buttons): what shows that a chooser moved when its location entry does not answer. */
 bool pathBarShows(const NavigationPorts& ports, const AXElement& window, const std::string& path)
@@ -314,8 +326,9 @@ void goInFileChooser(const NavigationPorts& ports, LinuxDetector::WindowKind kin
         }
         return !value->starts_with(path);
     });
-    if (!earlier->empty() && isAnswering)
-        putBack(ports, *entry, *earlier, name);
+    if (!earlier->empty() && isAnswering && putBack(ports, *entry, *earlier, name)
+        && !defaultButtonAnswers(ports, *target.window))
+        log.error("%{public}s: the dialog's default button stays off after the name was put back", name);
     if (arrived)
         log.info("%{public}s: moved to the folder", name);
     else

@@ -398,6 +398,34 @@ protected:
     QImage drawn;
     /// The screen as the last painted picture took it.
     QImage shot;
+
+    /** Opens the Save As dialog of the editor `application`, whose window `shown` is, with its keys (pressed again
+        while the dialog does not show: the editor may not have the keyboard yet), and types `savedName` into its
+        Name field as a person would. Answers the dialog's window. */
+    std::optional<XWindowId> openSaveAsWithNameTyped(const LaunchedApp& application, XWindowId shown)
+    {
+        std::optional<XWindowId> dialog;
+        for (int attempt = 0; attempt < 4 && !dialog; ++attempt) {
+            chord({XK_Control_L, XK_Shift_L}, XK_s);
+            session.waitUntil(
+                [&] {
+                    X11WindowList windows(*session.x11);
+                    for (const auto& listed : windows.onScreenWindows().value_or(std::vector<WindowInfo>{}))
+                        if (listed.ownerPid == application.pid() && listed.number != shown && listed.name == "Save As")
+                            dialog = listed.number;
+                    return dialog.has_value();
+                },
+                seconds(5));
+        }
+        if (dialog) {
+            chord({XK_Control_L}, XK_a);
+            press({XK_n, XK_o, XK_t, XK_e, XK_s, XK_period, XK_t, XK_x, XK_t});
+        }
+        return dialog;
+    }
+
+    /// The name typed into a Save As dialog.
+    static constexpr const char* savedName = "notes.txt";
 };
 
 TEST_F(QuarrowProgramTest, AMiddleClickInThunarOpensTheDrawnPanelAndAPickMovesThatWindow)
@@ -417,6 +445,29 @@ TEST_F(QuarrowProgramTest, AMiddleClickInThunarOpensTheDrawnPanelAndAPickMovesTh
         << session.x11->text(window, "_NET_WM_NAME").value_or("");
     EXPECT_TRUE(session.waitUntil([&] { return output().find("Thunar: moved to the folder") != std::string::npos; }));
     EXPECT_TRUE(session.waitUntil([&] { return !shownWindow(program->pid()); })) << "the panel stays";
+}
+
+TEST_F(QuarrowProgramTest, AnEditorsSaveAsKeepsTheNameTypedWhenAPickMovesItAndSavesThere)
+{
+    // A person types the file's name, moves the dialog with the panel, and saves: the file lands in the folder picked.
+    LaunchedApp mousepad({"mousepad"});
+    const auto editor = session.waitForWindow(mousepad.pid());
+    ASSERT_TRUE(editor) << "no window";
+    const auto dialog = openSaveAsWithNameTyped(mousepad, *editor);
+    ASSERT_TRUE(dialog) << "no Save As dialog";
+    auto panel = openPanelOver(*dialog);
+    ASSERT_TRUE(panel) << "no panel";
+    click(1, lastRow(*panel));
+    ASSERT_TRUE(session.waitUntil([&] {
+        return output().find("GTK file chooser: moved to the folder") != std::string::npos;
+    })) << output();
+    ASSERT_TRUE(session.waitUntil([&] { return !shownWindow(program->pid()); })) << "the panel stays";
+    save(screen(), "linux-save-as-moved.png");
+
+    // The first Return in the Name field saves.
+    press({XK_Return});
+    EXPECT_TRUE(session.waitUntil([&] { return fs::exists(fs::path(target) / savedName); }))
+        << "nothing saved as " << (fs::path(target) / savedName);
 }
 
 TEST_F(QuarrowProgramTest, TypingFiltersThePanelAndReturnMovesTheClickedWindow)
@@ -582,25 +633,8 @@ TEST_P(QuarrowPanelOverTest, ThePanelIsPaintedOverTheWindow)
     auto shown = session.waitForWindow(application.pid());
     ASSERT_TRUE(shown) << "no window";
     if (row.savesAs) {
-        // The editor's own Save As, its Name field holding what the user typed. The keys are pressed again while
-        // the dialog does not show: the editor may not have the keyboard yet.
-        std::optional<XWindowId> dialog;
-        for (int attempt = 0; attempt < 4 && !dialog; ++attempt) {
-            chord({XK_Control_L, XK_Shift_L}, XK_s);
-            session.waitUntil(
-                [&] {
-                    X11WindowList windows(*session.x11);
-                    for (const auto& listed : windows.onScreenWindows().value_or(std::vector<WindowInfo>{}))
-                        if (listed.ownerPid == application.pid() && listed.number != *shown && listed.name == "Save As")
-                            dialog = listed.number;
-                    return dialog.has_value();
-                },
-                seconds(5));
-        }
-        ASSERT_TRUE(dialog) << "no Save As dialog";
-        shown = dialog;
-        chord({XK_Control_L}, XK_a);
-        press({XK_n, XK_o, XK_t, XK_e, XK_s, XK_period, XK_t, XK_x, XK_t});
+        shown = openSaveAsWithNameTyped(application, *shown);
+        ASSERT_TRUE(shown) << "no Save As dialog";
     }
     auto panel = openPanelOver(*shown);
     ASSERT_TRUE(panel) << "no panel";

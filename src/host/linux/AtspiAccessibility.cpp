@@ -430,6 +430,43 @@ public:
         return found;
     }
 
+    /** The push button below `top` that is its window's default (the one Return in a field presses), asked of the
+        application in one call; a new reference, or null when there is none or the application cannot be asked. */
+    AtspiAccessible* defaultButtonBelow(AtspiAccessible* top)
+    {
+        AtspiCollection* collection = atspi_accessible_get_collection_iface(top);
+        if (!collection)
+            return nullptr;
+        AtspiStateSet* states = atspi_state_set_new(nullptr);
+        atspi_state_set_add(states, ATSPI_STATE_IS_DEFAULT);
+        GArray* roles = g_array_new(false, false, sizeof(AtspiRole));
+        const AtspiRole pushButton = ATSPI_ROLE_PUSH_BUTTON;
+        g_array_append_val(roles, pushButton);
+        AtspiMatchRule* rule = atspi_match_rule_new(states, ATSPI_Collection_MATCH_ALL, nullptr,
+            ATSPI_Collection_MATCH_ALL, roles, ATSPI_Collection_MATCH_ANY, nullptr, ATSPI_Collection_MATCH_ALL, false);
+        GError* error = nullptr;
+        GArray* matches
+            = atspi_collection_get_matches(collection, rule, ATSPI_Collection_SORT_ORDER_CANONICAL, 1, true, &error);
+        g_object_unref(rule);
+        g_array_unref(roles);
+        g_object_unref(states);
+        g_object_unref(collection);
+        if (error)
+            g_error_free(error);
+        AtspiAccessible* found = nullptr;
+        if (matches) {
+            for (guint i = 0; i < matches->len; ++i) {
+                auto* match = g_array_index(matches, AtspiAccessible*, i);
+                if (!found)
+                    found = match;
+                else
+                    g_object_unref(match);
+            }
+            g_array_unref(matches);
+        }
+        return found;
+    }
+
     /// The application of the active X window; a new reference, or null.
     AtspiAccessible* frontApplication()
     {
@@ -644,6 +681,12 @@ AXResult<AXValue> AtspiAccessibility::Impl::attribute(const AtspiRef& ref, const
         if (failure != AXError::success)
             return fail(failure);
         return ok(AXValue(wrapAll(list)));
+    }
+    if (name == "AXDefaultButton") {
+        AtspiAccessible* button = defaultButtonBelow(accessible);
+        if (!button)
+            return fail(AXError::noValue);
+        return ok(AXValue(wrap(button)));
     }
     if (name == "AXFocusedWindow") {
         AtspiAccessible* window = activeWindow(accessible);
