@@ -123,6 +123,19 @@ protected:
         return field;
     }
 
+    /** Checks what the navigation of a window of `kind` to `target` logged: refused by name when `isRefused` (the
+        window stays where it was), else moved to the folder. */
+    void expectMovedOrRefused(const std::string& kind, const std::string& target, bool isRefused)
+    {
+        if (isRefused) {
+            EXPECT_TRUE(log->contains(refusal(kind, target), "Navigate")) << testing::PrintToString(log->messages());
+            EXPECT_FALSE(log->contains("moved to the folder", "Navigate"));
+        } else {
+            EXPECT_TRUE(log->contains(kind + ": moved to the folder", "Navigate"))
+                << testing::PrintToString(log->messages());
+        }
+    }
+
     /** Navigates a chooser to each of `targets` (folders named `names`, made by `makeTargets`), and checks it shows
         each folder (lists its file, or shows its name); a folder that is not UTF-8 is refused by name and the chooser
         stays where it was. A Save chooser's Name field, given, holds `typedName` before and after each move. */
@@ -136,15 +149,9 @@ protected:
             log->clear();
             navigator->navigateToFolder(FileURL::fromPath(targets[i], true), result);
             const bool isRefused = !isValidUtf8(targets[i]);
-            if (isRefused) {
-                EXPECT_TRUE(log->contains(refusal(kind, targets[i]), "Navigate"))
-                    << testing::PrintToString(log->messages());
-                EXPECT_FALSE(log->contains("moved to the folder", "Navigate"));
-            } else {
-                EXPECT_TRUE(log->contains(kind + ": moved to the folder", "Navigate"))
-                    << testing::PrintToString(log->messages());
+            expectMovedOrRefused(kind, targets[i], isRefused);
+            if (!isRefused)
                 shown = i;
-            }
             if (nameField) {
                 EXPECT_EQ(text(*nameField, "AXValue"), typedName);
             }
@@ -250,14 +257,9 @@ TEST_P(LinuxFileManagerTest, TheWindowIsDetectedAndMovedToFoldersWithHostileName
         SCOPED_TRACE(hostileNames[i]);
         log->clear();
         mover.navigateToFolder(FileURL::fromPath(targets[i], true), result);
-        if (!isValidUtf8(targets[i]) && !row.takesURIs) {
-            // Refused by name; the window stays where it was.
-            EXPECT_TRUE(log->contains(refusal(kind, targets[i]), "Navigate"))
-                << testing::PrintToString(log->messages());
-            EXPECT_FALSE(log->contains("moved to the folder", "Navigate"));
-        } else {
-            EXPECT_TRUE(log->contains(kind + ": moved to the folder", "Navigate"))
-                << testing::PrintToString(log->messages());
+        const bool isRefused = !isValidUtf8(targets[i]) && !row.takesURIs;
+        expectMovedOrRefused(kind, targets[i], isRefused);
+        if (!isRefused) {
             if (row.way) {
                 EXPECT_TRUE(log->contains(row.way, "Navigate")) << testing::PrintToString(log->messages());
             }
