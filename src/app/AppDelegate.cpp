@@ -218,8 +218,13 @@ void AppDelegate::tellSaveFailed(const std::string& reason)
     }
     const auto file = favorites.configURL();
     auto informative = strategy.unsavedFavoritesText(file.substr(file.find_last_of('/') + 1));
-    if (!reason.empty())
-        informative += "\n\n" + reason;
+    if (!reason.empty()) {
+        // The reason reads as a sentence of its own.
+        auto sentence = reason;
+        if (sentence.front() >= 'a' && sentence.front() <= 'z')
+            sentence.front() = char(sentence.front() - 'a' + 'A');
+        informative += "\n\n" + sentence;
+    }
     // The alert comes to the front; the application that was there gets it back once the alert is answered.
     std::optional<std::int32_t> previous;
     const auto own = platform.workspace.currentProcessId();
