@@ -17,7 +17,6 @@
 #include "app/AppDelegate.h"
 #include "capture/ClickRouter.h"
 #include "capture/MiddleClickTap.h"
-#include "host/StoredDefaults.h"
 #include "platform/UserDefaults.h"
 #include "settings/AppSettings.h"
 #include "sim/Finder.h"
@@ -25,6 +24,7 @@
 #include "sim/SimScripting.h"
 #include "sim/World.h"
 #include "sim/program/SimProgram.h"
+#include "storage/StoredDefaults.h"
 #include "support/SimulatedProgram.h"
 
 namespace {

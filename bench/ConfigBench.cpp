@@ -15,7 +15,6 @@
 #include "favorites/ConfigCodec.h"
 #include "favorites/ConfigStore.h"
 #include "favorites/Favorites.h"
-#include "host/HostFiles.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/NotificationCenter.h"
@@ -24,6 +23,7 @@
 #include "sim/SimKnownFolders.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimUuidGenerator.h"
+#include "storage/HostFiles.h"
 #include "support/StandIns.h"
 
 namespace quarrow {

@@ -4,10 +4,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "host/DefaultsStore.h"
-#include "host/MemoryStorage.h"
-#include "host/PlistCodec.h"
 #include "platform/NotificationCenter.h"
+#include "storage/DefaultsStore.h"
+#include "storage/MemoryStorage.h"
+#include "storage/PlistCodec.h"
 #include "support/StandIns.h"
 
 namespace {

@@ -26,7 +26,6 @@
 #include "app/LinuxStrategy.h"
 #include "capture/ClickRouter.h"
 #include "capture/MiddleClickTap.h"
-#include "host/HostFiles.h"
 #include "host/RealSystemInfo.h"
 #include "host/RealUuid.h"
 #include "host/RealVolumes.h"
@@ -41,6 +40,7 @@
 #include "platform/Log.h"
 #include "runtime/RealRuntime.h"
 #include "settings/AppSettings.h"
+#include "storage/HostFiles.h"
 #include "support/MemoryFavoritesStore.h"
 #include "support/StandIns.h"
 

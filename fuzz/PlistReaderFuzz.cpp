@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <span>
 
-#include "host/PlistCodec.h"
+#include "storage/PlistCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

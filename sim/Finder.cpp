@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "host/DefaultsStore.h"
 #include "platform/KeyCodes.h"
 #include "platform/PropertyList.h"
 #include "sim/ElementNode.h"
@@ -16,6 +15,7 @@
 #include "sim/SidebarSections.h"
 #include "sim/SimFinderSidebar.h"
 #include "sim/World.h"
+#include "storage/DefaultsStore.h"
 
 namespace quarrow::sim {
 namespace {

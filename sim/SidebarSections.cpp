@@ -1,11 +1,11 @@
 #include "sim/SidebarSections.h"
 
-#include "host/DefaultsStore.h"
 #include "sim/FinderNames.h"
 #include "sim/FolderListing.h"
 #include "sim/SimFinderSidebar.h"
 #include "sim/SimVolumes.h"
 #include "sim/World.h"
+#include "storage/DefaultsStore.h"
 
 namespace quarrow::sim {
 namespace {

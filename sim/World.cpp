@@ -4,9 +4,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "host/DefaultsStore.h"
-#include "host/FolderStorage.h"
-#include "host/StoredDefaults.h"
 #include "runtime/SimRuntime.h"
 #include "sim/AppRegistry.h"
 #include "sim/ShareFolders.h"
@@ -28,6 +25,9 @@
 #include "sim/SimVolumes.h"
 #include "sim/SimWorkspace.h"
 #include "sim/WindowServer.h"
+#include "storage/DefaultsStore.h"
+#include "storage/FolderStorage.h"
+#include "storage/StoredDefaults.h"
 
 namespace quarrow::sim {
 namespace {

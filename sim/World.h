@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "host/HostFiles.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -16,6 +15,7 @@
 #include "sim/SimAccessibility.h"
 #include "sim/SimEvents.h"
 #include "sim/WindowServer.h"
+#include "storage/HostFiles.h"
 
 namespace quarrow {
 class DefaultsStore;

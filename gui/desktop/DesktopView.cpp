@@ -22,7 +22,6 @@
 #include "gui/desktop/DesktopAppearance.h"
 #include "gui/desktop/DesktopPainter.h"
 #include "gui/desktop/SimulatedMac.h"
-#include "host/StoredDefaults.h"
 #include "panel/HeadlessPanel.h"
 #include "platform/KeyCodes.h"
 #include "platform/Runtime.h"
@@ -38,6 +37,7 @@
 #include "sim/program/SimPanelWindow.h"
 #include "sim/program/SimPickerWindow.h"
 #include "sim/program/SimProgram.h"
+#include "storage/StoredDefaults.h"
 
 namespace quarrow::gui {
 

@@ -20,7 +20,6 @@
 #include "gui/desktop/AlertPainter.h"
 #include "gui/desktop/DesktopAppearance.h"
 #include "gui/desktop/DesktopPainter.h"
-#include "host/StoredDefaults.h"
 #include "panel/HeadlessPanel.h"
 #include "platform/BuildSettings.h"
 #include "platform/Runtime.h"
@@ -30,6 +29,7 @@
 #include "sim/program/SimAppShell.h"
 #include "sim/program/SimContextMenus.h"
 #include "sim/program/SimProgram.h"
+#include "storage/StoredDefaults.h"
 #include "ui/TourView.h"
 
 namespace quarrow::gui {

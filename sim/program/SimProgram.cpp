@@ -4,8 +4,6 @@
 #include "app/MacStrategy.h"
 #include "app/QuarrowApp.h"
 #include "favorites/ConfigStore.h"
-#include "host/HostFiles.h"
-#include "host/StoredDefaults.h"
 #include "panel/HeadlessPanel.h"
 #include "panel/IconPickerPanel.h"
 #include "panel/SymbolCatalogue.h"
@@ -20,6 +18,8 @@
 #include "sim/program/SimContextMenus.h"
 #include "sim/program/SimPanelWindow.h"
 #include "sim/program/SimPickerWindow.h"
+#include "storage/HostFiles.h"
+#include "storage/StoredDefaults.h"
 
 namespace quarrow::sim {
 

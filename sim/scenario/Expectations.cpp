@@ -4,13 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "host/DefaultsStore.h"
 #include "platform/BuildSettings.h"
 #include "platform/KeyCodes.h"
 #include "sim/World.h"
 #include "sim/scenario/Machine.h"
 #include "sim/scenario/PlistJson.h"
 #include "sim/scenario/StatementTable.h"
+#include "storage/DefaultsStore.h"
 
 namespace quarrow::sim::scenario {
 namespace {

@@ -1,7 +1,6 @@
 #include <string>
 #include <vector>
 
-#include "host/DefaultsStore.h"
 #include "platform/BuildSettings.h"
 #include "sim/ShareFolders.h"
 #include "sim/SimNetwork.h"
@@ -12,6 +11,7 @@
 #include "sim/World.h"
 #include "sim/scenario/Machine.h"
 #include "sim/scenario/StatementTable.h"
+#include "storage/DefaultsStore.h"
 
 namespace quarrow::sim::scenario {
 namespace {

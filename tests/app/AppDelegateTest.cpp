@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "favorites/ConfigStore.h"
-#include "host/StoredDefaults.h"
 #include "platform/UserDefaults.h"
 #include "settings/AppSettings.h"
 #include "sim/Finder.h"
@@ -19,6 +18,7 @@
 #include "sim/World.h"
 #include "sim/program/SimAppShell.h"
 #include "sim/program/SimProgram.h"
+#include "storage/StoredDefaults.h"
 #include "support/SimulatedProgram.h"
 #include "ui/SetupState.h"
 

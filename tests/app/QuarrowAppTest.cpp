@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "app/MenuContent.h"
-#include "host/StoredDefaults.h"
 #include "platform/Localization.h"
 #include "platform/UserDefaults.h"
 #include "settings/AppSettings.h"
@@ -15,6 +14,7 @@
 #include "sim/SimUpdateService.h"
 #include "sim/SimWorkspace.h"
 #include "sim/program/SimAppShell.h"
+#include "storage/StoredDefaults.h"
 #include "support/SimulatedProgram.h"
 
 namespace quarrow::sim {

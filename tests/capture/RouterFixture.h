@@ -11,7 +11,6 @@
 #include "app/MacStrategy.h"
 #include "capture/ClickRouter.h"
 #include "capture/MiddleClickTap.h"
-#include "host/StoredDefaults.h"
 #include "panel/HeadlessPanel.h"
 #include "platform/Runtime.h"
 #include "runtime/SimRuntime.h"
@@ -25,6 +24,7 @@
 #include "sim/World.h"
 #include "sim/program/SimContextMenus.h"
 #include "sim/program/SimPanelWindow.h"
+#include "storage/StoredDefaults.h"
 #include "support/MemoryFavoritesStore.h"
 #include "support/RecordingNavigator.h"
 

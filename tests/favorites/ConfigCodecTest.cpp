@@ -8,9 +8,9 @@
 #include "ConfigFixture.h"
 #include "FavoritesFixture.h"
 #include "favorites/Favorites.h"
-#include "host/PlistCodec.h"
 #include "settings/AppSettings.h"
 #include "sim/SimUuidGenerator.h"
+#include "storage/PlistCodec.h"
 
 namespace quarrow {
 namespace {

@@ -10,10 +10,6 @@
 #include <string>
 
 #include "favorites/ConfigStore.h"
-#include "host/DefaultsStore.h"
-#include "host/HostFiles.h"
-#include "host/MemoryStorage.h"
-#include "host/StoredDefaults.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/UserDefaults.h"
@@ -22,6 +18,10 @@
 #include "sim/SimKnownFolders.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimUuidGenerator.h"
+#include "storage/DefaultsStore.h"
+#include "storage/HostFiles.h"
+#include "storage/MemoryStorage.h"
+#include "storage/StoredDefaults.h"
 
 namespace quarrow {
 

@@ -15,7 +15,6 @@
 #include "gui/TourWindow.h"
 #include "gui/desktop/DesktopView.h"
 #include "gui/desktop/SimulatedMac.h"
-#include "host/StoredDefaults.h"
 #include "panel/HeadlessPanel.h"
 #include "settings/AppSettings.h"
 #include "sim/ElementNode.h"
@@ -23,6 +22,7 @@
 #include "sim/World.h"
 #include "sim/program/SimAppShell.h"
 #include "sim/program/SimProgram.h"
+#include "storage/StoredDefaults.h"
 #include "ui/TourView.h"
 
 using namespace quarrow;

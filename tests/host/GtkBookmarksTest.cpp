@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 
 #include "favorites/StarterSets.h"
-#include "host/HostFiles.h"
 #include "host/RealVolumes.h"
+#include "storage/HostFiles.h"
 #include "support/StandIns.h"
 #include "support/TempDir.h"
 

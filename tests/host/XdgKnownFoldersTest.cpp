@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host/HostFiles.h"
+#include "storage/HostFiles.h"
 #include "support/TempDir.h"
 
 namespace quarrow {

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include "host/StoredDefaults.h"
 #include "platform/NetworkMounts.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Runtime.h"
@@ -18,6 +17,7 @@
 #include "sim/SimNetworkMounts.h"
 #include "sim/SimVolumes.h"
 #include "sim/World.h"
+#include "storage/StoredDefaults.h"
 
 namespace quarrow {
 namespace {

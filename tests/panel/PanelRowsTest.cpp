@@ -7,13 +7,13 @@
 
 #include "folders/FolderInfo.h"
 #include "folders/FolderInfoContext.h"
-#include "host/StoredDefaults.h"
 #include "platform/Runtime.h"
 #include "settings/AppSettings.h"
 #include "sim/Finder.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimVolumes.h"
 #include "sim/World.h"
+#include "storage/StoredDefaults.h"
 
 namespace quarrow {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "host/HostFiles.h"
-#include "host/PlistCodec.h"
 #include "panel/IconStyle.h"
 #include "sim/World.h"
+#include "storage/HostFiles.h"
+#include "storage/PlistCodec.h"
 #include "support/ProgramSymbols.h"
 #include "support/StandIns.h"
 #include "support/TempDir.h"

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "host/DefaultsStore.h"
-#include "host/MemoryStorage.h"
-#include "host/StoredDefaults.h"
 #include "platform/Log.h"
 #include "runtime/NotificationHub.h"
 #include "runtime/SimRuntime.h"
 #include "sim/SimUpdateService.h"
+#include "storage/DefaultsStore.h"
+#include "storage/MemoryStorage.h"
+#include "storage/StoredDefaults.h"
 
 namespace quarrow::sim {
 namespace {

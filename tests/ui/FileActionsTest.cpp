@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "app/AppDelegate.h"
-#include "host/HostFiles.h"
 #include "platform/Runtime.h"
 #include "sim/AppRegistry.h"
 #include "sim/SimDialogs.h"
+#include "storage/HostFiles.h"
 #include "support/SimulatedProgram.h"
 #include "ui/SettingsView.h"
 

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "host/StoredDefaults.h"
 #include "panel/SymbolCatalogue.h"
 #include "platform/Localization.h"
 #include "runtime/NotificationHub.h"
@@ -17,6 +16,7 @@
 #include "sim/SimPermissions.h"
 #include "sim/SimUpdateService.h"
 #include "sim/World.h"
+#include "storage/StoredDefaults.h"
 #include "ui/HostedWindow.h"
 #include "ui/SetupState.h"
 #include "ui/Updater.h"

@@ -1,12 +1,12 @@
-#include "host/DefaultsStore.h"
+#include "storage/DefaultsStore.h"
 
 #include <cstdio>
 #include <utility>
 
-#include "host/PlistCodec.h"
 #include "platform/BuildSettings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "storage/PlistCodec.h"
 
 namespace quarrow {
 

@@ -1,4 +1,4 @@
-#include "host/FolderStorage.h"
+#include "storage/FolderStorage.h"
 
 #include <cerrno>
 #include <cstdio>

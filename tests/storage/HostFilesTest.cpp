@@ -1,4 +1,4 @@
-#include "host/HostFiles.h"
+#include "storage/HostFiles.h"
 
 #include <filesystem>
 #include <fstream>

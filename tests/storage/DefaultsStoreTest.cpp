@@ -1,4 +1,4 @@
-#include "host/DefaultsStore.h"
+#include "storage/DefaultsStore.h"
 
 #include <algorithm>
 #include <fstream>
@@ -6,13 +6,13 @@
 
 #include <gtest/gtest.h>
 
-#include "host/FolderStorage.h"
-#include "host/MemoryStorage.h"
-#include "host/PlistCodec.h"
-#include "host/StoredDefaults.h"
 #include "platform/BuildSettings.h"
 #include "platform/NotificationCenter.h"
 #include "platform/UserDefaults.h"
+#include "storage/FolderStorage.h"
+#include "storage/MemoryStorage.h"
+#include "storage/PlistCodec.h"
+#include "storage/StoredDefaults.h"
 #include "support/TempDir.h"
 
 namespace quarrow::test {

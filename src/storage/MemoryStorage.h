@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "host/DomainStorage.h"
+#include "storage/DomainStorage.h"
 
 namespace quarrow {
 

@@ -1,4 +1,4 @@
-#include "host/HostFiles.h"
+#include "storage/HostFiles.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include <functional>
 #include <system_error>
 
-#include "host/DomainStorage.h"
+#include "storage/DomainStorage.h"
 
 namespace quarrow {
 

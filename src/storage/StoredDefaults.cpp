@@ -1,7 +1,7 @@
-#include "host/StoredDefaults.h"
+#include "storage/StoredDefaults.h"
 
-#include "host/DefaultsStore.h"
 #include "platform/BuildSettings.h"
+#include "storage/DefaultsStore.h"
 
 namespace quarrow {
 

@@ -1,4 +1,4 @@
-#include "host/PlistCodec.h"
+#include "storage/PlistCodec.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "host/DomainStorage.h"
 #include "platform/Log.h"
 #include "platform/PropertyList.h"
+#include "storage/DomainStorage.h"
 
 namespace quarrow {
 
