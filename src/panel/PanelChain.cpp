@@ -166,7 +166,7 @@ void PanelChain::rebuildRows(std::size_t panel)
         hooks.rowsReplacing(panel);
     auto& level = levels[panel];
     auto& view = snapshot.panels[panel];
-    ++level.generation;
+    level.generation = ++builds;
     level.rowTops.clear();
     level.matchRow.reset();
     view.rows.clear();

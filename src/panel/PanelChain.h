@@ -63,7 +63,8 @@ public:
         std::optional<std::string> childGroupID;
         /// The row that Return picks while filtering.
         std::optional<std::size_t> matchRow;
-        /// Grows with every rebuild: what refers to a row of an earlier build refers to nothing.
+        /// The build of the rows, new with every rebuild of any panel: what refers to a row of an earlier build (of
+        /// this panel or of one closed since) refers to nothing.
         std::uint64_t generation = 0;
     };
 
@@ -179,6 +180,8 @@ private:
     std::vector<Level> levels;
     std::optional<std::size_t> keyPanel;
     int focusRestores = 0;
+    /// How many times rows were built, for each build's `generation`.
+    std::uint64_t builds = 0;
 };
 
 } // namespace quarrow

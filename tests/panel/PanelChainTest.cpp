@@ -34,8 +34,12 @@ TEST(PanelChainTest, ItsHooksHearOfRowsThatGoWhileTheyStillShow)
     EXPECT_EQ(heard, (std::vector<std::string>{"close after 0, 3 showing", "close after 1, 3 showing"}));
     EXPECT_EQ(chain.size(), 1u);
     EXPECT_FALSE(chain.isCurrent(deepest));
-
+    // Nor once the same sub-panels open again.
     ASSERT_TRUE(chain.openGroup(0, "g"));
+    ASSERT_TRUE(chain.openGroup(1, "h"));
+    EXPECT_FALSE(chain.isCurrent(deepest));
+
+    chain.closeSubmenu(1);
     const auto root = chain.refTo(0, 1);
     heard.clear();
     ASSERT_TRUE(chain.reload());
