@@ -4,132 +4,42 @@
 #include "panel/PanelModel.h"
 #include "panel/PanelModelState.h"
 
-// What the user does to the panel: focus and the inline rename, the pointer, presses and clicks, the wheel and the
-// keys of the filter and rename fields.
+// What the user does to the panel: the pointer, presses and clicks, the wheel and the keys of the filter and rename
+// fields.
 
 namespace quarrow {
 
 namespace metrics = PanelMetrics;
 
-// MARK: Focus and rename
-
-void PanelModel::restoreFocus(std::size_t)
-{
-    // A sub-panel hands the focus to its parent, and so on up to the root panel.
-    if (state->levels.empty())
-        return;
-    state->keyPanel = 0;
-    ++state->focusRestores;
-    for (std::size_t i = 0; i < state->snapshot.panels.size(); ++i)
-        state->snapshot.panels[i].isKey = i == 0;
-    auto& bar = state->snapshot.panels[0].topBar;
-    bar.filterHasFocus = bar.showsFilter;
-}
-
-bool PanelModel::beginRename(std::size_t panel, const std::string& entryID, const std::string& text,
-    const std::string& placeholder, std::function<void(std::optional<std::string>)>& onDone)
-{
-    if (state->rename || panel >= state->levels.size())
-        return false;
-    auto& rows = state->snapshot.panels[panel].rows;
-    const auto row = std::find_if(
-        rows.begin(), rows.end(), [&](const PanelRow& r) { return isFolderOrGroup(r) && r.id == entryID; });
-    if (row == rows.end())
-        return state->levels[panel].childGroupID && beginRename(panel + 1, entryID, text, placeholder, onDone);
-    const auto index = std::size_t(row - rows.begin());
-    if (row->kind == PanelRow::Kind::group)
-        closeSubmenu(panel);
-    state->rename = State::Rename{panel, entryID, std::move(onDone)};
-    auto& shown = state->snapshot.panels[panel].rows[index];
-    shown.isRenaming = true;
-    shown.isHovered = false;
-    state->snapshot.rename = PanelRename{panel, entryID, text, placeholder, {}};
-    state->keyPanel = panel;
-    for (std::size_t i = 0; i < state->snapshot.panels.size(); ++i)
-        state->snapshot.panels[i].isKey = i == panel;
-    state->snapshot.panels[0].topBar.filterHasFocus = false;
-    layOut(panel);
-    return true;
-}
-
-void PanelModel::endRename(bool commit)
-{
-    if (!state->rename)
-        return;
-    auto rename = std::move(*state->rename);
-    auto text = state->snapshot.rename ? state->snapshot.rename->text : std::string();
-    state->rename.reset();
-    state->snapshot.rename.reset();
-    if (rename.panel < state->snapshot.panels.size())
-        for (auto& row : state->snapshot.panels[rename.panel].rows)
-            row.isRenaming = false;
-    if (rename.onDone)
-        rename.onDone(commit ? std::optional<std::string>(std::move(text)) : std::nullopt);
-    restoreFocus(0);
-    changed();
-}
-
-void PanelModel::cancelEditing(std::size_t panel)
-{
-    if (state->rename && state->rename->panel >= panel)
-        endRename(false);
-}
-
-// MARK: Input
-
-std::optional<std::size_t> PanelModel::panelAt(Point point) const
-{
-    const auto& panels = state->snapshot.panels;
-    for (std::size_t i = panels.size(); i-- > 0;)
-        if (panels[i].isVisible && panels[i].frame.contains(point))
-            return i;
-    return std::nullopt;
-}
-
-std::optional<std::size_t> PanelModel::rowAt(std::size_t panel, Point point) const
-{
-    const auto& view = state->snapshot.panels[panel];
-    if (!view.listFrame.contains(point))
-        return std::nullopt;
-    // Rows are in order from the top: find the first that ends below the point.
-    const auto& rows = view.rows;
-    const auto row = std::partition_point(
-        rows.begin(), rows.end(), [&](const PanelRow& candidate) { return candidate.frame.maxY() <= point.y; });
-    if (row == rows.end() || !row->frame.contains(point) || !isListRow(*row))
-        return std::nullopt;
-    return std::size_t(row - rows.begin());
-}
-
 void PanelModel::updateHover(bool acts)
 {
+    auto& chain = state->chain;
     std::optional<State::RowRef> now;
     bool overUp = false;
     if (state->pointer)
-        if (const auto panel = panelAt(*state->pointer)) {
-            if (const auto row = rowAt(*panel, *state->pointer))
-                now = State::RowRef{*panel, *row, state->levels[*panel].generation};
+        if (const auto panel = chain.panelAt(*state->pointer)) {
+            if (const auto row = chain.rowAt(*panel, *state->pointer))
+                now = chain.refTo(*panel, *row);
             overUp = *panel == 0 && state->snapshot.panels[0].topBar.showsUpButton
                 && state->snapshot.panels[0].topBar.upButtonFrame.contains(*state->pointer);
         }
     if (!state->snapshot.panels.empty())
         state->snapshot.panels[0].topBar.isUpHovered = overUp;
     const auto old = state->hover;
-    const bool same
-        = old && now && old->panel == now->panel && old->row == now->row && old->generation == now->generation;
-    if (same)
+    if (old && now && *old == *now)
         return;
-    if (old && old->panel < state->levels.size() && state->levels[old->panel].generation == old->generation)
+    if (old && chain.isCurrent(*old))
         state->snapshot.panels[old->panel].rows[old->row].isHovered = false;
     state->hover = now;
     if (!now)
         return;
     auto& row = state->snapshot.panels[now->panel].rows[now->row];
     if (row.kind == PanelRow::Kind::separator) {
-        if (acts && !state->drag && !state->rename && !state->iconPickerOpen)
-            closeSubmenu(now->panel);
+        if (acts && !state->drag.isDragging() && !state->rename.isOpen() && !state->iconPickerOpen)
+            chain.closeSubmenu(now->panel);
         return;
     }
-    if (state->drag)
+    if (state->drag.isDragging())
         return;
     row.isHovered = !row.isRenaming;
     if (acts)
@@ -138,9 +48,10 @@ void PanelModel::updateHover(bool acts)
 
 void PanelModel::rowEntered(std::size_t panel, std::size_t row)
 {
-    if (state->drag || state->rename || state->iconPickerOpen || panel >= state->levels.size())
+    auto& chain = state->chain;
+    if (state->drag.isDragging() || state->rename.isOpen() || state->iconPickerOpen || panel >= chain.size())
         return;
-    auto& level = state->levels[panel];
+    auto& level = chain.level(panel);
     auto& rows = state->snapshot.panels[panel].rows;
     if (row >= rows.size())
         return;
@@ -153,9 +64,9 @@ void PanelModel::rowEntered(std::size_t panel, std::size_t row)
     }
     if (entered.kind == PanelRow::Kind::group) {
         const auto id = entered.id;
-        openGroup(panel, id);
+        chain.openGroup(panel, id);
     } else {
-        closeSubmenu(panel);
+        chain.closeSubmenu(panel);
     }
 }
 
@@ -175,14 +86,15 @@ void PanelModel::pointerExited()
 
 bool PanelModel::clickRow(std::size_t panel, std::size_t row)
 {
-    if (panel >= state->levels.size() || row >= state->snapshot.panels[panel].rows.size())
+    auto& chain = state->chain;
+    if (panel >= chain.size() || row >= state->snapshot.panels[panel].rows.size())
         return false;
     const auto& clicked = state->snapshot.panels[panel].rows[row];
     if (clicked.isRenaming)
         return false;
     if (clicked.kind == PanelRow::Kind::group) {
         const auto id = clicked.id;
-        return openGroup(panel, id);
+        return chain.openGroup(panel, id);
     }
     if (clicked.kind != PanelRow::Kind::folder || !clicked.isEnabled)
         return false;
@@ -194,7 +106,7 @@ bool PanelModel::clickRow(std::size_t panel, std::size_t row)
 
 bool PanelModel::clickUpButton()
 {
-    if (state->levels.empty() || !state->snapshot.panels[0].topBar.showsUpButton || !upFolder)
+    if (!state->chain.isShowing() || !state->snapshot.panels[0].topBar.showsUpButton || !upFolder)
         return false;
     const auto url = upFolder->url;
     if (onPick)
@@ -205,7 +117,7 @@ bool PanelModel::clickUpButton()
 void PanelModel::leftMouseDown(Point point)
 {
     state->press.reset();
-    const auto panel = panelAt(point);
+    const auto panel = state->chain.panelAt(point);
     if (!panel)
         return;
     auto& bar = state->snapshot.panels[0].topBar;
@@ -215,8 +127,8 @@ void PanelModel::leftMouseDown(Point point)
         changed();
         return;
     }
-    if (const auto row = rowAt(*panel, point))
-        state->press = State::Press{State::RowRef{*panel, *row, state->levels[*panel].generation}, false, point, false};
+    if (const auto row = state->chain.rowAt(*panel, point))
+        state->press = State::Press{state->chain.refTo(*panel, *row), false, point, false};
 }
 
 void PanelModel::leftMouseDragged(Point point)
@@ -225,11 +137,11 @@ void PanelModel::leftMouseDragged(Point point)
         return;
     state->pointer = point;
     const auto ref = *state->press->row;
-    if (ref.panel >= state->levels.size() || state->levels[ref.panel].generation != ref.generation) {
+    if (!state->chain.isCurrent(ref)) {
         state->press.reset();
         return;
     }
-    if (state->snapshot.panels[ref.panel].rows[ref.row].id.empty() || !canRearrange())
+    if (state->snapshot.panels[ref.panel].rows[ref.row].id.empty() || !state->chain.canRearrange())
         return;
     if (!state->press->isDraggingSelf && distance(point, state->press->point) > metrics::dragThreshold) {
         state->press->isDraggingSelf = true;
@@ -257,7 +169,7 @@ void PanelModel::leftMouseUp(Point point)
         return;
     }
     const auto ref = *press->row;
-    if (ref.panel >= state->levels.size() || state->levels[ref.panel].generation != ref.generation)
+    if (!state->chain.isCurrent(ref))
         return;
     if (state->snapshot.panels[ref.panel].rows[ref.row].frame.contains(point))
         clickRow(ref.panel, ref.row);
@@ -265,13 +177,13 @@ void PanelModel::leftMouseUp(Point point)
 
 bool PanelModel::rightMouseDown(const InputEvent& event)
 {
-    const auto panel = panelAt(event.location);
+    const auto panel = state->chain.panelAt(event.location);
     if (!panel)
         return false;
-    if (state->drag)
+    if (state->drag.isDragging())
         return true;
     const auto& view = state->snapshot.panels[*panel];
-    if (const auto row = rowAt(*panel, event.location)) {
+    if (const auto row = state->chain.rowAt(*panel, event.location)) {
         const auto& clicked = view.rows[*row];
         if (clicked.isRenaming)
             return true;
@@ -286,17 +198,17 @@ bool PanelModel::rightMouseDown(const InputEvent& event)
 
 void PanelModel::scrolled(Point point, double dy)
 {
-    const auto panel = panelAt(point);
+    const auto panel = state->chain.panelAt(point);
     if (!panel)
         return;
     auto& view = state->snapshot.panels[*panel];
     const double before = view.scrollOffset;
     view.scrollOffset += dy;
-    layOut(*panel);
+    state->chain.layOut(*panel);
     if (view.scrollOffset == before)
         return;
     updateHover(false);
-    if (state->drag && state->pointer)
+    if (state->drag.isDragging() && state->pointer)
         dragMoved(*state->pointer);
     changed();
 }
@@ -304,28 +216,28 @@ void PanelModel::scrolled(Point point, double dy)
 void PanelModel::filterTextChanged(std::string text)
 {
     setFilterText(std::move(text));
-    if (state->levels.empty())
+    if (!state->chain.isShowing())
         return;
-    closeSubmenu(0);
+    state->chain.closeSubmenu(0);
     reload();
 }
 
 bool PanelModel::returnPressed()
 {
-    if (state->rename) {
+    if (state->rename.isOpen()) {
         commitRename();
         return true;
     }
-    if (state->levels.empty())
+    if (!state->chain.isShowing())
         return false;
-    if (const auto match = state->levels[0].matchRow)
+    if (const auto match = state->chain.level(0).matchRow)
         clickRow(0, *match);
     return true;
 }
 
 bool PanelModel::escapePressed()
 {
-    if (!state->rename)
+    if (!state->rename.isOpen())
         return false;
     cancelRename();
     return true;
@@ -333,26 +245,23 @@ bool PanelModel::escapePressed()
 
 void PanelModel::renameTextChanged(std::string text)
 {
-    if (!state->snapshot.rename)
-        return;
-    state->snapshot.rename->text = std::move(text);
-    changed();
+    state->rename.setText(std::move(text));
 }
 
 void PanelModel::commitRename()
 {
-    endRename(true);
+    state->rename.end(true);
 }
 
 void PanelModel::cancelRename()
 {
-    endRename(false);
+    state->rename.end(false);
 }
 
 void PanelModel::keyStatusLost(std::size_t panel)
 {
-    if (state->rename && state->rename->panel == panel)
-        endRename(true);
+    if (state->rename.panel() == panel)
+        state->rename.end(true);
 }
 
 } // namespace quarrow
