@@ -1,6 +1,7 @@
 #include "ReferencePicture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QFont>
 #include <QGuiApplication>
@@ -23,7 +24,7 @@ int channelDistance(QRgb a, QRgb b)
 /// readable.
 QRgb faded(QRgb pixel)
 {
-    const int grey = 200 + qGray(pixel) * 55 / 255;
+    const int grey = 150 + qGray(pixel) * 105 / 255;
     return qRgb(grey, grey, grey);
 }
 
@@ -97,10 +98,13 @@ std::string checkAgainstReference(
     if (reference.isNull())
         return "no reference picture " + referencePath.toStdString() + " for " + drawnPath.toStdString() + update;
     const Difference found = difference(drawn, reference, tolerance);
-    if (isWithin(found, tolerance))
-        return {};
     const QFileInfo info(drawnPath);
     const QString diffPath = info.dir().filePath(info.completeBaseName() + QStringLiteral("-diff.png"));
+    if (isWithin(found, tolerance)) {
+        // A difference left by an earlier run would belong to another drawing.
+        QFile::remove(diffPath);
+        return {};
+    }
     const bool wroteDiff = found.picture.save(diffPath);
     std::string message = drawnPath.toStdString() + " differs from " + referencePath.toStdString() + ": ";
     if (found.sizeDiffers)

@@ -12,7 +12,7 @@ struct Tolerance {
     /// pixel: the room anti-aliasing takes along an edge drawn a little differently.
     int channel = 40;
     /// The share of pixels that may differ by more than `channel`: a few stray pixels of text or a curve.
-    double share = 0.0001;
+    double share = 0.00005;
 };
 
 /// Where a drawing differs from its reference picture.
@@ -36,9 +36,10 @@ Difference difference(const QImage& drawn, const QImage& reference, const Tolera
 bool isWithin(const Difference& found, const Tolerance& tolerance);
 
 /** Compares the drawing `drawn`, written at `drawnPath`, with the reference picture at `referencePath`. Answers an
-    empty string when they match within `tolerance`. Otherwise writes the difference beside the drawing
-    (`NAME-diff.png`) and answers a message naming the three files, how much differs, and the command that takes a
-    deliberate change into the references. A missing or unreadable reference is a difference too. */
+    empty string when they match within `tolerance` (and removes a difference an earlier run left). Otherwise writes
+    the difference beside the drawing (`NAME-diff.png`) and answers a message naming the three files, how much differs,
+   and the command that takes a deliberate change into the references. A missing or unreadable reference is a difference
+   too. */
 std::string checkAgainstReference(
     const QImage& drawn, const QString& drawnPath, const QString& referencePath, const Tolerance& tolerance = {});
 
