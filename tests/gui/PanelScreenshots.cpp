@@ -1,20 +1,23 @@
 // Draws the favorites panel as a user sees it and writes the pictures as PNG files: light and dark, with nested
 // groups open, tinted icons, a disabled row, the filter, a rename and a drag. Each picture composes the panel's
 // windows, as the window system would, over a plain desktop at twice the point size (a high-density screen).
+// Every picture but the rename's is checked against its reference when the references folder is given.
 //
-// usage: panel_screenshots DIRECTORY
+// usage: panel_screenshots DIRECTORY [--references FOLDER | --update-references FOLDER]
 
 #include <QAction>
 #include <QApplication>
-#include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QPainter>
+#include <QTest>
 #include <algorithm>
 #include <iostream>
 #include <string>
 
+#include "PictureFolder.h"
 #include "gui/IconPickerWindow.h"
 #include "gui/QtContextMenus.h"
 #include "panel/IconPickerPanel.h"
@@ -77,12 +80,30 @@ void paintDesktop(QPainter& painter, const QRectF& area, bool dark)
     }
 }
 
-/// Composes every visible window of the panel over a desktop and writes the picture: the windows and some desktop
-/// around them, from the top-left corner of `desktop` on.
-bool capture(
-    quarrow::testing::QtPanelRig& rig, const QString& path, QPoint desktop, const std::vector<QWidget*>& above = {})
+/// Waits a few seconds at most until `window` has the keyboard: the window system hands it over a moment after the
+/// window asks, and the caret and the focus rings a picture shows depend on it.
+void awaitKeyboard(QWidget* window)
+{
+    if (window && !QTest::qWaitForWindowActive(window))
+        std::cerr << "panel_screenshots: the window with the keyboard did not get it\n";
+}
+
+/// The panel's window whose field has the keyboard, as the model says; null when no field has it.
+QWidget* keyWindow(const quarrow::testing::QtPanelRig& rig)
+{
+    QLineEdit* field = rig.panel.keyField();
+    return field ? field->window() : nullptr;
+}
+
+/** Composes every visible window of the panel, and the windows `above` it, over a desktop: the windows and some desktop
+    around them, from the top-left corner of `desktop` on. When it `awaitsKeyboard`, the last window above, or without
+    one the panel's key window, has the keyboard before the picture is taken (a menu's windows never get it). */
+QImage capture(quarrow::testing::QtPanelRig& rig, QPoint desktop, const std::vector<QWidget*>& above = {},
+    bool awaitsKeyboard = true)
 {
     QApplication::processEvents();
+    if (awaitsKeyboard)
+        awaitKeyboard(above.empty() ? keyWindow(rig) : above.back());
     QRect area(desktop, QSize(480, 360));
     for (std::size_t i = 0; i < rig.panel.windowCount(); ++i) {
         if (gui::PanelWindow* window = rig.panel.window(i); window && window->isVisible())
@@ -107,12 +128,7 @@ bool capture(
         painter.drawImage(window->geometry().topLeft() - area.topLeft(), layer);
     }
     painter.end();
-    if (!picture.save(path)) {
-        std::cerr << "panel_screenshots: cannot write " << path.toStdString() << '\n';
-        return false;
-    }
-    std::cout << path.toStdString() << '\n';
-    return true;
+    return picture;
 }
 
 /// The row menu of a folder, as the program builds it, with the groups of `favorites()` in its submenu.
@@ -152,16 +168,11 @@ Point centreOf(const PanelView& view, const std::string& id)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: panel_screenshots DIRECTORY\n";
+    auto pictures = gui::pictures::PictureFolder::fromArguments(argc, argv);
+    if (!pictures)
         return 2;
-    }
     QApplication app(argc, argv);
-    const QDir out(QString::fromLocal8Bit(argv[1]));
-    if (!QDir().mkpath(out.path())) {
-        std::cerr << "panel_screenshots: cannot make " << out.path().toStdString() << '\n';
-        return 1;
-    }
+    gui::pictures::holdDrawingSteady();
     bool ok = true;
     for (const bool dark : {false, true}) {
         const QString look = dark ? QStringLiteral("dark") : QStringLiteral("light");
@@ -176,17 +187,17 @@ int main(int argc, char** argv)
         rig.model.openGroups({"projects", "clients"});
         if (rig.model.snapshot().panels.size() > 2)
             rig.model.pointerMoved(centreOf(rig.model.snapshot().panels[2], "globex"));
-        ok &= capture(rig, out.filePath(QStringLiteral("panel-%1.png").arg(look)), desktop);
+        ok &= pictures->save(capture(rig, desktop), QStringLiteral("panel-%1.png").arg(look));
 
         // Filtering: matches from every group, flat, the first one selected.
         rig.model.show(favorites(), {170, 172});
         rig.model.filterTextChanged("o");
-        ok &= capture(rig, out.filePath(QStringLiteral("panel-filter-%1.png").arg(look)), desktop);
+        ok &= pictures->save(capture(rig, desktop), QStringLiteral("panel-filter-%1.png").arg(look));
 
         // A rename open on a row, and a drag on its way between two rows.
         rig.model.show(favorites(), {170, 172});
         rig.model.beginRename("docs", "Documents", "Name", [](std::optional<std::string>) {});
-        ok &= capture(rig, out.filePath(QStringLiteral("panel-rename-%1.png").arg(look)), desktop);
+        ok &= pictures->save(capture(rig, desktop), QStringLiteral("panel-rename-%1.png").arg(look), false);
         rig.model.cancelEditing();
         const PanelView& root = rig.model.snapshot().panels[0];
         const Point from = centreOf(root, "home");
@@ -194,7 +205,7 @@ int main(int argc, char** argv)
         rig.model.leftMouseDown(from);
         rig.model.leftMouseDragged({from.x, from.y + 10});
         rig.model.leftMouseDragged({to.x, to.y + 8});
-        ok &= capture(rig, out.filePath(QStringLiteral("panel-drag-%1.png").arg(look)), desktop);
+        ok &= pictures->save(capture(rig, desktop), QStringLiteral("panel-drag-%1.png").arg(look));
         rig.model.cancelDrag();
 
         // A row's context menu with its groups submenu open.
@@ -204,6 +215,8 @@ int main(int argc, char** argv)
             InputEvent event;
             event.location = centreOf(rig.model.snapshot().panels[0], "docs");
             rig.model.pointerMoved(event.location);
+            // The menu opens over a panel that has the keyboard, as a right-click on it finds it.
+            awaitKeyboard(keyWindow(rig));
             QApplication::setPalette(gui::PanelAppearance::of(dark).palette);
             menus.popUp(rowMenu(), event, {});
             QMenu* menu = menus.menu();
@@ -217,7 +230,8 @@ int main(int argc, char** argv)
             submenu->popup(menu->mapToGlobal(menu->actionGeometry(groups).topRight()) + QPoint(-2, -4));
             QApplication::processEvents();
             submenu->setActiveAction(submenu->actions().at(1));
-            ok &= capture(rig, out.filePath(QStringLiteral("panel-menu-%1.png").arg(look)), desktop, {menu, submenu});
+            ok &= pictures->save(
+                capture(rig, desktop, {menu, submenu}, false), QStringLiteral("panel-menu-%1.png").arg(look));
             submenu->hide();
             menus.cancelTracking();
             QApplication::processEvents();
@@ -243,7 +257,7 @@ int main(int argc, char** argv)
             const auto& cells = picker.snapshot().cells;
             if (cells.size() > 12)
                 picker.pointerMoved({cells[12].frame.midX(), cells[12].frame.midY()});
-            ok &= capture(rig, out.filePath(QStringLiteral("picker-%1.png").arg(look)), desktop, {&pickerWindow});
+            ok &= pictures->save(capture(rig, desktop, {&pickerWindow}), QStringLiteral("picker-%1.png").arg(look));
             picker.hide();
         }
         rig.model.hide();

@@ -1,18 +1,18 @@
 // Draws the settings window and the special-folders window as a user sees them and writes the pictures as PNG files,
 // light and dark: the whole settings window (both columns, every section), the same with the folder icon's popover
 // open, and the special-folders window. Each picture puts the window, with a title bar as the window system draws
-// it, over a plain desktop at twice the point size.
+// it, over a plain desktop at twice the point size. The settings window's pictures are checked against their
+// references when the references folder is given.
 //
-// usage: settings_screenshots DIRECTORY
+// usage: settings_screenshots DIRECTORY [--references FOLDER | --update-references FOLDER]
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QStyleFactory>
-#include <iostream>
 #include <memory>
 
+#include "PictureFolder.h"
 #include "WindowPicture.h"
 #include "app/AppDelegate.h"
 #include "gui/SettingsWindow.h"
@@ -30,26 +30,20 @@ using namespace quarrow::gui::pictures;
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: settings_screenshots DIRECTORY\n";
+    auto pictures = gui::pictures::PictureFolder::fromArguments(argc, argv);
+    if (!pictures)
         return 2;
-    }
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    QDir().mkpath(folder.path());
+    holdDrawingSteady();
 
     int failures = 0;
-    auto save = [&](QWidget& window, const QString& name, bool dark) {
-        const auto path = folder.filePath(QString("%1-%2.png").arg(name, dark ? "dark" : "light"));
-        if (!compose(window, dark).save(path)) {
-            std::cerr << "could not write " << path.toStdString() << '\n';
+    auto save = [&](QWidget& window, const QString& name, bool dark, bool hasReference = false) {
+        const auto file = QString("%1-%2.png").arg(name, dark ? "dark" : "light");
+        if (!pictures->save(compose(window, dark), file, hasReference))
             ++failures;
-        } else {
-            std::cout << path.toStdString() << '\n';
-        }
     };
     for (bool dark : {false, true}) {
         QApplication::setPalette(paletteFor(dark));
@@ -66,7 +60,7 @@ int main(int argc, char** argv)
             gui::SettingsWindow window(*view);
             window.setPalette(paletteFor(dark));
             window.show();
-            save(window, QStringLiteral("settings"), dark);
+            save(window, QStringLiteral("settings"), dark, true);
             view->folderIcon().toggle();
             save(window, QStringLiteral("settings-icons"), dark);
             view->folderIcon().close();

@@ -1,15 +1,15 @@
 // Draws the setup window as a user sees it and writes the pictures as PNG files, light and dark: a new user with no
 // grant yet, Finder switched off on a newer system, and ready with the starter choice. Each picture puts the window,
-// with a title bar as the window system draws it, over a plain desktop at twice the point size.
+// with a title bar as the window system draws it, over a plain desktop at twice the point size. The new user's
+// pictures are checked against their references when the references folder is given.
 //
-// usage: setup_screenshots DIRECTORY
+// usage: setup_screenshots DIRECTORY [--references FOLDER | --update-references FOLDER]
 
 #include <QApplication>
-#include <QDir>
 #include <QStyleFactory>
-#include <iostream>
 #include <memory>
 
+#include "PictureFolder.h"
 #include "WindowPicture.h"
 #include "gui/SetupWindow.h"
 #include "platform/Localization.h"
@@ -27,6 +27,7 @@ using namespace gui::pictures;
 
 struct Shot {
     const char* name;
+    bool hasReference;
     bool accessibility;
     sim::AutomationConsent finder;
     OperatingSystemVersion system;
@@ -36,21 +37,19 @@ struct Shot {
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::cerr << "usage: setup_screenshots DIRECTORY\n";
+    auto pictures = PictureFolder::fromArguments(argc, argv);
+    if (!pictures)
         return 2;
-    }
     QApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
     qputenv("QT_SCALE_FACTOR", "2");
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create("Fusion"));
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    QDir().mkpath(folder.path());
+    holdDrawingSteady();
 
     const Shot shots[] = {
-        {"setup-new", false, sim::AutomationConsent::notAsked, {26, 2, 0}},
-        {"setup-finder-off", true, sim::AutomationConsent::denied, {27, 3, 0}},
-        {"setup-ready", true, sim::AutomationConsent::granted, {26, 2, 0}},
+        {"setup-new", true, false, sim::AutomationConsent::notAsked, {26, 2, 0}},
+        {"setup-finder-off", false, true, sim::AutomationConsent::denied, {27, 3, 0}},
+        {"setup-ready", false, true, sim::AutomationConsent::granted, {26, 2, 0}},
     };
     int failures = 0;
     for (bool dark : {false, true}) {
@@ -67,13 +66,9 @@ int main(int argc, char** argv)
             gui::SetupWindow window(view);
             window.setPalette(paletteFor(dark));
             window.show();
-            const auto path = folder.filePath(QString("%1-%2.png").arg(shot.name, dark ? "dark" : "light"));
-            if (!compose(window, dark).save(path)) {
-                std::cerr << "could not write " << path.toStdString() << '\n';
+            const auto file = QString("%1-%2.png").arg(shot.name, dark ? "dark" : "light");
+            if (!pictures->save(compose(window, dark), file, shot.hasReference))
                 ++failures;
-            } else {
-                std::cout << path.toStdString() << '\n';
-            }
         }
     }
     return failures == 0 ? 0 : 1;

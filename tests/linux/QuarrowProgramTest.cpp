@@ -22,6 +22,7 @@
 #include <sys/wait.h>
 
 #include "DesktopSession.h"
+#include "gui/ReferencePicture.h"
 #include "host/linux/X11WindowList.h"
 #include "panel/PanelModel.h"
 
@@ -121,16 +122,33 @@ std::string paintFaults(const QImage& shot, const QRect& window, const QColor& m
     return faults;
 }
 
-/// The share of pixels of two pictures of the same size whose colours differ by more than a step of anti-aliasing.
-double differingShare(const QImage& a, const QImage& b)
+/// The radius of the rounded body of a panel.
+constexpr int cornerRadius = 10;
+
+/** The body of the panel whose window covers `window` in `shot`, with what shows past its rounded corners (the window
+    behind, where no compositing manager runs) and their anti-aliased rim painted over in one colour. */
+QImage panelBody(const QImage& shot, const QRect& window)
 {
-    if (a.size() != b.size() || a.isNull())
-        return 1;
-    int differing = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x)
-            differing += distance(a.pixel(x, y), QColor(b.pixel(x, y))) > 48 ? 1 : 0;
-    return double(differing) / (a.width() * a.height());
+    QImage body = shot.copy(bodyOf(window));
+    const QRgb masked = qRgb(255, 0, 255);
+    const double inside = cornerRadius - 1.5;
+    for (int y = 0; y < body.height(); ++y) {
+        for (int x = 0; x < body.width(); ++x) {
+            // The distance past the centre of the nearest corner's arc, along each axis (0 away from the corners).
+            const double dx = std::max({0.0, cornerRadius - (x + 0.5), (x + 0.5) - (body.width() - cornerRadius)});
+            const double dy = std::max({0.0, cornerRadius - (y + 0.5), (y + 0.5) - (body.height() - cornerRadius)});
+            if (dx > 0 && dy > 0 && dx * dx + dy * dy > inside * inside)
+                body.setPixel(x, y, masked);
+        }
+    }
+    return body;
+}
+
+/// Whether the run writes the pictures it checks into the references folder rather than comparing them (the
+/// update-references target asks for it).
+bool updatesReferences()
+{
+    return std::getenv("QUARROW_UPDATE_REFERENCES") != nullptr;
 }
 
 /** The program itself, started as a user would start it on an X11 session: a fresh home folder (the session's), one
@@ -362,12 +380,45 @@ protected:
             },
             seconds(10));
         save(shot, name);
+        lastPicture = name;
         EXPECT_EQ(faults, "") << name;
     }
 
+    /** Compares `picture`, written as `name` in the pictures folder, with the reference of that name (or, updating the
+        references, writes it there). Answers what differs; empty when it matches. */
+    static std::string checkPicture(
+        const QImage& picture, const std::string& name, const gui::pictures::Tolerance& tolerance)
+    {
+        save(picture, name);
+        const auto drawn = QString::fromStdString((fs::path(QUARROW_SCREENSHOTS_DIR) / name).string());
+        const auto reference = QString::fromStdString((fs::path(QUARROW_REFERENCES_DIR) / name).string());
+        if (updatesReferences())
+            return picture.save(reference) ? "" : "cannot write " + reference.toStdString();
+        return gui::pictures::checkAgainstReference(picture, drawn, reference, tolerance);
+    }
+
+    /** Checks the body of the panel in `shown` (its own pixels, not those of the window behind its corners) against
+        the reference `name`, written beside the pictures. The caret of its filter blinks: the screen is read again
+        for a while, until one picture matches. */
+    void expectPanelBody(const WindowInfo& shown, const std::string& name)
+    {
+        const QRect area(int(shown.bounds->minX()), int(shown.bounds->minY()), int(shown.bounds->size.width),
+            int(shown.bounds->size.height));
+        // A one-pixel shift of a row's label or icon changes a hundred pixels or more of the body.
+        const gui::pictures::Tolerance tolerance{40, 0.001};
+        std::string differs;
+        session.waitUntil(
+            [&] {
+                differs = checkPicture(panelBody(screen(), area), name, tolerance);
+                return differs.empty();
+            },
+            seconds(3));
+        EXPECT_EQ(differs, "");
+    }
+
     /** Checks the title of the first row of the panel in `panel`, as the last picture shows it, against the reference
-        picture `reference` (the row's label, from its leading edge). A picture that differs is written beside the
-        pictures as `*-actual.png`. */
+        picture `reference` (the row's label, from its leading edge). The title is written beside the pictures, named
+        after the last picture (`linux-panel-nemo-first-row.png`), and its difference with it when they differ. */
     void expectFirstRow(const WindowInfo& panel, const std::string& reference)
     {
         const QRect body = bodyOf(QRect(int(panel.bounds->minX()), int(panel.bounds->minY()),
@@ -375,11 +426,16 @@ protected:
         const double rowTop = PanelMetrics::inset + PanelMetrics::topBarHeight + PanelMetrics::topBarSpacing;
         const QImage title = shot.copy(QRect(body.left() + int(PanelMetrics::inset + PanelMetrics::labelLeading) - 4,
             body.top() + int(rowTop), 100, int(PanelMetrics::rowHeight)));
-        const QImage expected(QString::fromStdString((fs::path(QUARROW_REFERENCES_DIR) / reference).string()));
-        const double share = differingShare(title, expected.convertToFormat(QImage::Format_RGB32));
-        EXPECT_LT(share, 0.03) << "the first row's title differs from " << reference;
-        if (share >= 0.03)
-            save(title, fs::path(reference).stem().string() + "-actual.png");
+        const std::string name = fs::path(lastPicture).stem().string() + "-first-row.png";
+        save(title, name);
+        const auto drawn = QString::fromStdString((fs::path(QUARROW_SCREENSHOTS_DIR) / name).string());
+        const auto expected = QString::fromStdString((fs::path(QUARROW_REFERENCES_DIR) / reference).string());
+        if (updatesReferences()) {
+            EXPECT_TRUE(title.save(expected)) << expected.toStdString();
+            return;
+        }
+        EXPECT_EQ(gui::pictures::checkAgainstReference(title, drawn, expected, {48, 0.03}), "")
+            << "the first row's title";
     }
 
     DesktopSession session;
@@ -398,6 +454,8 @@ protected:
     QImage drawn;
     /// The screen as the last painted picture took it.
     QImage shot;
+    /// The name of the last painted picture.
+    std::string lastPicture;
 
     /** Opens the Save As dialog of the editor `application`, whose window `shown` is, with its keys (pressed again
         while the dialog does not show: the editor may not have the keyboard yet), and types `savedName` into its
@@ -436,6 +494,7 @@ TEST_F(QuarrowProgramTest, AMiddleClickInThunarOpensTheDrawnPanelAndAPickMovesTh
     EXPECT_NE(output().find("Middle-click → Finder window"), std::string::npos);
     paintedPicture(*panel, "linux-panel-thunar.png");
     expectFirstRow(*panel, "linux-panel-first-row.png");
+    expectPanelBody(*panel, "linux-panel-thunar-body.png");
 
     // The one favorite is the panel's last row.
     click(1, lastRow(*panel));
@@ -537,6 +596,7 @@ TEST_F(QuarrowProgramTest, ADesktopThatAsksForDarkGetsTheDarkPanel)
     fs::remove_all(settings);
     ASSERT_TRUE(panel) << "no panel";
     paintedPicture(*panel, "linux-panel-thunar-dark.png", darkMaterial);
+    expectPanelBody(*panel, "linux-panel-thunar-dark-body.png");
 }
 
 TEST_F(QuarrowProgramTest, ChangeIconInARowsMenuOpensThePaintedIconPicker)
