@@ -99,10 +99,14 @@ TEST_F(AtspiAccessibilityTest, HitTestInAFileManagerFindsItsFileViewAndItsLocati
     auto app = waitForApplication(thunar.pid());
     ASSERT_TRUE(ax->isProcessTrusted(false));
 
-    // The file view fills the middle of the window.
+    // The file view fills the middle of the window once Thunar has built it; until then the point may land on the
+    // tab bar or the window itself.
     auto client = session.x11->rootRect(*window);
     ASSERT_TRUE(client);
     const Point middle = session.x11->toGlobal(client->minX() + client->size.width * 0.6, client->midY());
+    const auto isFileView = [](const std::string& role) {
+        return role == "AXOutline" || role == "AXTable" || role == "AXList" || role == "AXGroup";
+    };
     AXElement hit;
     std::vector<std::string> roles;
     ASSERT_TRUE(session.waitUntil([&] {
@@ -111,15 +115,13 @@ TEST_F(AtspiAccessibilityTest, HitTestInAFileManagerFindsItsFileViewAndItsLocati
             return false;
         hit = *result.value;
         roles = trail(hit);
-        return roles.size() > 1 && roles.back() == "AXWindow";
-    })) << joined(roles);
+        return roles.size() > 1 && roles.back() == "AXWindow" && isFileView(roles.front());
+    })) << joined(roles)
+        << " (" << text(hit, "AXRoleDescription").value_or("?") << ")";
     EXPECT_EQ(ax->pid(hit).value, thunar.pid());
     auto hitFrame = frame(hit);
     ASSERT_TRUE(hitFrame);
     EXPECT_TRUE(hitFrame->contains(middle));
-    const std::string hitRole = roles.front();
-    EXPECT_TRUE(hitRole == "AXOutline" || hitRole == "AXTable" || hitRole == "AXList" || hitRole == "AXGroup")
-        << joined(roles) << " (" << text(hit, "AXRoleDescription").value_or("?") << ")";
 
     auto windowElement = ax->copyAttribute(app, "AXFocusedWindow");
     ASSERT_TRUE(windowElement);
