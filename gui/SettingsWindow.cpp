@@ -453,10 +453,14 @@ SettingsWindow::SettingsWindow(SettingsView& view, QWidget* parent)
 
     overlay = new Overlay(this);
     overlay->onClose = [this] {
+        // Still shown: a click beside it closed it, which the view is told; closing it on the view's word does not.
+        const bool wasShown = shownMenu || shownPopover;
         shownMenu = nullptr;
         shownPopover = nullptr;
-        if (auto* chooser = std::exchange(popoverChooser, nullptr))
-            chooser->close();
+        popoverChooser = nullptr;
+        menuRow.clear();
+        if (wasShown)
+            this->view.dismissOverlay();
     };
 
     view.onChange = [this] { refresh(); };
@@ -513,20 +517,7 @@ SettingsWindow::RowWidgets& SettingsWindow::rowFor(const std::string& id, int ki
     }
     case Kind::popUp: {
         auto* control = new BezelButton(BezelButton::Kind::popUp, row.widget);
-        connect(control, &QPushButton::clicked, this, [this, id, control] {
-            const auto content = view.content();
-            for (const auto* column : {&content.left, &content.right})
-                for (const auto& section : *column)
-                    for (const auto& shown : section.rows)
-                        if (shown.key == id) {
-                            std::vector<MenuPanel::Item> items;
-                            for (const auto& choice : shown.choices)
-                                items.push_back({qs(choice.label), choice.value == shown.selected});
-                            const auto choices = shown.choices;
-                            openMenu(control, items,
-                                [this, id, choices](int index) { view.select(id, choices[std::size_t(index)].value); });
-                        }
-        });
+        connect(control, &QPushButton::clicked, this, [this, id] { view.openMenu(id); });
         row.control = control;
         line->addWidget(control);
         break;
@@ -555,21 +546,7 @@ SettingsWindow::RowWidgets& SettingsWindow::rowFor(const std::string& id, int ki
             row.more->setCursor(Qt::PointingHandCursor);
             row.more->setFixedSize(22, 22);
             line->addWidget(row.more);
-            connect(row.more, &QPushButton::clicked, this, [this, more = row.more] {
-                const auto content = view.content();
-                for (const auto& section : content.left)
-                    for (const auto& shown : section.rows)
-                        if (!shown.menu.empty()) {
-                            std::vector<MenuPanel::Item> items;
-                            for (const auto& item : shown.menu)
-                                items.push_back({item.command ? qs(item.title) : QString(), false});
-                            const auto menu = shown.menu;
-                            openMenu(more, items, [this, menu](int index) {
-                                if (const auto command = menu[std::size_t(index)].command)
-                                    view.press(*command);
-                            });
-                        }
-            });
+            connect(row.more, &QPushButton::clicked, this, [this, id] { view.openMenu(id); });
         }
         break;
     }
@@ -597,10 +574,8 @@ void SettingsWindow::refresh()
     // whatever text the note at its place has).
     int noteCount = 0;
     auto idOf = [&noteCount](const SettingsView::Row& row) {
-        if (!row.key.empty())
-            return row.key;
-        if (!row.label.empty())
-            return "label:" + row.label;
+        if (auto id = row.id(); !id.empty())
+            return id;
         return std::string(row.kind == Kind::notice ? "notice#" : "note#") + std::to_string(noteCount++);
     };
     auto fill = [&](const std::vector<SettingsView::Section>& sections, std::vector<SectionWidgets>& made) {
@@ -641,14 +616,8 @@ void SettingsWindow::refresh()
                         auto* face = new IconFaceButton(*shown.chooser, row.widget);
                         face->setToolTip(QStringLiteral("Change icon"));
                         static_cast<QHBoxLayout*>(row.widget->layout())->addWidget(face);
-                        connect(face, &QPushButton::clicked, this, [this, chooser = shown.chooser] {
-                            // One popover at a time: opening this one closes the other's.
-                            if (!chooser->isShowing())
-                                for (auto* other : {&view.folderIcon(), &view.groupIcon()})
-                                    if (other != chooser)
-                                        other->close();
-                            chooser->toggle();
-                        });
+                        connect(
+                            face, &QPushButton::clicked, this, [this, key = shown.key] { view.pressIconFace(key); });
                         row.control = face;
                     }
                     row.control->update();
@@ -699,16 +668,19 @@ void SettingsWindow::refresh()
     version->setText(qs(content.version));
     version->setStyleSheet(secondaryCss);
 
-    // The popover follows its chooser.
-    IconChooser* open = view.folderIcon().isShowing() ? &view.folderIcon()
-        : view.groupIcon().isShowing()                ? &view.groupIcon()
-                                                      : nullptr;
-    if (shownPopover && popoverChooser != open)
+    // The popover and the menu follow the view's.
+    IconChooser* open = view.shownChooser();
+    const auto menu = view.shownMenu();
+    if ((shownPopover && popoverChooser != open) || (shownMenu && (!menu || menu->row != menuRow)))
         closeOverlay();
     if (open && !shownPopover)
         for (auto& [id, row] : rows)
             if (row.chooser == open && row.control)
                 openChooser(*open, row.control);
+    if (menu && !shownMenu)
+        if (auto it = rows.find(menu->row); it != rows.end())
+            if (QWidget* anchor = it->second.more ? it->second.more : it->second.control)
+                openMenu(*menu, anchor);
     if (shownPopover)
         shownPopover->refresh();
 
@@ -733,26 +705,28 @@ void SettingsWindow::openChooser(IconChooser& chooser, QWidget* anchor)
     popoverChooser = &chooser;
 }
 
-void SettingsWindow::openMenu(QWidget* anchor, std::vector<MenuPanel::Item> items, std::function<void(int)> choose)
+void SettingsWindow::openMenu(const SettingsView::OpenMenu& menu, QWidget* anchor)
 {
     closeOverlay();
+    std::vector<MenuPanel::Item> items;
+    for (const auto& item : menu.items)
+        items.push_back({qs(item.title), item.isChecked});
     auto* made = new MenuPanel(std::move(items), overlay);
     made->setPalette(palette());
     const QPoint below = anchor->mapTo(this, QPoint(0, anchor->height() + 2));
     overlay->present(made, below);
-    made->onChoose = [this, choose = std::move(choose)](int index) {
-        closeOverlay();
-        choose(index);
-    };
+    made->onChoose = [this](int index) { view.chooseMenuItem(std::size_t(index)); };
     shownMenu = made;
+    menuRow = menu.row;
 }
 
 void SettingsWindow::closeOverlay()
 {
-    overlay->dismiss();
     shownMenu = nullptr;
     shownPopover = nullptr;
     popoverChooser = nullptr;
+    menuRow.clear();
+    overlay->dismiss();
 }
 
 QAbstractButton* SettingsWindow::control(const std::string& key) const

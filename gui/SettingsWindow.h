@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gui/FormControls.h"
+#include "ui/SettingsView.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,7 +17,6 @@ class QVBoxLayout;
 
 namespace quarrow {
 class IconChooser;
-class SettingsView;
 } // namespace quarrow
 
 namespace quarrow::gui {
@@ -79,7 +79,7 @@ private:
     void applyColors();
     RowWidgets& rowFor(const std::string& id, int kind);
     void openChooser(IconChooser& chooser, QWidget* anchor);
-    void openMenu(QWidget* anchor, std::vector<FormControls::MenuPanel::Item> items, std::function<void(int)> choose);
+    void openMenu(const SettingsView::OpenMenu& menu, QWidget* anchor);
     void closeOverlay();
 
     SettingsView& view;
@@ -96,6 +96,8 @@ private:
     IconChooserPopover* shownPopover = nullptr;
     IconChooser* popoverChooser = nullptr;
     FormControls::MenuPanel* shownMenu = nullptr;
+    /// The row whose menu shows.
+    std::string menuRow;
     bool isRefreshing = false;
 };
 
