@@ -226,7 +226,7 @@ std::vector<FolderListing::Entry> SimDialogs::entriesFor(const std::string& fiel
     if (const auto names = files.contentsOfDirectory(folder))
         for (const auto& name : *names)
             if (!name.starts_with('.'))
-                entries.push_back({name, files.isDirectory(folder == "/" ? "/" + name : folder + "/" + name)});
+                entries.push_back({name, files.isDirectory(FolderListing::childPath(folder, name))});
     FolderListing::sortByName(entries);
     return entries;
 }
@@ -385,7 +385,7 @@ bool SimDialogs::click(const std::string& windowId, Spot spot, bool isDown)
         if (spot.index >= entries.size())
             return true;
         const auto folder = files.isDirectory(field) ? field : parentOf(field);
-        auto chosen = (folder == "/" ? std::string() : folder) + "/" + entries[spot.index].name;
+        auto chosen = FolderListing::childPath(folder, entries[spot.index].name);
         if (shownPanel->request.kind == FilePanelRequest::Kind::save && entries[spot.index].isFolder)
             chosen += "/" + shownPanel->request.suggestedName;
         {
