@@ -1,21 +1,15 @@
 #include "gui/SettingsWindow.h"
 
-#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
-#include <QScrollArea>
 #include <QVBoxLayout>
-#include <algorithm>
 #include <utility>
 
+#include "gui/IconFaceButton.h"
+#include "gui/SectionBox.h"
 #include "gui/SymbolImages.h"
 #include "ui/IconChooser.h"
-#include "ui/SettingsView.h"
 
 namespace quarrow::gui {
 
@@ -24,357 +18,20 @@ using Kind = SettingsView::RowKind;
 
 namespace {
 
-/// The grouped form's measures: boxes inset 20 from a column's sides, sections 18 apart, their titles 6 above.
+/// The grouped form's measures: boxes inset 20 from a column's sides, sections 18 apart, their titles 6 above; rows
+/// inset as far as the lines between them.
 constexpr int formInset = 20;
 constexpr int sectionSpacing = 18;
 constexpr int titleGap = 6;
-constexpr int boxRadius = 8;
-constexpr int rowInset = 10;
+constexpr int rowInset = SectionBox::lineInset;
 constexpr int rowPadding = 7;
-constexpr int popoverArrow = 8;
 
 QString qs(const std::string& text)
 {
     return QString::fromStdString(text);
 }
 
-/// The rounded box behind a section's rows, with a line between each two rows that show.
-class SectionBox final : public QWidget {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const auto c = colors(palette());
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(c.boxEdge, 1));
-        p.setBrush(c.box);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), boxRadius, boxRadius);
-        QWidget* previous = nullptr;
-        for (int i = 0; layout() && i < layout()->count(); ++i) {
-            auto* child = layout()->itemAt(i)->widget();
-            if (!child || !child->isVisible())
-                continue;
-            if (previous && previous->geometry().bottom() < child->geometry().top()) {
-                const qreal y = (previous->geometry().bottom() + child->geometry().top() + 1) / 2.0;
-                p.setPen(QPen(c.separator, 1));
-                p.drawLine(QPointF(rowInset, y), QPointF(width() - rowInset, y));
-            }
-            previous = child;
-        }
-    }
-};
-
-/// The face of an icon chooser: a bezel with the symbol in its tint.
-class IconFaceButton final : public QPushButton {
-public:
-    IconFaceButton(IconChooser& chooser, QWidget* parent)
-        : QPushButton(parent)
-        , chooser(chooser)
-    {
-        setAutoDefault(false);
-        setFixedSize(int(IconChooser::Layout::faceWidth) + 20, 22);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const auto c = colors(palette());
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF bezel = QRectF(rect()).adjusted(0.5, 1.5, -0.5, -1.5);
-        p.setPen(QPen(c.bezelEdge, 0.8));
-        p.setBrush(isDown() || chooser.isShowing()
-                ? (isDark(palette()) ? QColor(255, 255, 255, 60) : QColor(225, 225, 225))
-                : c.bezel);
-        p.drawRoundedRect(bezel, 5, 5);
-        const auto tint = chooser.faceColor();
-        const QColor color = tint ? resolvedColor(*tint, palette()) : c.label;
-        const QRectF face(bezel.center().x() - IconChooser::Layout::faceWidth / 2,
-            bezel.center().y() - IconChooser::Layout::faceHeight / 2, IconChooser::Layout::faceWidth,
-            IconChooser::Layout::faceHeight);
-        symbolImageOrFolder(chooser.symbol()).paint(p, face, color);
-    }
-
-private:
-    IconChooser& chooser;
-};
-
 } // namespace
-
-/// The popover's grid: 8 columns of cells, the current symbol's on a faint accent background.
-class SymbolGrid final : public QWidget {
-public:
-    using Layout = IconChooser::Layout;
-
-    explicit SymbolGrid(IconChooser& chooser, QWidget* parent)
-        : QWidget(parent)
-        , chooser(chooser)
-    {
-        setMouseTracking(true);
-    }
-
-    void setSymbols(std::vector<std::string> names)
-    {
-        symbols = std::move(names);
-        const int rows = (int(symbols.size()) + Layout::columns - 1) / Layout::columns;
-        setFixedSize(int(Layout::columns * Layout::cell + (Layout::columns - 1) * Layout::cellSpacing),
-            std::max(1, int(rows * Layout::cell + std::max(0, rows - 1) * Layout::cellSpacing)));
-        update();
-    }
-
-    QRectF cellRect(int index) const
-    {
-        const int row = index / Layout::columns;
-        const int column = index % Layout::columns;
-        return {column * (Layout::cell + Layout::cellSpacing), row * (Layout::cell + Layout::cellSpacing), Layout::cell,
-            Layout::cell};
-    }
-
-    int indexOf(const std::string& name) const
-    {
-        for (int i = 0; i < int(symbols.size()); ++i)
-            if (symbols[std::size_t(i)] == name)
-                return i;
-        return -1;
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const auto c = colors(palette());
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto current = chooser.symbol();
-        const auto tint = chooser.faceColor();
-        const QColor color = tint ? resolvedColor(*tint, palette()) : c.label;
-        for (int i = 0; i < int(symbols.size()); ++i) {
-            const QRectF cell = cellRect(i);
-            if (symbols[std::size_t(i)] == current || i == hovered) {
-                QColor fill = c.accent;
-                fill.setAlphaF(symbols[std::size_t(i)] == current ? Layout::selectionOpacity : 0.1);
-                p.setPen(Qt::NoPen);
-                p.setBrush(fill);
-                p.drawRoundedRect(cell, Layout::selectionRadius, Layout::selectionRadius);
-            }
-            if (auto image = symbolImage(symbols[std::size_t(i)], Layout::cellSymbolSize))
-                image->paint(p, cell, color);
-        }
-    }
-
-    void mouseMoveEvent(QMouseEvent* event) override
-    {
-        const int index = at(event->position());
-        if (index != hovered) {
-            hovered = index;
-            update();
-        }
-    }
-
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        const int index = at(event->position());
-        if (index >= 0)
-            chooser.choose(symbols[std::size_t(index)]);
-    }
-
-    void leaveEvent(QEvent*) override
-    {
-        hovered = -1;
-        update();
-    }
-
-private:
-    int at(QPointF point) const
-    {
-        for (int i = 0; i < int(symbols.size()); ++i)
-            if (cellRect(i).contains(point))
-                return i;
-        return -1;
-    }
-
-    IconChooser& chooser;
-    std::vector<std::string> symbols;
-    int hovered = -1;
-};
-
-/// The popover's swatches: one filled circle per tint, the current one ringed.
-class SwatchRow final : public QWidget {
-public:
-    using Layout = IconChooser::Layout;
-
-    explicit SwatchRow(IconChooser& chooser, QWidget* parent)
-        : QWidget(parent)
-        , chooser(chooser)
-    {
-        const int step = int(Layout::swatch + 2 * Layout::swatchPadding);
-        setFixedSize(step * int(chooser.swatches().size()), step);
-    }
-
-    QRectF swatchRect(int index) const
-    {
-        const qreal step = Layout::swatch + 2 * Layout::swatchPadding;
-        return {index * step + Layout::swatchPadding, Layout::swatchPadding, Layout::swatch, Layout::swatch};
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        const auto c = colors(palette());
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const auto list = chooser.swatches();
-        for (int i = 0; i < int(list.size()); ++i) {
-            const QRectF circle = swatchRect(i);
-            p.setPen(Qt::NoPen);
-            p.setBrush(resolvedColor(list[std::size_t(i)].color, palette()));
-            p.drawEllipse(circle.adjusted(1.5, 1.5, -1.5, -1.5));
-            if (list[std::size_t(i)].isCurrent) {
-                QColor ring = c.label;
-                ring.setAlphaF(Layout::ringOpacity);
-                p.setPen(QPen(ring, 1.5));
-                p.setBrush(Qt::NoBrush);
-                p.drawEllipse(circle.adjusted(0.25, 0.25, -0.25, -0.25));
-            }
-        }
-    }
-
-    void mouseReleaseEvent(QMouseEvent* event) override
-    {
-        const auto list = chooser.swatches();
-        for (int i = 0; i < int(list.size()); ++i)
-            if (swatchRect(i).adjusted(-2, -2, 2, 2).contains(event->position())) {
-                chooser.chooseTint(list[std::size_t(i)].name);
-                return;
-            }
-    }
-
-private:
-    IconChooser& chooser;
-};
-
-IconChooserPopover::IconChooserPopover(IconChooser& chooser, QWidget* parent)
-    : QWidget(parent)
-    , chooser(chooser)
-{
-    using Layout = IconChooser::Layout;
-    setAttribute(Qt::WA_TranslucentBackground);
-    auto* column = new QVBoxLayout(this);
-    const int inset = int(Layout::inset);
-    column->setContentsMargins(inset, inset + popoverArrow, inset, inset);
-    column->setSpacing(int(Layout::spacing));
-
-    search = new QLineEdit(this);
-    search->setPlaceholderText(QStringLiteral("Search icons"));
-    search->setFont(formFont(bodySize));
-    search->setClearButtonEnabled(false);
-    column->addWidget(search);
-    connect(search, &QLineEdit::textEdited, this,
-        [this](const QString& text) { this->chooser.setQuery(text.toStdString()); });
-
-    scroller = new QScrollArea(this);
-    scroller->setFrameShape(QFrame::NoFrame);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setWidgetResizable(false);
-    scroller->viewport()->setAutoFillBackground(false);
-    scroller->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
-    scroller->setAutoFillBackground(false);
-    grid = new SymbolGrid(chooser, scroller);
-    grid->setAutoFillBackground(false);
-    scroller->setWidget(grid);
-    const int gridWidth = int(Layout::columns * Layout::cell + (Layout::columns - 1) * Layout::cellSpacing);
-    scroller->setFixedSize(gridWidth + 12, int(Layout::gridHeight));
-    column->addWidget(scroller);
-
-    auto* bottom = new QHBoxLayout;
-    bottom->setSpacing(6);
-    standard = new BezelButton(BezelButton::Kind::push, this);
-    standard->setText(QStringLiteral("Standard"));
-    standard->setFixedSize(standard->sizeHint());
-    bottom->addWidget(standard);
-    bottom->addStretch();
-    swatches = new SwatchRow(chooser, this);
-    bottom->addWidget(swatches);
-    column->addLayout(bottom);
-    connect(standard, &QPushButton::clicked, this, [this] { this->chooser.chooseStandard(); });
-    search->setFixedWidth(gridWidth + 12);
-    refresh();
-}
-
-QSize IconChooserPopover::sizeHint() const
-{
-    return layout()->sizeHint();
-}
-
-void IconChooserPopover::setArrowX(int x)
-{
-    arrowX = x;
-    update();
-}
-
-void IconChooserPopover::refresh()
-{
-    const auto c = colors(palette());
-    search->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
-                                         " border-radius: 6px; padding: 2px 6px; }")
-                              .arg(css(isDark(palette()) ? QColor(255, 255, 255, 20) : QColor(255, 255, 255)),
-                                  css(c.label), css(c.bezelEdge)));
-    scroller->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    if (search->text().toStdString() != chooser.query())
-        search->setText(qs(chooser.query()));
-    grid->setSymbols(chooser.symbols());
-    grid->update();
-    swatches->update();
-}
-
-bool IconChooserPopover::clickSymbol(const std::string& symbol)
-{
-    const int index = grid->indexOf(symbol);
-    if (index < 0)
-        return false;
-    const QPointF at = grid->cellRect(index).center();
-    QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(grid, &release);
-    return true;
-}
-
-bool IconChooserPopover::clickSwatch(const std::string& name)
-{
-    const auto list = chooser.swatches();
-    for (int i = 0; i < int(list.size()); ++i)
-        if (list[std::size_t(i)].name.value_or("") == name) {
-            const QPointF at = swatches->swatchRect(i).center();
-            QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(swatches, &release);
-            return true;
-        }
-    return false;
-}
-
-void IconChooserPopover::paintEvent(QPaintEvent*)
-{
-    const auto c = colors(palette());
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QRectF body = QRectF(rect()).adjusted(0.5, popoverArrow + 0.5, -0.5, -0.5);
-    QPainterPath shape;
-    shape.addRoundedRect(body, 10, 10);
-    const qreal tip = std::clamp<qreal>(arrowX, 18, width() - 18);
-    QPainterPath arrow;
-    arrow.moveTo(tip - popoverArrow - 1, body.top() + 0.5);
-    arrow.lineTo(tip, 0.5);
-    arrow.lineTo(tip + popoverArrow + 1, body.top() + 0.5);
-    arrow.closeSubpath();
-    shape = shape.united(arrow);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 0, 0, isDark(palette()) ? 70 : 28));
-    p.drawPath(shape.translated(0, 1.5));
-    p.setPen(QPen(c.menuEdge, 1));
-    p.setBrush(c.menu);
-    p.drawPath(shape);
-}
 
 SettingsWindow::SettingsWindow(SettingsView& view, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
@@ -453,10 +110,14 @@ SettingsWindow::SettingsWindow(SettingsView& view, QWidget* parent)
 
     overlay = new Overlay(this);
     overlay->onClose = [this] {
+        // Still shown: a click beside it closed it, which the view is told; closing it on the view's word does not.
+        const bool wasShown = shownMenu || shownPopover;
         shownMenu = nullptr;
         shownPopover = nullptr;
-        if (auto* chooser = std::exchange(popoverChooser, nullptr))
-            chooser->close();
+        popoverChooser = nullptr;
+        menuRow.clear();
+        if (wasShown)
+            this->view.dismissOverlay();
     };
 
     view.onChange = [this] { refresh(); };
@@ -513,20 +174,7 @@ SettingsWindow::RowWidgets& SettingsWindow::rowFor(const std::string& id, int ki
     }
     case Kind::popUp: {
         auto* control = new BezelButton(BezelButton::Kind::popUp, row.widget);
-        connect(control, &QPushButton::clicked, this, [this, id, control] {
-            const auto content = view.content();
-            for (const auto* column : {&content.left, &content.right})
-                for (const auto& section : *column)
-                    for (const auto& shown : section.rows)
-                        if (shown.key == id) {
-                            std::vector<MenuPanel::Item> items;
-                            for (const auto& choice : shown.choices)
-                                items.push_back({qs(choice.label), choice.value == shown.selected});
-                            const auto choices = shown.choices;
-                            openMenu(control, items,
-                                [this, id, choices](int index) { view.select(id, choices[std::size_t(index)].value); });
-                        }
-        });
+        connect(control, &QPushButton::clicked, this, [this, id] { view.openMenu(id); });
         row.control = control;
         line->addWidget(control);
         break;
@@ -555,21 +203,7 @@ SettingsWindow::RowWidgets& SettingsWindow::rowFor(const std::string& id, int ki
             row.more->setCursor(Qt::PointingHandCursor);
             row.more->setFixedSize(22, 22);
             line->addWidget(row.more);
-            connect(row.more, &QPushButton::clicked, this, [this, more = row.more] {
-                const auto content = view.content();
-                for (const auto& section : content.left)
-                    for (const auto& shown : section.rows)
-                        if (!shown.menu.empty()) {
-                            std::vector<MenuPanel::Item> items;
-                            for (const auto& item : shown.menu)
-                                items.push_back({item.command ? qs(item.title) : QString(), false});
-                            const auto menu = shown.menu;
-                            openMenu(more, items, [this, menu](int index) {
-                                if (const auto command = menu[std::size_t(index)].command)
-                                    view.press(*command);
-                            });
-                        }
-            });
+            connect(row.more, &QPushButton::clicked, this, [this, id] { view.openMenu(id); });
         }
         break;
     }
@@ -597,10 +231,8 @@ void SettingsWindow::refresh()
     // whatever text the note at its place has).
     int noteCount = 0;
     auto idOf = [&noteCount](const SettingsView::Row& row) {
-        if (!row.key.empty())
-            return row.key;
-        if (!row.label.empty())
-            return "label:" + row.label;
+        if (auto id = row.id(); !id.empty())
+            return id;
         return std::string(row.kind == Kind::notice ? "notice#" : "note#") + std::to_string(noteCount++);
     };
     auto fill = [&](const std::vector<SettingsView::Section>& sections, std::vector<SectionWidgets>& made) {
@@ -641,14 +273,8 @@ void SettingsWindow::refresh()
                         auto* face = new IconFaceButton(*shown.chooser, row.widget);
                         face->setToolTip(QStringLiteral("Change icon"));
                         static_cast<QHBoxLayout*>(row.widget->layout())->addWidget(face);
-                        connect(face, &QPushButton::clicked, this, [this, chooser = shown.chooser] {
-                            // One popover at a time: opening this one closes the other's.
-                            if (!chooser->isShowing())
-                                for (auto* other : {&view.folderIcon(), &view.groupIcon()})
-                                    if (other != chooser)
-                                        other->close();
-                            chooser->toggle();
-                        });
+                        connect(
+                            face, &QPushButton::clicked, this, [this, key = shown.key] { view.pressIconFace(key); });
                         row.control = face;
                     }
                     row.control->update();
@@ -699,16 +325,19 @@ void SettingsWindow::refresh()
     version->setText(qs(content.version));
     version->setStyleSheet(secondaryCss);
 
-    // The popover follows its chooser.
-    IconChooser* open = view.folderIcon().isShowing() ? &view.folderIcon()
-        : view.groupIcon().isShowing()                ? &view.groupIcon()
-                                                      : nullptr;
-    if (shownPopover && popoverChooser != open)
+    // The popover and the menu follow the view's.
+    IconChooser* open = view.shownChooser();
+    const auto menu = view.shownMenu();
+    if ((shownPopover && popoverChooser != open) || (shownMenu && (!menu || menu->row != menuRow)))
         closeOverlay();
     if (open && !shownPopover)
         for (auto& [id, row] : rows)
             if (row.chooser == open && row.control)
                 openChooser(*open, row.control);
+    if (menu && !shownMenu)
+        if (auto it = rows.find(menu->row); it != rows.end())
+            if (QWidget* anchor = it->second.more ? it->second.more : it->second.control)
+                openMenu(*menu, anchor);
     if (shownPopover)
         shownPopover->refresh();
 
@@ -733,26 +362,28 @@ void SettingsWindow::openChooser(IconChooser& chooser, QWidget* anchor)
     popoverChooser = &chooser;
 }
 
-void SettingsWindow::openMenu(QWidget* anchor, std::vector<MenuPanel::Item> items, std::function<void(int)> choose)
+void SettingsWindow::openMenu(const SettingsView::OpenMenu& menu, QWidget* anchor)
 {
     closeOverlay();
+    std::vector<MenuPanel::Item> items;
+    for (const auto& item : menu.items)
+        items.push_back({qs(item.title), item.isChecked});
     auto* made = new MenuPanel(std::move(items), overlay);
     made->setPalette(palette());
     const QPoint below = anchor->mapTo(this, QPoint(0, anchor->height() + 2));
     overlay->present(made, below);
-    made->onChoose = [this, choose = std::move(choose)](int index) {
-        closeOverlay();
-        choose(index);
-    };
+    made->onChoose = [this](int index) { view.chooseMenuItem(std::size_t(index)); };
     shownMenu = made;
+    menuRow = menu.row;
 }
 
 void SettingsWindow::closeOverlay()
 {
-    overlay->dismiss();
     shownMenu = nullptr;
     shownPopover = nullptr;
     popoverChooser = nullptr;
+    menuRow.clear();
+    overlay->dismiss();
 }
 
 QAbstractButton* SettingsWindow::control(const std::string& key) const

@@ -7,23 +7,18 @@
 #include <vector>
 
 #include "gui/FormControls.h"
+#include "gui/IconChooserPopover.h"
+#include "ui/SettingsView.h"
 
 class QLabel;
-class QLineEdit;
 class QPushButton;
-class QScrollArea;
 class QVBoxLayout;
 
 namespace quarrow {
 class IconChooser;
-class SettingsView;
 } // namespace quarrow
 
 namespace quarrow::gui {
-
-class IconChooserPopover;
-class SymbolGrid;
-class SwatchRow;
 
 /** The settings window: draws the core's settings view as two columns of grouped sections (rounded boxes, switches,
     a pop-up button, icon choosers with their popover, the favorites file's menu) and the footer's links, and hands
@@ -79,7 +74,7 @@ private:
     void applyColors();
     RowWidgets& rowFor(const std::string& id, int kind);
     void openChooser(IconChooser& chooser, QWidget* anchor);
-    void openMenu(QWidget* anchor, std::vector<FormControls::MenuPanel::Item> items, std::function<void(int)> choose);
+    void openMenu(const SettingsView::OpenMenu& menu, QWidget* anchor);
     void closeOverlay();
 
     SettingsView& view;
@@ -96,38 +91,9 @@ private:
     IconChooserPopover* shownPopover = nullptr;
     IconChooser* popoverChooser = nullptr;
     FormControls::MenuPanel* shownMenu = nullptr;
+    /// The row whose menu shows.
+    std::string menuRow;
     bool isRefreshing = false;
-};
-
-/** The popover of an icon chooser: the search field, the grid of symbols and the row of "Standard" and the tint
-    swatches. Draws the chooser's state and hands every choice to it. */
-class IconChooserPopover final : public QWidget {
-public:
-    IconChooserPopover(IconChooser& chooser, QWidget* parent);
-    void refresh();
-    /// Where the arrow points, in the popover's coordinates.
-    void setArrowX(int x);
-    QSize sizeHint() const override;
-
-    // The parts, for tests.
-    QLineEdit* searchField() const { return search; }
-    QPushButton* standardButton() const { return standard; }
-    /// Clicks the grid's cell of that symbol, as the pointer would; false when the grid does not show it.
-    bool clickSymbol(const std::string& symbol);
-    /// Clicks the swatch of that tint (empty for none); false when there is none.
-    bool clickSwatch(const std::string& name);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    IconChooser& chooser;
-    QLineEdit* search = nullptr;
-    SymbolGrid* grid = nullptr;
-    QScrollArea* scroller = nullptr;
-    QPushButton* standard = nullptr;
-    SwatchRow* swatches = nullptr;
-    int arrowX = 0;
 };
 
 } // namespace quarrow::gui

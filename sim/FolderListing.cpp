@@ -60,11 +60,16 @@ std::vector<Entry> entries(const World& world, std::string_view path)
         std::error_code kindError;
         out.push_back({name, it->is_directory(kindError)});
     }
-    std::stable_sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) {
+    sortByName(out);
+    return out;
+}
+
+void sortByName(std::vector<Entry>& entries)
+{
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
         auto fa = folded(a.name), fb = folded(b.name);
         return fa != fb ? fa < fb : a.name < b.name;
     });
-    return out;
 }
 
 std::string fileURL(std::string_view path, bool isFolder)

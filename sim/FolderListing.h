@@ -27,6 +27,10 @@ bool exists(const World& world, std::string_view path);
     without regard to case. Empty for a path that is not a readable folder. Costs one directory read. */
 std::vector<Entry> entries(const World& world, std::string_view path);
 
+/// Sorts entries as a file browser lists them: by name without regard to case, names that differ only in case by
+/// their bytes.
+void sortByName(std::vector<Entry>& entries);
+
 /** The "file://" URL of an absolute path as the system writes it: every byte but the letters, digits and
     "-._~!$&'()*+,;=:@/" percent-encoded with capital hex digits; a folder's URL ends with "/". */
 std::string fileURL(std::string_view path, bool isFolder);

@@ -4,9 +4,11 @@
 #include <cctype>
 
 #include "platform/Files.h"
+#include "platform/KeyCodes.h"
 #include "platform/Runtime.h"
 #include "platform/Screens.h"
 #include "sim/AppRegistry.h"
+#include "sim/TypedText.h"
 #include "sim/WindowServer.h"
 
 namespace quarrow::sim {
@@ -47,11 +49,13 @@ std::string extensionOf(const std::string& contentType)
 
 } // namespace
 
-SimDialogs::SimDialogs(Runtime& runtime, WindowServer& windows, AppRegistry& apps, const Files& files)
+SimDialogs::SimDialogs(
+    Runtime& runtime, WindowServer& windows, AppRegistry& apps, const Files& files, std::string homeFolder)
     : runtime(runtime)
     , windows(windows)
     , apps(apps)
     , files(files)
+    , home(std::move(homeFolder))
 {
 }
 
@@ -125,9 +129,12 @@ void SimDialogs::runFilePanel(FilePanelRequest request, std::function<void(std::
         ? std::string(request.kind == FilePanelRequest::Kind::save ? "Save" : "Open")
         : request.title;
     const auto id = openWindow(panelIdPrefix, title, panelWidth, panelHeight);
+    auto field = request.startingFolder.value_or(home);
+    if (request.kind == FilePanelRequest::Kind::save)
+        field += "/" + request.suggestedName;
     {
         std::lock_guard guard(mutex);
-        panel = PendingPanel{{id, std::move(request)}, std::move(onAnswer)};
+        panel = PendingPanel{{id, std::move(request), std::move(field)}, std::move(onAnswer)};
     }
     changed();
     if (queued)
@@ -163,17 +170,26 @@ std::vector<SimDialogs::ShownAlert> SimDialogs::shownAlerts() const
 
 bool SimDialogs::pressAlertButton(const std::string& title)
 {
+    return answerAlert([&title](const std::vector<std::string>& buttons) -> std::optional<std::size_t> {
+        const auto found = std::find(buttons.begin(), buttons.end(), title);
+        if (found == buttons.end())
+            return std::nullopt;
+        return std::size_t(found - buttons.begin());
+    });
+}
+
+bool SimDialogs::answerAlert(const std::function<std::optional<std::size_t>(const std::vector<std::string>&)>& choose)
+{
     PendingAlert answered;
     std::size_t index = 0;
     {
         std::lock_guard guard(mutex);
         if (alerts.empty())
             return false;
-        const auto& buttons = alerts.back().shown.request.buttons;
-        const auto found = std::find(buttons.begin(), buttons.end(), title);
-        if (found == buttons.end())
+        const auto chosen = choose(alerts.back().shown.request.buttons);
+        if (!chosen)
             return false;
-        index = std::size_t(found - buttons.begin());
+        index = *chosen;
         answered = std::move(alerts.back());
         alerts.pop_back();
     }
@@ -189,6 +205,30 @@ std::optional<SimDialogs::ShownPanel> SimDialogs::shownFilePanel() const
     if (!panel)
         return std::nullopt;
     return panel->shown;
+}
+
+std::vector<FolderListing::Entry> SimDialogs::shownPanelEntries() const
+{
+    std::string field;
+    {
+        std::lock_guard guard(mutex);
+        if (!panel)
+            return {};
+        field = panel->shown.field;
+    }
+    return entriesFor(field);
+}
+
+std::vector<FolderListing::Entry> SimDialogs::entriesFor(const std::string& field) const
+{
+    const auto folder = files.isDirectory(field) ? field : parentOf(field);
+    std::vector<FolderListing::Entry> entries;
+    if (const auto names = files.contentsOfDirectory(folder))
+        for (const auto& name : *names)
+            if (!name.starts_with('.'))
+                entries.push_back({name, files.isDirectory(FolderListing::childPath(folder, name))});
+    FolderListing::sortByName(entries);
+    return entries;
 }
 
 std::optional<std::string> SimDialogs::refusal(const FilePanelRequest& request, std::string& path) const
@@ -262,6 +302,175 @@ std::optional<SimDialogs::ShownList> SimDialogs::shownListChoice() const
     if (!list)
         return std::nullopt;
     return list->shown;
+}
+
+bool SimDialogs::confirmList()
+{
+    std::optional<std::size_t> chosen;
+    {
+        std::lock_guard guard(mutex);
+        if (!list)
+            return false;
+        if (list->shown.selected < list->shown.request.items.size())
+            chosen = list->shown.selected;
+    }
+    return answerListChoice(chosen);
+}
+
+bool SimDialogs::isDialogWindow(std::string_view windowId)
+{
+    return windowId.starts_with(alertIdPrefix) || windowId.starts_with(panelIdPrefix)
+        || windowId.starts_with(listIdPrefix);
+}
+
+SimDialogs::Shown SimDialogs::shownIn(const std::string& windowId) const
+{
+    if (!alerts.empty() && alerts.back().shown.windowId == windowId)
+        return Shown::alert;
+    if (panel && panel->shown.windowId == windowId)
+        return Shown::panel;
+    if (list && list->shown.windowId == windowId)
+        return Shown::list;
+    return Shown::none;
+}
+
+bool SimDialogs::click(const std::string& windowId, Spot spot, bool isDown)
+{
+    Shown shown;
+    std::optional<ShownPanel> shownPanel;
+    {
+        std::lock_guard guard(mutex);
+        shown = shownIn(windowId);
+        if (shown == Shown::panel)
+            shownPanel = panel->shown;
+    }
+    using Part = Spot::Part;
+    switch (shown) {
+    case Shown::none:
+        return false;
+    case Shown::alert:
+        if (!isDown && spot.part == Part::button)
+            (void)answerAlert([&spot](const std::vector<std::string>& buttons) {
+                return spot.index < buttons.size() ? std::optional(spot.index) : std::nullopt;
+            });
+        return true;
+    case Shown::list:
+        if (!isDown && spot.part == Part::cancel)
+            (void)answerListChoice(std::nullopt);
+        else if (!isDown && spot.part == Part::confirm)
+            (void)confirmList();
+        else if (isDown && spot.part == Part::row) {
+            {
+                std::lock_guard guard(mutex);
+                if (!list)
+                    return true;
+                const auto count = list->shown.request.items.size();
+                list->shown.selected = std::min(spot.index, count == 0 ? 0 : count - 1);
+            }
+            changed();
+        }
+        return true;
+    case Shown::panel:
+        break;
+    }
+    if (!isDown && spot.part == Part::cancel) {
+        (void)answerFilePanel(std::nullopt);
+    } else if (!isDown && spot.part == Part::confirm) {
+        // A panel that refuses the path stays up, as a real one keeps its button from confirming it.
+        (void)answerFilePanel(shownPanel->field);
+    } else if (isDown && spot.part == Part::row) {
+        // Choosing an entry puts it in the field: a folder to look into, or the file itself.
+        const auto& field = shownPanel->field;
+        const auto entries = entriesFor(field);
+        if (spot.index >= entries.size())
+            return true;
+        const auto folder = files.isDirectory(field) ? field : parentOf(field);
+        auto chosen = FolderListing::childPath(folder, entries[spot.index].name);
+        if (shownPanel->request.kind == FilePanelRequest::Kind::save && entries[spot.index].isFolder)
+            chosen += "/" + shownPanel->request.suggestedName;
+        {
+            std::lock_guard guard(mutex);
+            if (!panel || panel->shown.windowId != windowId)
+                return true;
+            panel->shown.field = std::move(chosen);
+        }
+        changed();
+    }
+    return true;
+}
+
+bool SimDialogs::keyDown(const std::string& windowId, std::uint16_t code, EventFlags flags)
+{
+    Shown shown;
+    std::string field;
+    {
+        std::lock_guard guard(mutex);
+        shown = shownIn(windowId);
+        if (shown == Shown::panel)
+            field = panel->shown.field;
+    }
+    const bool isReturn = code == keyCode::returnKey || code == keyCode::keypadEnter;
+    const bool isEscape = code == keyCode::escape;
+    switch (shown) {
+    case Shown::none:
+        return false;
+    case Shown::alert:
+        if (isReturn)
+            (void)answerAlert([](const std::vector<std::string>& buttons) {
+                return buttons.empty() ? std::nullopt : std::optional<std::size_t>(0);
+            });
+        else if (isEscape)
+            (void)answerAlert([](const std::vector<std::string>& buttons) {
+                const auto cancel = std::find(buttons.rbegin(), buttons.rend(), "Cancel");
+                return cancel == buttons.rend() ? std::nullopt
+                                                : std::optional(std::size_t(buttons.rend() - cancel - 1));
+            });
+        return true;
+    case Shown::list:
+        if (isReturn)
+            (void)confirmList();
+        else if (isEscape)
+            (void)answerListChoice(std::nullopt);
+        else if (code == keyCode::downArrow || code == keyCode::upArrow) {
+            {
+                std::lock_guard guard(mutex);
+                if (!list)
+                    return true;
+                auto& selected = list->shown.selected;
+                const auto count = list->shown.request.items.size();
+                if (code == keyCode::downArrow)
+                    selected = std::min(selected + 1, count == 0 ? 0 : count - 1);
+                else if (selected > 0)
+                    --selected;
+            }
+            changed();
+        }
+        return true;
+    case Shown::panel:
+        break;
+    }
+    if (isEscape) {
+        (void)answerFilePanel(std::nullopt);
+        return true;
+    }
+    if (isReturn) {
+        (void)answerFilePanel(field);
+        return true;
+    }
+    if (code == keyCode::deleteKey)
+        TypedText::dropLast(field);
+    else if (const auto typed = typedCharacter(code, flags))
+        TypedText::append(field, *typed);
+    else
+        return true;
+    {
+        std::lock_guard guard(mutex);
+        if (!panel || panel->shown.windowId != windowId)
+            return true;
+        panel->shown.field = std::move(field);
+    }
+    changed();
+    return true;
 }
 
 bool SimDialogs::answerListChoice(std::optional<std::size_t> index)

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <mutex>
 
-#include <utf8proc.h>
-
 #include "platform/KeyCodes.h"
 #include "platform/Runtime.h"
 #include "sim/AppRegistry.h"
 #include "sim/ElementNode.h"
 #include "sim/SimAccessibility.h"
+#include "sim/TypedText.h"
 
 namespace quarrow::sim {
 namespace {
@@ -123,24 +122,6 @@ std::optional<std::u32string> decodeUtf8(std::string_view text)
         i += std::size_t(extra) + 1;
     }
     return out;
-}
-
-void appendUtf8(std::string& out, char32_t c)
-{
-    utf8proc_uint8_t bytes[4];
-    auto length = utf8proc_encode_char(utf8proc_int32_t(c), bytes);
-    out.append(reinterpret_cast<const char*>(bytes), std::size_t(length));
-}
-
-/// Drops the last character of UTF-8 text.
-void dropLastCharacter(std::string& text)
-{
-    while (!text.empty()) {
-        auto byte = static_cast<unsigned char>(text.back());
-        text.pop_back();
-        if ((byte >> 6) != 0x2)
-            break;
-    }
 }
 
 } // namespace
@@ -596,9 +577,9 @@ void SimEvents::deliverKey(const InputEvent& event)
         return;
     auto text = value ? std::get<std::string>(*value) : std::string();
     if (event.keyCode == keyCode::deleteKey && !(event.flags & (eventFlag::command | eventFlag::control)))
-        dropLastCharacter(text);
+        TypedText::dropLast(text);
     else if (auto c = typedCharacter(event.keyCode, event.flags); c && *c != U'\r' && *c != U'\t')
-        appendUtf8(text, *c);
+        TypedText::append(text, *c);
     else
         return;
     element->setValue(text);

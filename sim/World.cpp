@@ -118,7 +118,7 @@ World::World(Config config)
     simEvents = std::make_unique<SimEvents>(mutex, *rt, *windowServer, *appRegistry, *ax);
     simDisplays = std::make_unique<SimDisplays>(mutex, *windowServer, *appRegistry);
     simWorkspace = std::make_unique<SimWorkspace>(*appRegistry, *hostFiles);
-    simDialogs = std::make_unique<SimDialogs>(*rt, *windowServer, *appRegistry, *hostFiles);
+    simDialogs = std::make_unique<SimDialogs>(*rt, *windowServer, *appRegistry, *hostFiles, home);
     simProcesses = std::make_unique<SimProcessRunner>(rt->clock(), *simPermissions);
     simNetwork = std::make_unique<SimNetwork>();
     shares = std::make_unique<ShareFolders>(root, serversFolder(), *simNetwork);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "gui/desktop/WindowPainter.h"
 #include "platform/Geometry.h"
 
 namespace quarrow::sim {
@@ -43,7 +44,7 @@ public:
     };
 
     /// How tall a title bar is, in points.
-    static constexpr double titleBarHeight = 28;
+    static constexpr double titleBarHeight = WindowPainter::titleBarHeight;
 
     /// Draws the whole screen; holds the world's lock while it reads the trees.
     static void paint(QPainter& painter, sim::World& world, const DesktopAppearance& a, const Extras& extras);

@@ -395,102 +395,43 @@ void DesktopView::openStatusMenu()
     menu.popup(mapToGlobal(widgetPoint({item.left(), bar.maxY() + 2})));
 }
 
+std::optional<sim::SimDialogs::Spot> DesktopView::dialogSpot(const std::string& id, Point at)
+{
+    using Part = sim::SimDialogs::Spot::Part;
+    auto& dialogs = mac.world().dialogs();
+    const auto setup = mac.world().windows().windowSetup(id);
+    if (!setup)
+        return std::nullopt;
+    const QPointF local(at.x - setup->frame.minX(), at.y - setup->frame.minY());
+    if (id.starts_with(sim::SimDialogs::alertIdPrefix)) {
+        for (const auto& alert : dialogs.shownAlerts())
+            if (alert.windowId == id)
+                if (const auto button = AlertPainter::buttonAt(alert.request, DesktopAppearance::of(isDark()), local))
+                    return sim::SimDialogs::Spot{Part::button, *button};
+        return std::nullopt;
+    }
+    const auto g = SheetPainter::geometry(QRectF(0, 0, setup->frame.size.width, setup->frame.size.height));
+    if (g.cancel.contains(local))
+        return sim::SimDialogs::Spot{Part::cancel};
+    if (g.confirm.contains(local))
+        return sim::SimDialogs::Spot{Part::confirm};
+    // A list's rows start where a panel's field would be; a panel's below its field.
+    const double rowsTop = (id.starts_with(sim::SimDialogs::listIdPrefix) ? g.field.top() : g.list.top()) + 4;
+    if (local.y() >= rowsTop && g.list.contains(local))
+        return sim::SimDialogs::Spot{Part::row, std::size_t((local.y() - rowsTop) / g.rowHeight)};
+    return std::nullopt;
+}
+
 bool DesktopView::dialogInput(const std::string& id, const InputEvent& event, const std::string& name)
 {
-    auto& world = mac.world();
-    auto& dialogs = world.dialogs();
-    const bool isAlert = id.starts_with(sim::SimDialogs::alertIdPrefix);
-    const bool isPanel = id.starts_with(sim::SimDialogs::panelIdPrefix);
-    const bool isList = id.starts_with(sim::SimDialogs::listIdPrefix);
-    if (!isAlert && !isPanel && !isList)
+    if (!sim::SimDialogs::isDialogWindow(id))
         return false;
-    const auto setup = world.windows().windowSetup(id);
-    if (!setup)
-        return true;
-    const QPointF local(event.location.x - setup->frame.minX(), event.location.y - setup->frame.minY());
-    const bool isClick = name == "left-up";
-    const bool isReturn = event.type == EventType::keyDown
-        && (event.keyCode == keyCode::returnKey || event.keyCode == keyCode::keypadEnter);
-    const bool isEscape = event.type == EventType::keyDown && event.keyCode == keyCode::escape;
-
-    if (isAlert) {
-        const auto alerts = dialogs.shownAlerts();
-        if (alerts.empty() || alerts.back().windowId != id)
-            return true;
-        const auto& request = alerts.back().request;
-        const auto buttons = request.buttons.empty() ? std::vector<std::string>{"OK"} : request.buttons;
-        std::optional<std::size_t> pressed;
-        if (isClick)
-            pressed = AlertPainter::buttonAt(request, DesktopAppearance::of(isDark()), local);
-        else if (isReturn)
-            pressed = 0;
-        else if (isEscape)
-            for (std::size_t i = 0; i < buttons.size(); ++i)
-                if (buttons[i] == "Cancel")
-                    pressed = i;
-        if (pressed)
-            dialogs.pressAlertButton(buttons[*pressed]);
-        update();
-        return true;
-    }
-
-    const auto g = SheetPainter::geometry(QRectF(0, 0, setup->frame.size.width, setup->frame.size.height));
-    if (isList) {
-        const auto list = dialogs.shownListChoice();
-        if (!list || list->windowId != id)
-            return true;
-        const int count = int(list->request.items.size());
-        const double listTop = g.field.top() + 4;
-        if (isClick && g.cancel.contains(local))
-            dialogs.answerListChoice(std::nullopt);
-        else if ((isClick && g.confirm.contains(local)) || isReturn)
-            dialogs.answerListChoice(listSelected < count ? std::optional<std::size_t>(listSelected) : std::nullopt);
-        else if (isEscape)
-            dialogs.answerListChoice(std::nullopt);
-        else if (name == "left-down" && local.y() >= listTop && g.list.contains(local))
-            listSelected = std::clamp(int((local.y() - listTop) / g.rowHeight), 0, std::max(0, count - 1));
-        else if (event.type == EventType::keyDown && event.keyCode == keyCode::downArrow)
-            listSelected = std::min(listSelected + 1, std::max(0, count - 1));
-        else if (event.type == EventType::keyDown && event.keyCode == keyCode::upArrow)
-            listSelected = std::max(listSelected - 1, 0);
-        update();
-        return true;
-    }
-
-    const auto panel = dialogs.shownFilePanel();
-    if (!panel || panel->windowId != id)
-        return true;
-    if ((isClick && g.cancel.contains(local)) || isEscape) {
-        dialogs.answerFilePanel(std::nullopt);
-    } else if ((isClick && g.confirm.contains(local)) || isReturn) {
-        // A panel that refuses the path stays up, as a real one keeps its button from confirming it.
-        (void)dialogs.answerFilePanel(panelField.toStdString());
-    } else if (name == "left-down" && g.list.contains(local)) {
-        // Choosing an entry puts it in the field: a folder to look into, or the file itself.
-        std::vector<std::string> names;
-        const auto folder = panelFolder().toStdString();
-        if (const auto listed = world.files().contentsOfDirectory(folder))
-            for (const auto& each : *listed)
-                if (!each.starts_with('.'))
-                    names.push_back(each);
-        std::sort(names.begin(), names.end(), [](const std::string& x, const std::string& y) {
-            return QString::fromStdString(x).localeAwareCompare(QString::fromStdString(y)) < 0;
-        });
-        const auto row = std::size_t((local.y() - g.list.top() - 4) / g.rowHeight);
-        if (local.y() >= g.list.top() + 4 && row < names.size()) {
-            const QString base = folder == "/" ? QString() : QString::fromStdString(folder);
-            const QString chosen = base + QLatin1Char('/') + QString::fromStdString(names[row]);
-            if (panel->request.kind == FilePanelRequest::Kind::save && world.files().isDirectory(chosen.toStdString()))
-                panelField = chosen + QLatin1Char('/') + QString::fromStdString(panel->request.suggestedName);
-            else
-                panelField = chosen;
-        }
-    } else if (event.type == EventType::keyDown && event.keyCode == keyCode::deleteKey) {
-        panelField.chop(1);
-    } else if (event.type == EventType::keyDown) {
-        if (const auto typed = typedCharacter(event.keyCode, event.flags))
-            panelField += QString::fromUcs4(&*typed, 1);
-    }
+    auto& dialogs = mac.world().dialogs();
+    if (event.type == EventType::keyDown)
+        dialogs.keyDown(id, event.keyCode, event.flags);
+    else if (name == "left-down" || name == "left-up")
+        if (const auto spot = dialogSpot(id, event.location))
+            dialogs.click(id, *spot, name == "left-down");
     update();
     return true;
 }

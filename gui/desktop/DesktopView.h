@@ -13,6 +13,7 @@
 #include "gui/desktop/ScreenCanvas.h"
 #include "platform/Events.h"
 #include "platform/Geometry.h"
+#include "sim/SimDialogs.h"
 
 namespace quarrow::gui {
 
@@ -74,9 +75,11 @@ private:
     Rect dragZone(const std::string& id);
     void followPointer(Point p);
     bool passwordInput(QMouseEvent* event);
-    /** Hands what a window of the system's alerts, panels and lists received to its buttons, list and field; false
+    /** Hands the keys and clicks a window of the system's alerts, panels and lists received to its dialog; false
         for any other window. */
     bool dialogInput(const std::string& id, const InputEvent& event, const std::string& name);
+    /// The part of the dialog drawn in window `id` under the point `at`; none where the drawing shows no part.
+    std::optional<sim::SimDialogs::Spot> dialogSpot(const std::string& id, Point at);
     /// A press or release that passed the password dialog, into the simulated Mac's input.
     void sendButton(QMouseEvent* event, bool isDown);
     std::optional<std::uint16_t> keyCodeOf(const QKeyEvent& event) const;

@@ -143,27 +143,6 @@ void ScreenCanvas::followDialogs()
             windows.setWindowFrame(alert.windowId,
                 {setup->frame.midX() - AlertPainter::width / 2, setup->frame.minY(), AlertPainter::width, height});
     }
-    if (const auto panel = dialogs.shownFilePanel(); panel && panel->windowId != panelFor) {
-        panelFor = panel->windowId;
-        const auto& request = panel->request;
-        QString folder = QString::fromStdString(request.startingFolder.value_or(world.homeFolder()));
-        if (request.kind == FilePanelRequest::Kind::save)
-            panelField = folder + QLatin1Char('/') + QString::fromStdString(request.suggestedName);
-        else
-            panelField = folder;
-    }
-    if (const auto list = dialogs.shownListChoice(); list && list->windowId != listFor) {
-        listFor = list->windowId;
-        listSelected = 0;
-    }
-}
-
-QString ScreenCanvas::panelFolder() const
-{
-    if (world.files().isDirectory(panelField.toStdString()))
-        return panelField;
-    const auto slash = panelField.lastIndexOf(QLatin1Char('/'));
-    return slash <= 0 ? QStringLiteral("/") : panelField.left(slash);
 }
 
 void ScreenCanvas::followProgramWindows()
@@ -335,20 +314,14 @@ void ScreenCanvas::paintEvent(QPaintEvent*)
         }
         if (const auto panel = world.dialogs().shownFilePanel(); panel && panel->windowId == id) {
             std::vector<SheetPainter::Entry> entries;
-            const auto folder = panelFolder().toStdString();
-            if (const auto names = world.files().contentsOfDirectory(folder)) {
-                for (const auto& name : *names)
-                    if (!name.starts_with('.'))
-                        entries.push_back({QString::fromStdString(name),
-                            world.files().isDirectory(folder == "/" ? "/" + name : folder + "/" + name)});
-                std::sort(entries.begin(), entries.end(),
-                    [](const auto& x, const auto& y) { return x.name.localeAwareCompare(y.name) < 0; });
-            }
-            SheetPainter::paintFilePanel(p, content, panel->request, panelField, entries, DesktopAppearance::of(dark));
+            for (const auto& entry : world.dialogs().shownPanelEntries())
+                entries.push_back({QString::fromStdString(entry.name), entry.isFolder});
+            SheetPainter::paintFilePanel(
+                p, content, panel->request, QString::fromStdString(panel->field), entries, DesktopAppearance::of(dark));
             return true;
         }
         if (const auto list = world.dialogs().shownListChoice(); list && list->windowId == id) {
-            SheetPainter::paintListChoice(p, content, list->request, listSelected, DesktopAppearance::of(dark));
+            SheetPainter::paintListChoice(p, content, list->request, int(list->selected), DesktopAppearance::of(dark));
             return true;
         }
         QWidget* drawn = programWindow(id);

@@ -68,19 +68,11 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     Point worldPoint(const QPointF& local) const;
 
-    /// Keeps the system's alerts sized to their text and starts the field of a panel that just appeared.
+    /// Keeps the system's alerts sized to their text.
     void followDialogs();
-    /// The folder whose entries the open panel lists: the field's folder.
-    QString panelFolder() const;
 
     sim::World& world;
     sim::SimProgram* program;
-    /// What the open Open/Save panel's path field holds, and the window it belongs to.
-    QString panelField;
-    std::string panelFor;
-    /// The entry chosen in the list of versions, and the window it belongs to.
-    int listSelected = 0;
-    std::string listFor;
     /// The menu-bar extra shows highlighted.
     bool isMenuOpen = false;
     /// What has been typed into the password dialog of a share.

@@ -54,8 +54,8 @@ SettingsView::SettingsView(Dependencies dependencies)
         AppSettings::defaultFolderIconTint, AppSettings::defaultFolderSymbol);
     groupChooser = std::make_unique<IconChooser>(chooserPorts, AppSettings::defaultGroupIcon,
         AppSettings::defaultGroupIconTint, AppSettings::defaultGroupSymbol);
-    folderChooser->onChange = [this] { changed(); };
-    groupChooser->onChange = [this] { changed(); };
+    folderChooser->onChange = [this] { chooserChanged(*folderChooser, *groupChooser); };
+    groupChooser->onChange = [this] { chooserChanged(*groupChooser, *folderChooser); };
     loginOn = ports.loginItems && ports.loginItems->status() == LoginItemStatus::enabled;
     observations.push_back(ports.setup.observe([this] { changed(); }));
     if (ports.updater)
@@ -394,6 +394,100 @@ bool SettingsView::press(const std::string& title)
         return false;
     press(*found);
     return true;
+}
+
+std::optional<SettingsView::Row> SettingsView::row(const std::string& id) const
+{
+    if (id.empty())
+        return std::nullopt;
+    const auto shown = content();
+    for (const auto* column : {&shown.left, &shown.right})
+        for (const auto& section : *column)
+            for (const auto& each : section.rows)
+                if (each.id() == id)
+                    return each;
+    return std::nullopt;
+}
+
+bool SettingsView::openMenu(const std::string& id)
+{
+    const auto shown = row(id);
+    if (!shown || (shown->kind != RowKind::popUp && shown->menu.empty()))
+        return false;
+    folderChooser->close();
+    groupChooser->close();
+    menuRow = id;
+    changed();
+    return true;
+}
+
+std::optional<SettingsView::OpenMenu> SettingsView::shownMenu() const
+{
+    if (!menuRow)
+        return std::nullopt;
+    const auto shown = row(*menuRow);
+    if (!shown)
+        return std::nullopt;
+    OpenMenu menu{*menuRow, {}};
+    if (shown->kind == RowKind::popUp)
+        for (const auto& choice : shown->choices)
+            menu.items.push_back({choice.label, choice.value == shown->selected});
+    else
+        for (const auto& item : shown->menu)
+            menu.items.push_back({item.command ? item.title : std::string(), false});
+    return menu;
+}
+
+bool SettingsView::chooseMenuItem(std::size_t index)
+{
+    const auto menu = shownMenu();
+    if (!menu || index >= menu->items.size() || menu->items[index].title.empty())
+        return false;
+    const auto shown = row(menu->row);
+    menuRow.reset();
+    changed();
+    if (shown->kind == RowKind::popUp)
+        select(shown->key, shown->choices[index].value);
+    else if (const auto command = shown->menu[index].command)
+        press(*command);
+    return true;
+}
+
+bool SettingsView::pressIconFace(const std::string& key)
+{
+    for (auto* chooser : {folderChooser.get(), groupChooser.get()})
+        if (chooser->symbolKey() == key) {
+            chooser->toggle();
+            return true;
+        }
+    return false;
+}
+
+IconChooser* SettingsView::shownChooser() const
+{
+    for (auto* chooser : {folderChooser.get(), groupChooser.get()})
+        if (chooser->isShowing())
+            return chooser;
+    return nullptr;
+}
+
+void SettingsView::dismissOverlay()
+{
+    const bool hadMenu = menuRow.has_value();
+    menuRow.reset();
+    folderChooser->close();
+    groupChooser->close();
+    if (hadMenu)
+        changed();
+}
+
+void SettingsView::chooserChanged(const IconChooser& chooser, IconChooser& other)
+{
+    if (chooser.isShowing()) {
+        menuRow.reset();
+        other.close();
+    }
+    changed();
 }
 
 void SettingsView::changed()

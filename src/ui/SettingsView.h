@@ -120,6 +120,8 @@ public:
 
         /// The label with its hint, as the window shows it.
         std::string displayLabel() const;
+        /// What the row is known by while its texts change: its key, else its label; empty for notes and notices.
+        std::string id() const { return key.empty() ? label : key; }
     };
 
     struct Section {
@@ -208,6 +210,39 @@ public:
     /// Something the window shows changed elsewhere (a file action ended): it reads everything again.
     void reload() { changed(); }
 
+    /// The row that `id` (see `Row::id`) names as `content()` shows it now; absent when none shows.
+    std::optional<Row> row(const std::string& id) const;
+
+    // Over its content the window shows one menu or popover at a time.
+
+    /// An item of the menu open over the window; an empty title is a separator.
+    struct MenuEntry {
+        std::string title;
+        bool isChecked = false;
+    };
+    struct OpenMenu {
+        /// The id of the row whose menu it is.
+        std::string row;
+        std::vector<MenuEntry> items;
+    };
+
+    /** Opens the menu of the row `id` names: a pop-up's choices (the selected one checked), or the favorites file's
+        options. Whatever menu or popover was open closes. False when that row shows no menu. */
+    bool openMenu(const std::string& id);
+    /// The menu open over the window; absent when none is.
+    std::optional<OpenMenu> shownMenu() const;
+    /** Chooses the item at `index` of the open menu, which closes first: a pop-up selects the choice, the favorites
+        file's menu presses the option. False when no menu is open, or the item is a separator or past the last. */
+    bool chooseMenuItem(std::size_t index);
+    /** Presses the face of the icon chooser bound to `key`: opens its popover, or closes it. False when no chooser
+        is bound to `key`. Whenever a chooser's popover opens, by this or by the chooser itself, the other one and any
+        menu close. */
+    bool pressIconFace(const std::string& key);
+    /// The chooser whose popover shows; null when none does.
+    IconChooser* shownChooser() const;
+    /// Closes the menu or popover that is open, as a click beside it does; nothing when none is.
+    void dismissOverlay();
+
     /// Told after anything `content` shows may have changed.
     std::function<void()> onChange;
     /// Expires when the view goes; a window drawing it may outlive it by a moment.
@@ -215,6 +250,8 @@ public:
 
 private:
     void changed();
+    /// Keeps one popover or menu open: `chooser` changed, and `other` is the other chooser.
+    void chooserChanged(const IconChooser& chooser, IconChooser& other);
     void changeLaunchAtLogin(bool isOn);
     bool isOn(const char* key) const;
     std::string text(const char* english) const;
@@ -232,6 +269,8 @@ private:
     std::unique_ptr<IconChooser> groupChooser;
     bool loginOn = false;
     std::optional<std::string> loginMessage;
+    /// The row whose menu is open.
+    std::optional<std::string> menuRow;
     std::vector<std::unique_ptr<ObservationToken>> observations;
     Lifetime lifetime;
 };

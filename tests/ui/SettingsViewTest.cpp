@@ -215,6 +215,86 @@ TEST_F(SettingsViewTest, IconChoicesStoreAndTellThePanel)
     EXPECT_FALSE(chooser.faceColor().has_value());
 }
 
+TEST_F(SettingsViewTest, OneMenuOrPopoverShowsAtATime)
+{
+    auto& shown = makeView();
+    auto menuRow = [&] { return shown.shownMenu() ? shown.shownMenu()->row : std::string("none"); };
+    auto& folder = shown.folderIcon();
+    auto& group = shown.groupIcon();
+
+    ASSERT_TRUE(shown.openMenu(AppSettings::modifierClick));
+    const auto menu = shown.shownMenu();
+    ASSERT_TRUE(menu);
+    ASSERT_GT(menu->items.size(), 2u);
+    EXPECT_EQ(menu->items.front().title, "Off");
+    EXPECT_TRUE(menu->items.front().isChecked) << "the pop-up's menu checks its selected choice";
+    EXPECT_FALSE(menu->items[1].isChecked);
+
+    EXPECT_TRUE(shown.pressIconFace(AppSettings::defaultFolderIcon));
+    EXPECT_EQ(shown.shownChooser(), &folder);
+    EXPECT_EQ(menuRow(), "none") << "a popover closes the menu";
+    EXPECT_TRUE(shown.pressIconFace(AppSettings::defaultGroupIcon));
+    EXPECT_EQ(shown.shownChooser(), &group);
+    EXPECT_FALSE(folder.isShowing());
+    folder.toggle();
+    EXPECT_FALSE(group.isShowing()) << "however a popover opens, the other closes";
+    EXPECT_EQ(shown.shownChooser(), &folder);
+
+    ASSERT_TRUE(shown.openMenu("Config file"));
+    EXPECT_EQ(shown.shownChooser(), nullptr) << "a menu closes the popover";
+    EXPECT_EQ(menuRow(), "Config file");
+    ASSERT_TRUE(shown.openMenu(AppSettings::modifierClick));
+    EXPECT_EQ(menuRow(), AppSettings::modifierClick) << "a menu closes the other menu";
+
+    shown.dismissOverlay();
+    EXPECT_EQ(menuRow(), "none");
+    EXPECT_TRUE(shown.pressIconFace(AppSettings::defaultGroupIcon));
+    shown.dismissOverlay();
+    EXPECT_EQ(shown.shownChooser(), nullptr);
+
+    EXPECT_FALSE(shown.openMenu(AppSettings::middleClick)) << "a switch has no menu";
+    EXPECT_FALSE(shown.openMenu("No such row"));
+    EXPECT_FALSE(shown.pressIconFace(AppSettings::middleClick));
+    EXPECT_EQ(menuRow(), "none");
+}
+
+TEST_F(SettingsViewTest, AMenuItemSelectsItsChoiceOrPressesItsOption)
+{
+    auto& shown = makeView();
+    EXPECT_FALSE(shown.chooseMenuItem(0)) << "no menu is open";
+
+    ASSERT_TRUE(shown.openMenu(AppSettings::modifierClick));
+    std::size_t command = 0;
+    const auto choices = shown.row(AppSettings::modifierClick)->choices;
+    while (command < choices.size() && choices[command].value != "command")
+        ++command;
+    ASSERT_LT(command, choices.size());
+    EXPECT_TRUE(shown.chooseMenuItem(command));
+    EXPECT_EQ(world.defaults().standard().string(AppSettings::modifierClick), "command");
+    EXPECT_FALSE(shown.shownMenu());
+    EXPECT_EQ(shown.row(AppSettings::modifierClick)->selected, "command");
+
+    ASSERT_TRUE(shown.openMenu("Config file"));
+    const auto items = shown.shownMenu()->items;
+    EXPECT_EQ(items.at(1).title, "") << "a separator";
+    EXPECT_FALSE(shown.chooseMenuItem(1));
+    EXPECT_FALSE(shown.chooseMenuItem(items.size()));
+    EXPECT_TRUE(shown.shownMenu()) << "nothing chosen, the menu stays";
+    EXPECT_EQ(items.at(2).title, "Export…");
+    EXPECT_TRUE(shown.chooseMenuItem(2));
+    EXPECT_EQ(pressed, (std::vector<std::string>{"export"}));
+    EXPECT_FALSE(shown.shownMenu());
+}
+
+TEST_F(SettingsViewTest, ARowIsFoundByItsKeyElseItsLabel)
+{
+    auto& shown = makeView();
+    EXPECT_EQ(shown.row(AppSettings::showFilterField)->label, "Text filter");
+    EXPECT_EQ(shown.row("Config file")->kind, SettingsView::RowKind::configFile);
+    EXPECT_FALSE(shown.row("Middle-click")) << "a row with a key is known by its key";
+    EXPECT_FALSE(shown.row("")) << "notes have no id";
+}
+
 /// A window host that tells whether it shows and which view it was last given.
 struct FakeHost {
     bool isShown = false;
