@@ -47,7 +47,7 @@ AppDelegate::AppDelegate(Dependencies dependencies)
           std::make_unique<ClickRouter>(ClickRouter::Dependencies{platform, strategy.detector(), dependencies.favorites,
               dependencies.panel, strategy.navigator(), dependencies.menus, shares.get(), dependencies.picker,
               [&strategy = strategy](const Place& place) { return strategy.placeUnavailableReason(place); }}))
-    , setup(std::make_unique<SetupState>(Permissions::Ports{platform.permissions, platform.accessibility}))
+    , setup(std::make_unique<SetupState>(PrivacyGrants::Ports{platform.permissions, platform.accessibility}))
     , files(std::make_unique<FileActions>(platform, dependencies.favorites))
     , ownSymbols(dependencies.symbols ? nullptr : std::make_unique<SymbolCatalogue>(platform.files))
     , symbols(dependencies.symbols ? dependencies.symbols : ownSymbols.get())
