@@ -89,11 +89,6 @@ void EntryCommands::later(std::function<void()> work)
     platform.runtime.mainQueue().async(lifetime.guard(std::move(work)));
 }
 
-void EntryCommands::refreshLater()
-{
-    later([this] { session.refreshPanel(); });
-}
-
 // MARK: Menus
 
 std::optional<std::pair<std::string, std::string>> EntryCommands::currentLocation()
@@ -209,7 +204,6 @@ void EntryCommands::addCurrentFolder(const std::variant<std::string, AddPlace>& 
         isAdded = Favorites::addFolder(favorites, platform.uuids, url, std::get<AddPlace>(where).groupID).has_value();
     if (isAdded)
         log.notice("Added favorite %{private}s", Favorites::normalizedPath(url));
-    refreshLater();
 }
 
 void EntryCommands::deleteEntry(const std::string& entryID)
@@ -218,7 +212,6 @@ void EntryCommands::deleteEntry(const std::string& entryID)
     Favorites::remove(tree, entryID);
     favorites.save(std::move(tree));
     log.notice("Removed favorites entry %{public}s", entryID);
-    refreshLater();
 }
 
 void EntryCommands::addSeparator(const std::string& entryID)
@@ -226,7 +219,6 @@ void EntryCommands::addSeparator(const std::string& entryID)
     auto tree = favorites.tree();
     Favorites::addSeparator(tree, entryID, platform.uuids);
     favorites.save(std::move(tree));
-    refreshLater();
 }
 
 void EntryCommands::changeIcon(const std::string& entryID)
@@ -251,13 +243,11 @@ void EntryCommands::addToNewGroup(const std::string& entryID)
             panel.setFilterText({});
             panel.reload();
         }
-        session.refreshPanel();
         panel.openGroups(Favorites::ancestorGroups(favorites, groupID));
         startRename(groupID, lifetime.guard([this, groupID] {
             auto tree = favorites.tree();
             Favorites::ungroup(tree, groupID);
             favorites.save(std::move(tree));
-            session.refreshPanel();
         }));
     });
 }
@@ -265,13 +255,11 @@ void EntryCommands::addToNewGroup(const std::string& entryID)
 void EntryCommands::addToGroup(const std::string& entryID, const std::string& groupID)
 {
     Favorites::moveIntoGroup(favorites, entryID, groupID);
-    refreshLater();
 }
 
 void EntryCommands::moveOutOfGroup(const std::string& entryID)
 {
     Favorites::moveOutOfGroup(favorites, entryID);
-    refreshLater();
 }
 
 // MARK: Renaming
@@ -304,7 +292,6 @@ void EntryCommands::startRename(const std::string& entryID, std::function<void()
         Favorites::rename(tree, entryID, trimmed(*typed), folders);
         favorites.save(std::move(tree));
         log.notice("Renamed %{private}s → %{private}s", text, *typed);
-        session.refreshPanel();
     };
     if (panel.beginRename(entryID, text, placeholder, onDone))
         return;
@@ -353,7 +340,6 @@ void EntryCommands::editIcon(const std::string& entryID)
             auto tree = favorites.tree();
             Favorites::setIcon(tree, entryID, symbol, tint);
             favorites.save(std::move(tree));
-            session.refreshPanel();
         });
     picker.onClose = lifetime.guard([this] {
         session.hideIconPicker();

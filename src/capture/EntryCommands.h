@@ -26,7 +26,7 @@ struct AddPlace {
 
 /** Editing favorites where they are used: the context menus of the panel's rows and background, the eight commands
     they send, the inline rename and the icon picker. Every command finds its entry afresh in the favorites tree,
-    edits a copy, saves it and then has the open panel rebuild its rows; an entry that is gone by then changes
+    edits a copy and saves it (the open panel follows the store's change); an entry that is gone by then changes
     nothing.
 
     Main queue only. Work it schedules on the main queue does nothing once it is gone. */
@@ -84,8 +84,6 @@ private:
     MenuItem addItem(std::function<void()> action);
     /// The clicked window's folder (a directory file URL) or place URL, and its name.
     std::optional<std::pair<std::string, std::string>> currentLocation();
-    /// Rebuilds the open panel's rows once the current event has been handled.
-    void refreshLater();
     void later(std::function<void()> work);
     UserDefaults& defaults() const;
     std::string localized(const char* english) const;

@@ -41,14 +41,13 @@ PanelSession::PanelSession(Dependencies dependencies)
                                const std::string& url) { return watched.lock() ? whyUnavailable(url) : std::nullopt; };
     panel.onMove = lifetime.guard([this](const std::string& id, const std::optional<std::string>& groupID, int index) {
         Favorites::move(favorites, id, groupID, index);
-        refreshPanel();
     });
     panel.onMoveInto = lifetime.guard([this](const std::string& id, const std::string& groupID) {
         Favorites::moveIntoGroup(favorites, id, groupID);
-        refreshPanel();
     });
     looksObservation = platform.notifications.observe(AppSettings::panelLooksChanged, &platform.runtime.mainQueue(),
         lifetime.guard([this](const Notification&) { refreshPanel(); }));
+    favoritesObservation = favorites.observeChanges(lifetime.guard([this] { refreshPanel(); }));
 }
 
 PanelSession::~PanelSession() = default;

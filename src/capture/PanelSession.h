@@ -55,7 +55,8 @@ public:
     /// How long a panel that a click outside is closing stays up, for a double-click to reopen it.
     static constexpr Duration closeSoonDelay = seconds(0.1);
 
-    /// Sets the panel's callbacks and observes `panelLooksChanged`; shows nothing.
+    /** Sets the panel's callbacks and observes `panelLooksChanged` and the favorites' changes, which rebuild the rows
+        of a visible panel whoever made them; shows nothing. */
     explicit PanelSession(Dependencies dependencies);
     ~PanelSession();
     PanelSession(const PanelSession&) = delete;
@@ -91,8 +92,6 @@ public:
         nothing is open. */
     bool keyDown(const InputEvent& event);
 
-    /// Rebuilds the rows of a visible panel from the favorites; nothing when the panel is hidden.
-    void refreshPanel();
     /// Hides the icon picker; the panel's rows follow the pointer again.
     void hideIconPicker();
 
@@ -106,6 +105,8 @@ public:
     const std::optional<ContextDetector::Result>& target() const { return panelTarget; }
 
 private:
+    /// Rebuilds the rows of a visible panel from the favorites; nothing when the panel is hidden.
+    void refreshPanel();
     /// The panel's pick: closes it and moves the target window to `url` (a directory file URL or a place URL).
     void pick(const std::string& url);
     void contextMenuClosed(std::uint64_t menuNumber);
@@ -138,6 +139,7 @@ private:
     bool closingSoon = false;
     std::int64_t closeSoonID = 0;
     std::unique_ptr<ObservationToken> looksObservation;
+    std::unique_ptr<ObservationToken> favoritesObservation;
     /// What scheduled work reaches the session through; ends first.
     Lifetime lifetime;
 };

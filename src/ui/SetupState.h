@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/ChangeObservers.h"
 #include "platform/Runtime.h"
-#include "ui/ChangeObservers.h"
 #include "ui/PrivacyGrants.h"
 
 namespace quarrow {
