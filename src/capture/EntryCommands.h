@@ -9,15 +9,21 @@
 #include "platform/Lifetime.h"
 #include "platform/Log.h"
 #include "platform/Menus.h"
-#include "platform/Platform.h"
 
 namespace quarrow {
 
+class DefaultsSystem;
 class FavoritesStore;
 class FolderInfoContext;
 class IconPickerPanel;
+class Localizer;
+class LogHub;
 class PanelSession;
+class Runtime;
+class Screens;
+class SystemInfo;
 class UserDefaults;
+class UuidGenerator;
 
 /// Where the background menu's add command puts the folder: into a group, or at the end of the top level.
 struct AddPlace {
@@ -32,9 +38,22 @@ struct AddPlace {
     Main queue only. Work it schedules on the main queue does nothing once it is gone. */
 class EntryCommands final {
 public:
+    /// The ports the commands use.
+    struct Ports {
+        Runtime& runtime;
+        DefaultsSystem& defaults;
+        Localizer& localizer;
+        LogHub& logs;
+        SystemInfo& system;
+        /// The ids of new entries.
+        UuidGenerator& uuids;
+        /// Where the icon picker fits beside its row.
+        Screens& screens;
+    };
+
     /// What the commands run on. Everything referred to must outlive the commands.
     struct Dependencies {
-        Platform platform;
+        Ports ports;
         FolderInfoContext& folders;
         FavoritesStore& favorites;
         FolderPanelInterface& panel;
@@ -88,7 +107,7 @@ private:
     UserDefaults& defaults() const;
     std::string localized(const char* english) const;
 
-    Platform platform;
+    Ports ports;
     FolderInfoContext& folders;
     FavoritesStore& favorites;
     FolderPanelInterface& panel;

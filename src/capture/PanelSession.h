@@ -12,17 +12,24 @@
 #include "platform/Lifetime.h"
 #include "platform/Log.h"
 #include "platform/Menus.h"
-#include "platform/Platform.h"
 
 namespace quarrow {
 
+class DefaultsSystem;
+class EventTaps;
 class FavoritesStore;
 class FolderInfoContext;
 class IconPickerPanel;
+class InputState;
+class Localizer;
+class LogHub;
 class NetworkShares;
 class Navigator;
+class NotificationCenter;
 class ObservationToken;
 class Queue;
+class Runtime;
+class SystemInfo;
 class UserDefaults;
 struct Place;
 
@@ -34,9 +41,23 @@ struct Place;
     nothing once the session is gone. */
 class PanelSession final {
 public:
+    /// The ports the session uses.
+    struct Ports {
+        Runtime& runtime;
+        DefaultsSystem& defaults;
+        NotificationCenter& notifications;
+        Localizer& localizer;
+        LogHub& logs;
+        SystemInfo& system;
+        /// The pointer, where the panel opens.
+        InputState& input;
+        /// Where a click held back while a context menu shows is replayed.
+        EventTaps& eventTaps;
+    };
+
     /// What the session runs on. Everything referred to must outlive the session.
     struct Dependencies {
-        Platform platform;
+        Ports ports;
         /// Names and symbols of folders, for the rows.
         FolderInfoContext& folders;
         FavoritesStore& favorites;
@@ -115,7 +136,7 @@ private:
     std::optional<std::string> whyUnavailable(const std::string& url) const;
     UserDefaults& defaults() const;
 
-    Platform platform;
+    Ports ports;
     FolderInfoContext& folders;
     FavoritesStore& favorites;
     FolderPanelInterface& panel;

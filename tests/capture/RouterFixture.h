@@ -66,6 +66,12 @@ protected:
     }
 
     ContextDetector::Ports ports() { return strategy.detector(); }
+    ClickRouter::Ports routerPorts()
+    {
+        const auto p = world.platform();
+        return {p.runtime, p.defaults, p.notifications, p.localizer, p.logs, p.system, p.uuids, p.eventTaps, p.input,
+            p.screens, p.windowList, p.workspace, p.files};
+    }
 
     UserDefaults& defaults() { return world.defaults().standard(); }
     PanelSession& session() { return router.session(); }
@@ -137,7 +143,7 @@ protected:
     sim::SimPanelWindow panelWindow{world, panel};
     sim::SimContextMenus menus{world};
     RecordingNavigator navigator{world.runtime(), world.logs()};
-    ClickRouter router{{world.platform(), ports(), store, panel, navigator, menus, nullptr}};
+    ClickRouter router{{routerPorts(), ports(), store, panel, navigator, menus, nullptr}};
     MiddleClickTap tap{world.events(), world.logs(), world.runtime(),
         [this](EventType type, InputEvent& event) { return router.handle(type, event); }};
 };

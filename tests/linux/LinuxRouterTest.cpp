@@ -27,6 +27,7 @@
 #include "host/linux/X11Workspace.h"
 #include "panel/HeadlessPanel.h"
 #include "platform/Localization.h"
+#include "platform/Platform.h"
 #include "settings/AppSettings.h"
 #include "support/MemoryFavoritesStore.h"
 #include "support/StandIns.h"
@@ -105,7 +106,9 @@ protected:
     MemoryFavoritesStore store;
     HeadlessPanel panel;
     NoContextMenus menus;
-    ClickRouter router{{platform, strategy.detector(), store, panel, strategy.navigator(), menus, nullptr}};
+    ClickRouter router{{{session.runtime, defaults, notifications, localizer, session.logs, *system, *uuids, *taps,
+                            input, screens, windowList, workspace, files},
+        strategy.detector(), store, panel, strategy.navigator(), menus, nullptr}};
     MiddleClickTap tap{*taps, session.logs, session.runtime,
         [this](EventType type, InputEvent& event) { return router.handle(type, event); }};
 };
