@@ -34,23 +34,6 @@ public:
     std::vector<std::optional<std::string>> items(FinderList) const override { return {}; }
 };
 
-ClickRouter::Ports routerPorts(const Platform& p)
-{
-    return {p.runtime, p.defaults, p.notifications, p.localizer, p.logs, p.system, p.uuids, p.eventTaps, p.input,
-        p.screens, p.windowList, p.workspace, p.files};
-}
-
-ServerShares::Ports sharesPorts(const Platform& p)
-{
-    return {p.runtime, p.defaults, p.notifications, p.logs, p.volumes, p.nameResolution, p.networkMounts};
-}
-
-FileActions::Ports fileActionPorts(const Platform& p)
-{
-    return {p.runtime, p.defaults, p.localizer, p.logs, p.workspace, p.files, p.uuids, p.volumes, p.dialogs,
-        p.finderSidebar};
-}
-
 } // namespace
 
 AppDelegate::AppDelegate(Dependencies dependencies)
@@ -59,13 +42,13 @@ AppDelegate::AppDelegate(Dependencies dependencies)
     , shell(dependencies.shell)
     , log(platform.logs, build::bundleIdentifier, "App")
     , strategy(dependencies.strategy)
-    , shares(std::make_unique<ServerShares>(sharesPorts(platform)))
+    , shares(std::make_unique<ServerShares>(ServerShares::portsOf(platform)))
     , router(std::make_unique<ClickRouter>(
-          ClickRouter::Dependencies{routerPorts(platform), strategy.detector(), dependencies.favorites,
+          ClickRouter::Dependencies{ClickRouter::portsOf(platform), strategy.detector(), dependencies.favorites,
               dependencies.panel, strategy.navigator(), dependencies.menus, shares.get(), dependencies.picker,
               [&strategy = strategy](const Place& place) { return strategy.placeUnavailableReason(place); }}))
     , setup(std::make_unique<SetupState>(PrivacyGrants::Ports{platform.permissions, platform.accessibility}))
-    , files(std::make_unique<FileActions>(fileActionPorts(platform), dependencies.favorites))
+    , files(std::make_unique<FileActions>(FileActions::portsOf(platform), dependencies.favorites))
     , ownSymbols(dependencies.symbols ? nullptr : std::make_unique<SymbolCatalogue>(platform.files))
     , symbols(dependencies.symbols ? dependencies.symbols : ownSymbols.get())
     , settingsWindow(platform.localizer.text("Quarrow Settings"), [this] { return makeSettingsView(); },

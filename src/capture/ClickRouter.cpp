@@ -6,6 +6,7 @@
 #include "panel/IconPickerPanel.h"
 #include "panel/SymbolCatalogue.h"
 #include "platform/BuildSettings.h"
+#include "platform/Platform.h"
 #include "platform/Runtime.h"
 
 namespace quarrow {
@@ -40,6 +41,12 @@ ClickDecision::Ports decisionPorts(const ClickRouter::Ports& p)
 }
 
 } // namespace
+
+ClickRouter::Ports ClickRouter::portsOf(const Platform& p)
+{
+    return {p.runtime, p.defaults, p.notifications, p.localizer, p.logs, p.system, p.uuids, p.eventTaps, p.input,
+        p.screens, p.windowList, p.workspace, p.files};
+}
 
 ClickRouter::ClickRouter(Dependencies dependencies)
     : axQueue(dependencies.ports.runtime.makeQueue(

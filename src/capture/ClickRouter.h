@@ -33,6 +33,7 @@ class UuidGenerator;
 class WindowList;
 class Workspace;
 struct Place;
+struct Platform;
 
 /** Hands every mouse and key event the taps see to the part that answers it, and answers for them whether it passes
     or is swallowed: the click decision finds out (without blocking) whether a click opens the favorites panel, the
@@ -58,6 +59,8 @@ public:
         /// Where the router's own icon picker reads its symbols.
         Files& files;
     };
+    /// The router's ports out of the bundle an assembler was given.
+    static Ports portsOf(const Platform& platform);
 
     /// What the router runs on. Everything referred to must outlive the router.
     struct Dependencies {

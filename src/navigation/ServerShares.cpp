@@ -17,6 +17,7 @@
 #include "platform/NameResolution.h"
 #include "platform/NetworkMounts.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Platform.h"
 #include "platform/Runtime.h"
 #include "platform/UserDefaults.h"
 #include "settings/AppSettings.h"
@@ -117,6 +118,11 @@ std::optional<std::string> lastKnownAddress(const PlistDict& serverIPs, std::str
 }
 
 } // namespace
+
+ServerShares::Ports ServerShares::portsOf(const Platform& p)
+{
+    return {p.runtime, p.defaults, p.notifications, p.logs, p.volumes, p.nameResolution, p.networkMounts};
+}
 
 ServerShares::ServerShares(Ports ports)
     : ports(ports)

@@ -25,6 +25,7 @@ class ObservationToken;
 class Queue;
 class Runtime;
 class UserDefaults;
+struct Platform;
 
 /** The registry of network shares: remembers, in the user defaults, the source URL of every network volume the user
     has mounted ("serverShares", mount point → URL) and the last numeric address of every server ("serverIPs", host
@@ -48,6 +49,8 @@ public:
         /// Null: no share can be mounted.
         NetworkMounts* networkMounts = nullptr;
     };
+    /// The registry's ports out of the bundle an assembler was given.
+    static Ports portsOf(const Platform& platform);
 
     explicit ServerShares(Ports ports);
     ~ServerShares() override;

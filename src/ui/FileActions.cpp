@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/FinderSidebar.h"
 #include "platform/Localization.h"
+#include "platform/Platform.h"
 #include "platform/Runtime.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -68,6 +69,12 @@ std::string withNumber(std::string format, std::size_t number)
 }
 
 } // namespace
+
+FileActions::Ports FileActions::portsOf(const Platform& p)
+{
+    return {p.runtime, p.defaults, p.localizer, p.logs, p.workspace, p.files, p.uuids, p.volumes, p.dialogs,
+        p.finderSidebar};
+}
 
 FileActions::FileActions(Ports ports, ConfigStore& store)
     : ports(ports)

@@ -25,6 +25,7 @@ class UuidGenerator;
 class Volumes;
 class Workspace;
 struct AlertRequest;
+struct Platform;
 
 /** The actions on the favorites file the settings window offers: export, import, show in Finder and move it; add what
     Finder's sidebar has; bring back an earlier version kept in "Backups"; and merge or put aside a copy a sync service
@@ -55,6 +56,8 @@ public:
         /// Null: the sidebar has nothing to add.
         FinderSidebar* finderSidebar = nullptr;
     };
+    /// The actions' ports out of the bundle an assembler was given.
+    static Ports portsOf(const Platform& platform);
 
     FileActions(Ports ports, ConfigStore& store);
     ~FileActions();

@@ -66,12 +66,6 @@ protected:
     }
 
     ContextDetector::Ports ports() { return strategy.detector(); }
-    ClickRouter::Ports routerPorts()
-    {
-        const auto p = world.platform();
-        return {p.runtime, p.defaults, p.notifications, p.localizer, p.logs, p.system, p.uuids, p.eventTaps, p.input,
-            p.screens, p.windowList, p.workspace, p.files};
-    }
 
     UserDefaults& defaults() { return world.defaults().standard(); }
     PanelSession& session() { return router.session(); }
@@ -137,13 +131,13 @@ protected:
     sim::Finder finder{world};
     sim::Browser browser{world};
     std::shared_ptr<CaptureLogSink> logSink = std::make_shared<CaptureLogSink>();
-    MacStrategy strategy{world.platform()};
+    MacStrategy strategy{MacStrategy::portsOf(world.platform())};
     MemoryFavoritesStore store;
     HeadlessPanel panel;
     sim::SimPanelWindow panelWindow{world, panel};
     sim::SimContextMenus menus{world};
     RecordingNavigator navigator{world.runtime(), world.logs()};
-    ClickRouter router{{routerPorts(), ports(), store, panel, navigator, menus, nullptr}};
+    ClickRouter router{{ClickRouter::portsOf(world.platform()), ports(), store, panel, navigator, menus, nullptr}};
     MiddleClickTap tap{world.events(), world.logs(), world.runtime(),
         [this](EventType type, InputEvent& event) { return router.handle(type, event); }};
 };

@@ -98,7 +98,7 @@ protected:
     Platform platform = withFileManager({session.runtime, defaults, notifications, localizer, session.logs, *system,
                                             *volumes, *uuids, *ax, *taps, input, screens, windowList, workspace, files},
         fileManager.get());
-    LinuxStrategy strategy{platform};
+    LinuxStrategy strategy{LinuxStrategy::portsOf(platform)};
     ScratchFolder start{"Router start"};
     std::string target = start.path() + "/-n it's \"quoted\" (1)";
     /// A Qt file dialog's File name field cannot carry a double quote.
@@ -106,9 +106,8 @@ protected:
     MemoryFavoritesStore store;
     HeadlessPanel panel;
     NoContextMenus menus;
-    ClickRouter router{{{session.runtime, defaults, notifications, localizer, session.logs, *system, *uuids, *taps,
-                            input, screens, windowList, workspace, files},
-        strategy.detector(), store, panel, strategy.navigator(), menus, nullptr}};
+    ClickRouter router{
+        {ClickRouter::portsOf(platform), strategy.detector(), store, panel, strategy.navigator(), menus, nullptr}};
     MiddleClickTap tap{*taps, session.logs, session.runtime,
         [this](EventType type, InputEvent& event) { return router.handle(type, event); }};
 };

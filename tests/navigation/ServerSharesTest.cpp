@@ -88,15 +88,9 @@ struct Mac {
 
     std::vector<std::string> logLines() const { return logSink->messages("Servers"); }
 
-    /// The registry's ports of the world's platform.
-    static ServerShares::Ports portsOf(const Platform& p)
-    {
-        return {p.runtime, p.defaults, p.notifications, p.logs, p.volumes, p.nameResolution, p.networkMounts};
-    }
-
     World world;
     std::shared_ptr<CaptureLogSink> logSink = std::make_shared<CaptureLogSink>();
-    std::unique_ptr<ServerShares> shares = std::make_unique<ServerShares>(portsOf(world.platform()));
+    std::unique_ptr<ServerShares> shares = std::make_unique<ServerShares>(ServerShares::portsOf(world.platform()));
 };
 
 class ServerSharesTest : public ::testing::Test {
@@ -449,7 +443,7 @@ public:
 TEST_F(ServerSharesTest, ARefusedRequestOnlyLogsAndFreesTheShare)
 {
     RefusingMounts refusing;
-    auto ports = Mac::portsOf(mac.world.platform());
+    auto ports = ServerShares::portsOf(mac.world.platform());
     ports.networkMounts = &refusing;
     mac.shares = std::make_unique<ServerShares>(ports);
     const Share media{"/Volumes/Media", "smb://nas.lan/Media", "smb://192.168.1.20/Media"};
