@@ -43,7 +43,7 @@ public:
 
     World world;
     std::string folder = world.homeFolder() + "/Documents";
-    MacStrategy strategy{world.platform()};
+    MacStrategy strategy{MacStrategy::portsOf(world.platform())};
 };
 
 /// Runs `click` once per iteration and reports the accessibility calls one click cost and the time per click.

@@ -38,6 +38,7 @@
 #include "panel/HeadlessPanel.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/Platform.h"
 #include "runtime/RealRuntime.h"
 #include "settings/AppSettings.h"
 #include "storage/HostFiles.h"
@@ -219,9 +220,9 @@ struct Program {
         defaults.set(AppSettings::worksOnDesktop, PlistValue(false));
         platform = std::make_unique<Platform>(Platform{bench.runtime, defaults, notifications, localizer, bench.logs,
             *system, *volumes, *uuids, *ax, *taps, input, screens, windowList, workspace, files});
-        strategy = std::make_unique<LinuxStrategy>(*platform);
-        router = std::make_unique<ClickRouter>(ClickRouter::Dependencies{
-            *platform, strategy->detector(), store, panel, strategy->navigator(), menus, nullptr});
+        strategy = std::make_unique<LinuxStrategy>(LinuxStrategy::portsOf(*platform));
+        router = std::make_unique<ClickRouter>(ClickRouter::Dependencies{ClickRouter::portsOf(*platform),
+            strategy->detector(), store, panel, strategy->navigator(), menus, nullptr});
         tap = std::make_unique<MiddleClickTap>(*taps, bench.logs, bench.runtime,
             [this](EventType type, InputEvent& event) { return router->handle(type, event); });
         isRunning = tap->start() && bench.runtime.runMainLoopUntil([&] { return taps->isInstalled(); }, seconds(10));

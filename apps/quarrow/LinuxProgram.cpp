@@ -123,7 +123,7 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     platform.fileManager = p.fileManager.get();
     platform.windowActions = p.windowActions.get();
 
-    p.strategy = std::make_unique<LinuxStrategy>(platform);
+    p.strategy = std::make_unique<LinuxStrategy>(LinuxStrategy::portsOf(platform));
     p.store = std::make_unique<ConfigStore>(ConfigStore::Ports{*p.files, *p.defaults, *p.notifications,
         p.runtime->mainQueue(), *p.system, *p.knownFolders, *p.uuids, *p.localizer, *p.logs});
     p.measurer = std::make_unique<gui::QtTextMeasurer>(gui::PanelAppearance::light().menuFont);

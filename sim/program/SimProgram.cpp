@@ -35,7 +35,7 @@ SimProgram::SimProgram(World& world, Options options)
     store = std::make_unique<ConfigStore>(
         ConfigStore::Ports{platform.files, platform.defaults, platform.notifications, platform.runtime.mainQueue(),
             platform.system, *platform.knownFolders, platform.uuids, platform.localizer, platform.logs});
-    strategy = std::make_unique<MacStrategy>(platform);
+    strategy = std::make_unique<MacStrategy>(MacStrategy::portsOf(platform));
     headlessPanel = std::make_unique<HeadlessPanel>(
         PanelModel::Dependencies{options.measurer ? *options.measurer : HeadlessPanel::fixedWidthMeasurer(),
             &platform.screens, &platform.defaults.standard(), &platform.localizer});

@@ -80,7 +80,7 @@ const ContextDetector::Ports& Machine::detectorPorts()
         return programMade->app().detectorPorts();
     if (!strategy) {
         scripting();
-        strategy = std::make_unique<MacStrategy>(world().platform());
+        strategy = std::make_unique<MacStrategy>(MacStrategy::portsOf(world().platform()));
     }
     return strategy->detector();
 }

@@ -42,13 +42,13 @@ AppDelegate::AppDelegate(Dependencies dependencies)
     , shell(dependencies.shell)
     , log(platform.logs, build::bundleIdentifier, "App")
     , strategy(dependencies.strategy)
-    , shares(std::make_unique<ServerShares>(platform))
-    , router(
-          std::make_unique<ClickRouter>(ClickRouter::Dependencies{platform, strategy.detector(), dependencies.favorites,
+    , shares(std::make_unique<ServerShares>(ServerShares::portsOf(platform)))
+    , router(std::make_unique<ClickRouter>(
+          ClickRouter::Dependencies{ClickRouter::portsOf(platform), strategy.detector(), dependencies.favorites,
               dependencies.panel, strategy.navigator(), dependencies.menus, shares.get(), dependencies.picker,
               [&strategy = strategy](const Place& place) { return strategy.placeUnavailableReason(place); }}))
-    , setup(std::make_unique<SetupState>(Permissions::Ports{platform.permissions, platform.accessibility}))
-    , files(std::make_unique<FileActions>(platform, dependencies.favorites))
+    , setup(std::make_unique<SetupState>(PrivacyGrants::Ports{platform.permissions, platform.accessibility}))
+    , files(std::make_unique<FileActions>(FileActions::portsOf(platform), dependencies.favorites))
     , ownSymbols(dependencies.symbols ? nullptr : std::make_unique<SymbolCatalogue>(platform.files))
     , symbols(dependencies.symbols ? dependencies.symbols : ownSymbols.get())
     , settingsWindow(platform.localizer.text("Quarrow Settings"), [this] { return makeSettingsView(); },

@@ -10,7 +10,7 @@ namespace quarrow {
 
 namespace {
 
-LinuxPlaces placesOf(const Platform& platform)
+LinuxPlaces placesOf(const LinuxStrategy::Ports& platform)
 {
     if (!platform.networkMounts)
         return {};
@@ -19,7 +19,14 @@ LinuxPlaces placesOf(const Platform& platform)
 
 } // namespace
 
-LinuxStrategy::LinuxStrategy(const Platform& platform)
+LinuxStrategy::Ports LinuxStrategy::portsOf(const Platform& platform)
+{
+    return {platform.runtime, platform.localizer, platform.logs, platform.system, platform.volumes,
+        platform.accessibility, platform.workspace, platform.eventTaps, platform.windowList, platform.networkMounts,
+        platform.fileManager, platform.windowActions};
+}
+
+LinuxStrategy::LinuxStrategy(Ports platform)
     : localizer(platform.localizer)
     , places(placesOf(platform))
     , reader(&platform.windowList)

@@ -7,7 +7,13 @@
 
 namespace quarrow {
 
-MacStrategy::MacStrategy(const Platform& platform)
+MacStrategy::Ports MacStrategy::portsOf(const Platform& platform)
+{
+    return {platform.runtime, platform.localizer, platform.logs, platform.system, platform.volumes,
+        platform.accessibility, platform.workspace, platform.eventTaps, platform.scripting};
+}
+
+MacStrategy::MacStrategy(Ports platform)
     : localizer(platform.localizer)
     , folderInfo(platform.system, platform.volumes, platform.localizer, platform.runtime.makeLock())
     , systemWide(platform.accessibility, platform.runtime)

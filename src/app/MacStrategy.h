@@ -7,15 +7,40 @@
 
 namespace quarrow {
 
-struct Platform;
+class Accessibility;
+class EventTaps;
+class LogHub;
 class MacNavigator;
+class Runtime;
+class Scripting;
+class SystemInfo;
+class Volumes;
+class Workspace;
+struct Platform;
 
 /** The macOS strategy: detection over the accessibility trees of Finder, the file dialogs and Maya, with Finder's
     scripting where the platform has it, and the navigator that drives Finder, the dialogs' Go-to field and Maya's
-    fields. Everything it needs comes from the platform's ports, which must outlive it. */
+    fields. Everything it needs comes from its ports, which must outlive it. */
 class MacStrategy final : public PlatformStrategy {
 public:
-    explicit MacStrategy(const Platform& platform);
+    /// The ports the strategy uses.
+    struct Ports {
+        Runtime& runtime;
+        Localizer& localizer;
+        LogHub& logs;
+        SystemInfo& system;
+        Volumes& volumes;
+        Accessibility& accessibility;
+        Workspace& workspace;
+        /// Where the navigator posts its keystrokes.
+        EventTaps& eventTaps;
+        /// Finder's scripting; null where the platform has none.
+        Scripting* scripting = nullptr;
+    };
+    /// The strategy's ports out of the bundle an assembler was given.
+    static Ports portsOf(const Platform& platform);
+
+    explicit MacStrategy(Ports ports);
     ~MacStrategy() override;
     MacStrategy(const MacStrategy&) = delete;
     MacStrategy& operator=(const MacStrategy&) = delete;

@@ -57,17 +57,17 @@ double inSeconds(Duration d)
 } // namespace
 
 ClickDecision::ClickDecision(Dependencies dependencies)
-    : platform(dependencies.platform)
+    : ports(dependencies.ports)
     , detector(dependencies.detector)
     , axQueue(dependencies.accessibilityQueue)
     , session(dependencies.session)
-    , log(platform.logs, build::bundleIdentifier, "Router")
+    , log(ports.logs, build::bundleIdentifier, "Router")
 {
 }
 
 UserDefaults& ClickDecision::defaults() const
 {
-    return platform.defaults.standard();
+    return ports.defaults.standard();
 }
 
 // MARK: Left and right clicks
@@ -75,7 +75,7 @@ UserDefaults& ClickDecision::defaults() const
 int ClickDecision::clickCount(const InputEvent& event)
 {
     const auto state = event.clickState;
-    const auto now = event.timestamp != MonotonicTime{} ? event.timestamp : platform.runtime.clock().now();
+    const auto now = event.timestamp != MonotonicTime{} ? event.timestamp : ports.runtime.clock().now();
     if (state != 1) {
         lastLeftPress.reset();
         return int(state);
@@ -83,7 +83,7 @@ int ClickDecision::clickCount(const InputEvent& event)
     if (lastLeftPress && now > lastLeftPress->time) {
         const auto gap = now - lastLeftPress->time;
         const double moved = distance(lastLeftPress->location, event.location);
-        if (gap <= platform.input.doubleClickInterval() && moved <= doubleClickSlop) {
+        if (gap <= ports.input.doubleClickInterval() && moved <= doubleClickSlop) {
             log.info("Double-click caught by own check (macOS said single) | gap %{public}.*f s, moved %{public}.*f pt",
                 3, inSeconds(gap), 1, moved);
             lastLeftPress.reset();
@@ -143,13 +143,13 @@ bool ClickDecision::passToOwnWindow(InputEvent& event) const
 
 void ClickDecision::emptySpaceClick(bool reopening, Point point)
 {
-    auto& clock = platform.runtime.clock();
+    auto& clock = ports.runtime.clock();
     const auto start = clock.now();
     auto close = lifetime.guard([this] { session.closePanel(); });
     auto arrived = lifetime.guard([this, reopening, start, point](ContextDetector::Result result) {
         emptySpaceClickArrived(std::move(result), reopening, start, point);
     });
-    axQueue.async([ports = detector, &settings = defaults(), &clock, &main = platform.runtime.mainQueue(), log = log,
+    axQueue.async([ports = detector, &settings = defaults(), &clock, &main = ports.runtime.mainQueue(), log = log,
                       close, arrived, point, reopening, start] {
         auto ignored = [&] {
             if (reopening)
@@ -187,7 +187,7 @@ void ClickDecision::emptySpaceClickArrived(
     }
     log.info("Empty-space click → %{public}s | folder: %{private}s | %{public}s | %{public}s",
         description(result.context), URLText::folder(result), result.details,
-        durationText(platform.runtime.clock().now() - start));
+        durationText(ports.runtime.clock().now() - start));
     session.showPanel(std::move(result));
     waitForRelease(point, [this](bool released) {
         if (released)
@@ -204,26 +204,26 @@ void ClickDecision::waitForRelease(Point point, std::function<void(bool)> done)
 
 void ClickDecision::pollRelease(Point point, int looks, std::function<void(bool)> done)
 {
-    if (platform.input.pressedMouseButtons() & pressedButton::left) {
+    if (ports.input.pressedMouseButtons() & pressedButton::left) {
         if (looks >= releasePolls) {
             done(false);
             return;
         }
-        platform.runtime.mainQueue().asyncAfter(
+        ports.runtime.mainQueue().asyncAfter(
             releasePollInterval, lifetime.guard([this, point, looks, done = std::move(done)]() mutable {
                 pollRelease(point, looks + 1, std::move(done));
             }));
         return;
     }
-    done(distance(platform.input.pointerLocation(), point) <= releaseSlop);
+    done(distance(ports.input.pointerLocation(), point) <= releaseSlop);
 }
 
 bool ClickDecision::isOverOwnWindow(Point point) const
 {
-    const auto windows = platform.windowList.onScreenWindows();
+    const auto windows = ports.windowList.onScreenWindows();
     if (!windows)
         return false;
-    const auto own = platform.workspace.currentProcessId();
+    const auto own = ports.workspace.currentProcessId();
     const WindowInfo* remembered = nullptr;
     for (const auto& window : *windows) {
         if (window.alpha && *window.alpha <= 0)
@@ -240,7 +240,7 @@ bool ClickDecision::isOverOwnWindow(Point point) const
 
 bool ClickDecision::isScreenshotToolActive() const
 {
-    const auto windows = platform.windowList.onScreenWindows();
+    const auto windows = ports.windowList.onScreenWindows();
     if (!windows)
         return false;
     return std::any_of(windows->begin(), windows->end(), [](const WindowInfo& window) {
@@ -265,14 +265,14 @@ bool ClickDecision::middlePress(const InputEvent& event)
 
     auto decided
         = lifetime.guard([this, id](ContextDetector::Result result) { decideMiddleClick(std::move(result), id); });
-    axQueue.async([ports = detector, &settings = defaults(), &main = platform.runtime.mainQueue(), decided,
-                      point = event.location] {
-        auto result = ContextDetector::detect(ports, point);
-        if (isEnabledContext(settings, result.context))
-            ContextDetector::resolveFolder(ports, result);
-        main.async([decided, result = std::move(result)]() mutable { decided(std::move(result)); });
-    });
-    platform.runtime.mainQueue().asyncAfter(middleClickBudget, lifetime.guard([this, id] { middleClickTimedOut(id); }));
+    axQueue.async(
+        [ports = detector, &settings = defaults(), &main = ports.runtime.mainQueue(), decided, point = event.location] {
+            auto result = ContextDetector::detect(ports, point);
+            if (isEnabledContext(settings, result.context))
+                ContextDetector::resolveFolder(ports, result);
+            main.async([decided, result = std::move(result)]() mutable { decided(std::move(result)); });
+        });
+    ports.runtime.mainQueue().asyncAfter(middleClickBudget, lifetime.guard([this, id] { middleClickTimedOut(id); }));
     return true;
 }
 
@@ -306,7 +306,7 @@ void ClickDecision::decideMiddleClick(ContextDetector::Result result, std::int64
     log.info("Middle-click → %{public}s | folder: %{private}s | %{public}s", description(result.context),
         URLText::folder(result), result.details);
     if (!isEnabledContext(defaults(), result.context)) {
-        replayAsOwn(platform.eventTaps, std::move(taken));
+        replayAsOwn(ports.eventTaps, std::move(taken));
         return;
     }
     const auto downs = std::count_if(
@@ -322,7 +322,7 @@ void ClickDecision::middleClickTimedOut(std::int64_t id)
     if (pendingEvents.empty() || id != decisionID)
         return;
     log.notice("Middle-click check took over %{public}s; passed through", durationText(middleClickBudget));
-    replayAsOwn(platform.eventTaps, std::exchange(pendingEvents, {}));
+    replayAsOwn(ports.eventTaps, std::exchange(pendingEvents, {}));
 }
 
 } // namespace quarrow

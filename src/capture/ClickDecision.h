@@ -11,13 +11,19 @@
 #include "platform/Events.h"
 #include "platform/Lifetime.h"
 #include "platform/Log.h"
-#include "platform/Platform.h"
 
 namespace quarrow {
 
+class DefaultsSystem;
+class EventTaps;
+class InputState;
+class LogHub;
 class PanelSession;
 class Queue;
+class Runtime;
 class UserDefaults;
+class WindowList;
+class Workspace;
 
 /** Decides, without blocking, whether a click opens the favorites panel, and hands the panel session what it
     decided.
@@ -33,9 +39,24 @@ class UserDefaults;
     nothing once the decision is gone. */
 class ClickDecision final {
 public:
+    /// The ports the decision uses.
+    struct Ports {
+        Runtime& runtime;
+        DefaultsSystem& defaults;
+        LogHub& logs;
+        /// The buttons, the pointer and the double-click interval.
+        InputState& input;
+        /// The windows on screen, for the program's own and the screenshot tool's.
+        WindowList& windowList;
+        /// This process, whose windows are the program's own.
+        Workspace& workspace;
+        /// Where held-back middle-clicks are replayed.
+        EventTaps& eventTaps;
+    };
+
     /// What the decision runs on. Everything referred to must outlive the decision.
     struct Dependencies {
-        Platform platform;
+        Ports ports;
         ContextDetector::Ports detector;
         /// The serial queue of every accessibility call.
         Queue& accessibilityQueue;
@@ -108,7 +129,7 @@ private:
     bool passToOwnWindow(InputEvent& event) const;
     UserDefaults& defaults() const;
 
-    Platform platform;
+    Ports ports;
     ContextDetector::Ports detector;
     Queue& axQueue;
     PanelSession& session;

@@ -6,6 +6,7 @@
 #include "panel/IconPickerPanel.h"
 #include "panel/SymbolCatalogue.h"
 #include "platform/BuildSettings.h"
+#include "platform/Platform.h"
 #include "platform/Runtime.h"
 
 namespace quarrow {
@@ -18,24 +19,45 @@ IconPickerPanel& pickerFor(const ClickRouter::Dependencies& dependencies, std::u
 {
     if (dependencies.picker)
         return *dependencies.picker;
-    catalogue = std::make_unique<SymbolCatalogue>(dependencies.platform.files);
+    catalogue = std::make_unique<SymbolCatalogue>(dependencies.ports.files);
     picker = std::make_unique<IconPickerPanel>(
-        IconPickerPanel::Dependencies{*catalogue, &dependencies.platform.screens, &dependencies.platform.localizer});
+        IconPickerPanel::Dependencies{*catalogue, &dependencies.ports.screens, &dependencies.ports.localizer});
     return *picker;
+}
+
+PanelSession::Ports sessionPorts(const ClickRouter::Ports& p)
+{
+    return {p.runtime, p.defaults, p.notifications, p.localizer, p.logs, p.system, p.input, p.eventTaps};
+}
+
+EntryCommands::Ports commandPorts(const ClickRouter::Ports& p)
+{
+    return {p.runtime, p.defaults, p.localizer, p.logs, p.system, p.uuids, p.screens};
+}
+
+ClickDecision::Ports decisionPorts(const ClickRouter::Ports& p)
+{
+    return {p.runtime, p.defaults, p.logs, p.input, p.windowList, p.workspace, p.eventTaps};
 }
 
 } // namespace
 
+ClickRouter::Ports ClickRouter::portsOf(const Platform& p)
+{
+    return {p.runtime, p.defaults, p.notifications, p.localizer, p.logs, p.system, p.uuids, p.eventTaps, p.input,
+        p.screens, p.windowList, p.workspace, p.files};
+}
+
 ClickRouter::ClickRouter(Dependencies dependencies)
-    : axQueue(dependencies.platform.runtime.makeQueue(
+    : axQueue(dependencies.ports.runtime.makeQueue(
         std::string(build::bundleIdentifier) + ".ax", QueuePriority::userInitiated))
     , picker(pickerFor(dependencies, ownCatalogue, ownPicker))
-    , panelSession({dependencies.platform, dependencies.detector.folderInfo, dependencies.favorites, dependencies.panel,
-          dependencies.navigator, dependencies.menus, picker, dependencies.shares, *axQueue,
+    , panelSession({sessionPorts(dependencies.ports), dependencies.detector.folderInfo, dependencies.favorites,
+          dependencies.panel, dependencies.navigator, dependencies.menus, picker, dependencies.shares, *axQueue,
           dependencies.placeUnavailableReason})
-    , entryCommands({dependencies.platform, dependencies.detector.folderInfo, dependencies.favorites,
+    , entryCommands({commandPorts(dependencies.ports), dependencies.detector.folderInfo, dependencies.favorites,
           dependencies.panel, panelSession, picker})
-    , clickDecision({dependencies.platform, dependencies.detector, *axQueue, panelSession})
+    , clickDecision({decisionPorts(dependencies.ports), dependencies.detector, *axQueue, panelSession})
 {
 }
 

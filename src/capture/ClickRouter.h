@@ -9,18 +9,31 @@
 #include "context/ContextDetector.h"
 #include "platform/Events.h"
 #include "platform/Menus.h"
-#include "platform/Platform.h"
 
 namespace quarrow {
 
+class DefaultsSystem;
+class EventTaps;
 class FavoritesStore;
+class Files;
 class FolderPanelInterface;
 class IconPickerPanel;
+class InputState;
+class Localizer;
+class LogHub;
 class SymbolCatalogue;
 class NetworkShares;
 class Navigator;
+class NotificationCenter;
 class Queue;
+class Runtime;
+class Screens;
+class SystemInfo;
+class UuidGenerator;
+class WindowList;
+class Workspace;
 struct Place;
+struct Platform;
 
 /** Hands every mouse and key event the taps see to the part that answers it, and answers for them whether it passes
     or is swallowed: the click decision finds out (without blocking) whether a click opens the favorites panel, the
@@ -29,9 +42,29 @@ struct Place;
     Main queue only. Accessibility work (detection, navigation) runs on `accessibilityQueue`, one item at a time. */
 class ClickRouter final {
 public:
+    /// The ports the router's parts use.
+    struct Ports {
+        Runtime& runtime;
+        DefaultsSystem& defaults;
+        NotificationCenter& notifications;
+        Localizer& localizer;
+        LogHub& logs;
+        SystemInfo& system;
+        UuidGenerator& uuids;
+        EventTaps& eventTaps;
+        InputState& input;
+        Screens& screens;
+        WindowList& windowList;
+        Workspace& workspace;
+        /// Where the router's own icon picker reads its symbols.
+        Files& files;
+    };
+    /// The router's ports out of the bundle an assembler was given.
+    static Ports portsOf(const Platform& platform);
+
     /// What the router runs on. Everything referred to must outlive the router.
     struct Dependencies {
-        Platform platform;
+        Ports ports;
         ContextDetector::Ports detector;
         FavoritesStore& favorites;
         FolderPanelInterface& panel;

@@ -51,13 +51,13 @@ std::string withoutTrailingSlash(std::string path)
 } // namespace
 
 EntryCommands::EntryCommands(Dependencies dependencies)
-    : platform(dependencies.platform)
+    : ports(dependencies.ports)
     , folders(dependencies.folders)
     , favorites(dependencies.favorites)
     , panel(dependencies.panel)
     , session(dependencies.session)
     , picker(dependencies.picker)
-    , log(platform.logs, build::bundleIdentifier, "Router")
+    , log(ports.logs, build::bundleIdentifier, "Router")
 {
     panel.onBackgroundMenu
         = lifetime.guard([this](const std::optional<std::string>& groupID, const InputEvent& event,
@@ -76,22 +76,17 @@ EntryCommands::~EntryCommands()
 
 UserDefaults& EntryCommands::defaults() const
 {
-    return platform.defaults.standard();
+    return ports.defaults.standard();
 }
 
 std::string EntryCommands::localized(const char* english) const
 {
-    return platform.localizer.text(english);
+    return ports.localizer.text(english);
 }
 
 void EntryCommands::later(std::function<void()> work)
 {
-    platform.runtime.mainQueue().async(lifetime.guard(std::move(work)));
-}
-
-void EntryCommands::refreshLater()
-{
-    later([this] { session.refreshPanel(); });
+    ports.runtime.mainQueue().async(lifetime.guard(std::move(work)));
 }
 
 // MARK: Menus
@@ -105,7 +100,7 @@ std::optional<std::pair<std::string, std::string>> EntryCommands::currentLocatio
         if (const auto path = FileURL::path(*target->folder))
             return std::pair{*target->folder, FolderInfo::displayName(folders, *path)};
     if (target->place)
-        return std::pair{target->place->url(), target->place->title(platform.system, platform.localizer)};
+        return std::pair{target->place->url(), target->place->title(ports.system, ports.localizer)};
     return std::nullopt;
 }
 
@@ -204,12 +199,11 @@ void EntryCommands::addCurrentFolder(const std::variant<std::string, AddPlace>& 
     const auto& url = location->first;
     bool isAdded = false;
     if (const auto* after = std::get_if<std::string>(&where))
-        isAdded = Favorites::addFolderAfter(favorites, platform.uuids, url, *after);
+        isAdded = Favorites::addFolderAfter(favorites, ports.uuids, url, *after);
     else
-        isAdded = Favorites::addFolder(favorites, platform.uuids, url, std::get<AddPlace>(where).groupID).has_value();
+        isAdded = Favorites::addFolder(favorites, ports.uuids, url, std::get<AddPlace>(where).groupID).has_value();
     if (isAdded)
         log.notice("Added favorite %{private}s", Favorites::normalizedPath(url));
-    refreshLater();
 }
 
 void EntryCommands::deleteEntry(const std::string& entryID)
@@ -218,15 +212,13 @@ void EntryCommands::deleteEntry(const std::string& entryID)
     Favorites::remove(tree, entryID);
     favorites.save(std::move(tree));
     log.notice("Removed favorites entry %{public}s", entryID);
-    refreshLater();
 }
 
 void EntryCommands::addSeparator(const std::string& entryID)
 {
     auto tree = favorites.tree();
-    Favorites::addSeparator(tree, entryID, platform.uuids);
+    Favorites::addSeparator(tree, entryID, ports.uuids);
     favorites.save(std::move(tree));
-    refreshLater();
 }
 
 void EntryCommands::changeIcon(const std::string& entryID)
@@ -241,7 +233,7 @@ void EntryCommands::renameEntry(const std::string& entryID)
 
 void EntryCommands::addToNewGroup(const std::string& entryID)
 {
-    const auto groupID = platform.uuids.randomUuid().text();
+    const auto groupID = ports.uuids.randomUuid().text();
     auto tree = favorites.tree();
     if (!Favorites::wrapInNewGroup(tree, entryID, groupID))
         return;
@@ -251,13 +243,11 @@ void EntryCommands::addToNewGroup(const std::string& entryID)
             panel.setFilterText({});
             panel.reload();
         }
-        session.refreshPanel();
         panel.openGroups(Favorites::ancestorGroups(favorites, groupID));
         startRename(groupID, lifetime.guard([this, groupID] {
             auto tree = favorites.tree();
             Favorites::ungroup(tree, groupID);
             favorites.save(std::move(tree));
-            session.refreshPanel();
         }));
     });
 }
@@ -265,13 +255,11 @@ void EntryCommands::addToNewGroup(const std::string& entryID)
 void EntryCommands::addToGroup(const std::string& entryID, const std::string& groupID)
 {
     Favorites::moveIntoGroup(favorites, entryID, groupID);
-    refreshLater();
 }
 
 void EntryCommands::moveOutOfGroup(const std::string& entryID)
 {
     Favorites::moveOutOfGroup(favorites, entryID);
-    refreshLater();
 }
 
 // MARK: Renaming
@@ -304,7 +292,6 @@ void EntryCommands::startRename(const std::string& entryID, std::function<void()
         Favorites::rename(tree, entryID, trimmed(*typed), folders);
         favorites.save(std::move(tree));
         log.notice("Renamed %{private}s → %{private}s", text, *typed);
-        session.refreshPanel();
     };
     if (panel.beginRename(entryID, text, placeholder, onDone))
         return;
@@ -339,7 +326,7 @@ void EntryCommands::editIcon(const std::string& entryID)
         currentTint = folder.tint;
         const auto path = withoutTrailingSlash(folder.path);
         if (const auto place = Place::isPlaceURL(folder.path) ? Place::fromURL(folder.path) : std::nullopt) {
-            standardImage = place->symbol(platform.system);
+            standardImage = place->symbol(ports.system);
         } else if (FolderInfo::specialFolderSymbols(folders.home()).contains(path)
             || FolderInfo::volumeSymbol(folders, path)) {
             standardImage = FolderInfo::folderIconSymbol(folders, path);
@@ -353,7 +340,6 @@ void EntryCommands::editIcon(const std::string& entryID)
             auto tree = favorites.tree();
             Favorites::setIcon(tree, entryID, symbol, tint);
             favorites.save(std::move(tree));
-            session.refreshPanel();
         });
     picker.onClose = lifetime.guard([this] {
         session.hideIconPicker();
@@ -372,7 +358,7 @@ void EntryCommands::editIcon(const std::string& entryID)
     picker.rebuildGrid();
     const auto size = picker.fittingSize();
     const auto origin
-        = IconPickerPanel::placement(size, menuAnchor.rowFrame, menuAnchor.panelFrame, platform.screens.screens());
+        = IconPickerPanel::placement(size, menuAnchor.rowFrame, menuAnchor.panelFrame, ports.screens.screens());
     picker.show({origin, size});
 }
 

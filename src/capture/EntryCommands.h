@@ -9,15 +9,21 @@
 #include "platform/Lifetime.h"
 #include "platform/Log.h"
 #include "platform/Menus.h"
-#include "platform/Platform.h"
 
 namespace quarrow {
 
+class DefaultsSystem;
 class FavoritesStore;
 class FolderInfoContext;
 class IconPickerPanel;
+class Localizer;
+class LogHub;
 class PanelSession;
+class Runtime;
+class Screens;
+class SystemInfo;
 class UserDefaults;
+class UuidGenerator;
 
 /// Where the background menu's add command puts the folder: into a group, or at the end of the top level.
 struct AddPlace {
@@ -26,15 +32,28 @@ struct AddPlace {
 
 /** Editing favorites where they are used: the context menus of the panel's rows and background, the eight commands
     they send, the inline rename and the icon picker. Every command finds its entry afresh in the favorites tree,
-    edits a copy, saves it and then has the open panel rebuild its rows; an entry that is gone by then changes
+    edits a copy and saves it (the open panel follows the store's change); an entry that is gone by then changes
     nothing.
 
     Main queue only. Work it schedules on the main queue does nothing once it is gone. */
 class EntryCommands final {
 public:
+    /// The ports the commands use.
+    struct Ports {
+        Runtime& runtime;
+        DefaultsSystem& defaults;
+        Localizer& localizer;
+        LogHub& logs;
+        SystemInfo& system;
+        /// The ids of new entries.
+        UuidGenerator& uuids;
+        /// Where the icon picker fits beside its row.
+        Screens& screens;
+    };
+
     /// What the commands run on. Everything referred to must outlive the commands.
     struct Dependencies {
-        Platform platform;
+        Ports ports;
         FolderInfoContext& folders;
         FavoritesStore& favorites;
         FolderPanelInterface& panel;
@@ -84,13 +103,11 @@ private:
     MenuItem addItem(std::function<void()> action);
     /// The clicked window's folder (a directory file URL) or place URL, and its name.
     std::optional<std::pair<std::string, std::string>> currentLocation();
-    /// Rebuilds the open panel's rows once the current event has been handled.
-    void refreshLater();
     void later(std::function<void()> work);
     UserDefaults& defaults() const;
     std::string localized(const char* english) const;
 
-    Platform platform;
+    Ports ports;
     FolderInfoContext& folders;
     FavoritesStore& favorites;
     FolderPanelInterface& panel;

@@ -22,7 +22,7 @@
 namespace quarrow {
 
 PanelSession::PanelSession(Dependencies dependencies)
-    : platform(dependencies.platform)
+    : ports(dependencies.ports)
     , folders(dependencies.folders)
     , favorites(dependencies.favorites)
     , panel(dependencies.panel)
@@ -32,7 +32,7 @@ PanelSession::PanelSession(Dependencies dependencies)
     , shares(dependencies.shares)
     , axQueue(dependencies.accessibilityQueue)
     , placeUnavailableReason(std::move(dependencies.placeUnavailableReason))
-    , log(platform.logs, build::bundleIdentifier, "Router")
+    , log(ports.logs, build::bundleIdentifier, "Router")
 {
     panel.onPick = lifetime.guard([this](const std::string& url) { pick(url); });
     panel.isAvailable
@@ -41,14 +41,13 @@ PanelSession::PanelSession(Dependencies dependencies)
                                const std::string& url) { return watched.lock() ? whyUnavailable(url) : std::nullopt; };
     panel.onMove = lifetime.guard([this](const std::string& id, const std::optional<std::string>& groupID, int index) {
         Favorites::move(favorites, id, groupID, index);
-        refreshPanel();
     });
     panel.onMoveInto = lifetime.guard([this](const std::string& id, const std::string& groupID) {
         Favorites::moveIntoGroup(favorites, id, groupID);
-        refreshPanel();
     });
-    looksObservation = platform.notifications.observe(AppSettings::panelLooksChanged, &platform.runtime.mainQueue(),
+    looksObservation = ports.notifications.observe(AppSettings::panelLooksChanged, &ports.runtime.mainQueue(),
         lifetime.guard([this](const Notification&) { refreshPanel(); }));
+    favoritesObservation = favorites.observeChanges(lifetime.guard([this] { refreshPanel(); }));
 }
 
 PanelSession::~PanelSession() = default;
@@ -60,7 +59,7 @@ void PanelSession::setWatchKeys(std::function<void(bool)> watch)
 
 UserDefaults& PanelSession::defaults() const
 {
-    return platform.defaults.standard();
+    return ports.defaults.standard();
 }
 
 // MARK: Showing and closing
@@ -68,12 +67,12 @@ UserDefaults& PanelSession::defaults() const
 void PanelSession::showPanel(ContextDetector::Result result)
 {
     panelTarget = std::move(result);
-    const PanelRows::Sources sources{defaults(), folders, platform.system, platform.localizer};
+    const PanelRows::Sources sources{defaults(), folders, ports.system, ports.localizer};
     panel.upFolder = AppSettings::isOn(defaults(), AppSettings::showUpButton)
         ? PanelRows::upFolder(panelTarget->folder, sources)
         : std::nullopt;
     panel.showsFilter = AppSettings::isOn(defaults(), AppSettings::showFilterField);
-    panel.show(PanelRows::items(favorites.tree(), sources), platform.input.pointerLocation());
+    panel.show(PanelRows::items(favorites.tree(), sources), ports.input.pointerLocation());
     if (watchKeys)
         watchKeys(true);
     if (shares)
@@ -100,7 +99,7 @@ void PanelSession::closeSoon()
     panel.cancelEditing();
     closingSoon = true;
     const auto id = ++closeSoonID;
-    platform.runtime.mainQueue().asyncAfter(closeSoonDelay, lifetime.guard([this, id] {
+    ports.runtime.mainQueue().asyncAfter(closeSoonDelay, lifetime.guard([this, id] {
         if (closingSoon && closeSoonID == id)
             closePanel();
     }));
@@ -129,7 +128,7 @@ void PanelSession::refreshPanel()
 {
     if (!panel.isShowingAny())
         return;
-    panel.setItems(PanelRows::items(favorites.tree(), {defaults(), folders, platform.system, platform.localizer}));
+    panel.setItems(PanelRows::items(favorites.tree(), {defaults(), folders, ports.system, ports.localizer}));
     panel.reload();
 }
 
@@ -272,7 +271,7 @@ void PanelSession::contextMenuClosed(std::uint64_t menuNumber)
         deferredDown.reset();
         deferredUp.reset();
         deferredUpType.reset();
-        replayAsOwn(platform.eventTaps, std::move(click));
+        replayAsOwn(ports.eventTaps, std::move(click));
     }
 }
 

@@ -12,17 +12,24 @@
 #include "platform/Lifetime.h"
 #include "platform/Log.h"
 #include "platform/Menus.h"
-#include "platform/Platform.h"
 
 namespace quarrow {
 
+class DefaultsSystem;
+class EventTaps;
 class FavoritesStore;
 class FolderInfoContext;
 class IconPickerPanel;
+class InputState;
+class Localizer;
+class LogHub;
 class NetworkShares;
 class Navigator;
+class NotificationCenter;
 class ObservationToken;
 class Queue;
+class Runtime;
+class SystemInfo;
 class UserDefaults;
 struct Place;
 
@@ -34,9 +41,23 @@ struct Place;
     nothing once the session is gone. */
 class PanelSession final {
 public:
+    /// The ports the session uses.
+    struct Ports {
+        Runtime& runtime;
+        DefaultsSystem& defaults;
+        NotificationCenter& notifications;
+        Localizer& localizer;
+        LogHub& logs;
+        SystemInfo& system;
+        /// The pointer, where the panel opens.
+        InputState& input;
+        /// Where a click held back while a context menu shows is replayed.
+        EventTaps& eventTaps;
+    };
+
     /// What the session runs on. Everything referred to must outlive the session.
     struct Dependencies {
-        Platform platform;
+        Ports ports;
         /// Names and symbols of folders, for the rows.
         FolderInfoContext& folders;
         FavoritesStore& favorites;
@@ -55,7 +76,8 @@ public:
     /// How long a panel that a click outside is closing stays up, for a double-click to reopen it.
     static constexpr Duration closeSoonDelay = seconds(0.1);
 
-    /// Sets the panel's callbacks and observes `panelLooksChanged`; shows nothing.
+    /** Sets the panel's callbacks and observes `panelLooksChanged` and the favorites' changes, which rebuild the rows
+        of a visible panel whoever made them; shows nothing. */
     explicit PanelSession(Dependencies dependencies);
     ~PanelSession();
     PanelSession(const PanelSession&) = delete;
@@ -91,8 +113,6 @@ public:
         nothing is open. */
     bool keyDown(const InputEvent& event);
 
-    /// Rebuilds the rows of a visible panel from the favorites; nothing when the panel is hidden.
-    void refreshPanel();
     /// Hides the icon picker; the panel's rows follow the pointer again.
     void hideIconPicker();
 
@@ -106,6 +126,8 @@ public:
     const std::optional<ContextDetector::Result>& target() const { return panelTarget; }
 
 private:
+    /// Rebuilds the rows of a visible panel from the favorites; nothing when the panel is hidden.
+    void refreshPanel();
     /// The panel's pick: closes it and moves the target window to `url` (a directory file URL or a place URL).
     void pick(const std::string& url);
     void contextMenuClosed(std::uint64_t menuNumber);
@@ -114,7 +136,7 @@ private:
     std::optional<std::string> whyUnavailable(const std::string& url) const;
     UserDefaults& defaults() const;
 
-    Platform platform;
+    Ports ports;
     FolderInfoContext& folders;
     FavoritesStore& favorites;
     FolderPanelInterface& panel;
@@ -138,6 +160,7 @@ private:
     bool closingSoon = false;
     std::int64_t closeSoonID = 0;
     std::unique_ptr<ObservationToken> looksObservation;
+    std::unique_ptr<ObservationToken> favoritesObservation;
     /// What scheduled work reaches the session through; ends first.
     Lifetime lifetime;
 };

@@ -1,6 +1,7 @@
 #include "favorites/ConfigStore.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "favorites/ConfigBackups.h"
 #include "favorites/Favorites.h"
@@ -102,12 +103,41 @@ void ConfigStore::start()
 
 FavoriteTree ConfigStore::tree() const
 {
-    return load();
+    auto current = load();
+    // Told after the read returns: the caller may be in the middle of something the observers would disturb.
+    if (hasUntoldChange && !isTellQueued) {
+        isTellQueued = true;
+        ports.mainQueue.async(lifetime.guard([this] {
+            isTellQueued = false;
+            tellChanges();
+        }));
+    }
+    return current;
 }
 
 void ConfigStore::save(FavoriteTree tree)
 {
     (void)write(std::move(tree));
+    tellChanges();
+}
+
+std::unique_ptr<ObservationToken> ConfigStore::observeChanges(std::function<void()> observer)
+{
+    return observers.add(std::move(observer));
+}
+
+void ConfigStore::becomeCurrent(FavoriteTree tree) const
+{
+    if (cachedTree && !(*cachedTree == tree))
+        hasUntoldChange = true;
+    cachedTree = std::move(tree);
+    isCacheStale = false;
+}
+
+void ConfigStore::tellChanges() const
+{
+    if (std::exchange(hasUntoldChange, false))
+        observers.notify();
 }
 
 std::string ConfigStore::configURL() const
@@ -169,7 +199,7 @@ FavoriteTree ConfigStore::load(const std::set<std::string>& localKeys) const
 
     const auto stamp = stampOf(file);
     const auto& date = stamp.date;
-    if (cachedTree && stamp == cachedStamp) {
+    if (cachedTree && !isCacheStale && stamp == cachedStamp) {
         // A file that could not be created is tried again as soon as its folder can hold it.
         if (!date && unsavedFlag() && (isDefaultLocation || ports.files.isDirectory(parentOf(file))))
             retryWrite(*cachedTree);
@@ -177,7 +207,7 @@ FavoriteTree ConfigStore::load(const std::set<std::string>& localKeys) const
     }
 
     if (date && unsavedFlag()) {
-        if (isRetryHeld && cachedTree)
+        if (isRetryHeld && cachedTree && !isCacheStale)
             return *cachedTree;
         auto local = localTree();
         retryWrite(local);
@@ -190,7 +220,7 @@ FavoriteTree ConfigStore::load(const std::set<std::string>& localKeys) const
             if (auto parsed = Favorites::parseConfig(*bytes.value, ports.uuids, ports.localizer)) {
                 if (!parsed->droppedEntries.empty())
                     keepUnreadableEntries(file, *bytes.value, parsed->droppedEntries);
-                cachedTree = parsed->tree;
+                becomeCurrent(parsed->tree);
                 cachedStamp = stamp;
                 ports.defaults.standard().set(AppSettings::favoriteTree, Favorites::encodeEntries(parsed->tree));
                 if (parsed->hasSettings)
@@ -204,7 +234,7 @@ FavoriteTree ConfigStore::load(const std::set<std::string>& localKeys) const
     }
 
     auto local = localTree();
-    cachedTree = local;
+    becomeCurrent(local);
     cachedStamp = stamp;
     if (date) {
         // A broken file is only replaced by an edit or a change of a mirrored setting, never by unrelated
@@ -246,7 +276,7 @@ ConfigStore::FileStamp ConfigStore::stampOf(const std::string& file) const
 std::optional<std::string> ConfigStore::write(FavoriteTree newTree, bool isTrial) const
 {
     Raised saving(isSaving);
-    cachedTree = std::move(newTree);
+    becomeCurrent(std::move(newTree));
     const auto& tree = *cachedTree;
     auto& defaults = ports.defaults.standard();
     defaults.set(AppSettings::favoriteTree, Favorites::encodeEntries(tree));
@@ -348,6 +378,7 @@ void ConfigStore::defaultsChanged() const
             changed.insert(key);
     settingsSnapshot = std::move(settings);
     write(load(changed));
+    tellChanges();
 }
 
 bool ConfigStore::unsavedFlag() const
@@ -430,7 +461,7 @@ FileResult ConfigStore::switchConfigFile(const std::string& path, bool keep)
     auto& defaults = ports.defaults.standard();
     const auto previous = defaults.object(AppSettings::favoritesFile);
     defaults.set(AppSettings::favoritesFile, path);
-    cachedTree.reset();
+    isCacheStale = true;
     cachedStamp = FileStamp{};
     if (keep) {
         // The flag spoke of the old file; the user chose the content of the new one.
@@ -442,12 +473,14 @@ FileResult ConfigStore::switchConfigFile(const std::string& path, bool keep)
             defaults.set(AppSettings::favoritesFile, *previous);
         else
             defaults.remove(AppSettings::favoritesFile);
-        cachedTree.reset();
+        isCacheStale = true;
         cachedStamp = FileStamp{};
         (void)write(std::move(current));
+        tellChanges();
         return FileResult::failed(std::move(*error));
     }
     (void)tree();
+    tellChanges();
     return FileResult::success();
 }
 
@@ -468,9 +501,10 @@ FileResult ConfigStore::restoreVersion(const std::vector<std::uint8_t>& bytes)
     // The restored file wins over the local copy, whatever the local copy still had to write.
     isFailureAnnounced = false;
     removeIfPresent(AppSettings::favoritesFileUnsaved);
-    cachedTree.reset();
+    isCacheStale = true;
     cachedStamp = FileStamp{};
     (void)tree();
+    tellChanges();
     return FileResult::success();
 }
 

@@ -11,6 +11,7 @@
 
 #include "favorites/ConfigCodec.h"
 #include "favorites/FavoritesStore.h"
+#include "platform/ChangeObservers.h"
 #include "platform/Duration.h"
 #include "platform/Files.h"
 #include "platform/Lifetime.h"
@@ -70,6 +71,9 @@ inline const auto& settingsKeys()
     A file that is a symbolic link (to a synced folder, say) stays one: the file it leads to is written, keeping its
     permissions, and its earlier versions are kept beside that file (`Favorites::linkTarget`).
 
+    Every change of the tree is announced (`observeChanges`): a save that changes it, an import, a switch to another
+    file, a restored version, a file another program or computer changed that a read or a settings change took up.
+
     Used on the main queue only. The ports must outlive the store. Callbacks it schedules do nothing once it is
     gone. */
 class ConfigStore final : public FavoritesStore {
@@ -104,6 +108,7 @@ public:
     FavoriteTree tree() const override;
     /// Makes `tree` current: writes the local copy, then the file with the current settings.
     void save(FavoriteTree tree) override;
+    [[nodiscard]] std::unique_ptr<ObservationToken> observeChanges(std::function<void()> observer) override;
 
     /// Where the file lives: the absolute path stored under "favoritesFile", else `defaultConfigURL`.
     std::string configURL() const;
@@ -156,6 +161,10 @@ private:
         const std::string& file, const std::vector<std::uint8_t>& bytes, const std::vector<std::string>& dropped) const;
     void takeSettings(const PlistDict& fileSettings, const std::set<std::string>& localKeys) const;
     void defaultsChanged() const;
+    /// Makes `tree` the cached tree, noting a change when it differs from the tree cached before.
+    void becomeCurrent(FavoriteTree tree) const;
+    /// Tells the observers of a change noted since they were last told; nothing when there is none.
+    void tellChanges() const;
     bool unsavedFlag() const;
     void removeIfPresent(const char* key) const;
 
@@ -164,6 +173,8 @@ private:
     std::unique_ptr<ObservationToken> observation;
 
     mutable std::optional<FavoriteTree> cachedTree;
+    /// The cached tree must be read again whatever the file looks like; it is kept to tell whether the tree changed.
+    mutable bool isCacheStale = false;
     /// What the file looked like when the cached tree was read or written. Dates on shared volumes can be as coarse
     /// as a second, so the size is compared too.
     struct FileStamp {
@@ -184,6 +195,11 @@ private:
     mutable bool isFailureAnnounced = false;
     /// Settings read from the file that are still waiting for their turn of the main queue to reach the defaults.
     mutable int pendingFileSettings = 0;
+    mutable ChangeObservers observers;
+    /// The tree changed since the observers were last told.
+    mutable bool hasUntoldChange = false;
+    /// A task that tells the observers waits on the main queue.
+    mutable bool isTellQueued = false;
     /// What queued work reaches the store through; ends first at destruction.
     Lifetime lifetime;
 };

@@ -17,6 +17,7 @@
 #include "platform/NameResolution.h"
 #include "platform/NetworkMounts.h"
 #include "platform/NotificationCenter.h"
+#include "platform/Platform.h"
 #include "platform/Runtime.h"
 #include "platform/UserDefaults.h"
 #include "settings/AppSettings.h"
@@ -118,13 +119,17 @@ std::optional<std::string> lastKnownAddress(const PlistDict& serverIPs, std::str
 
 } // namespace
 
-ServerShares::ServerShares(Platform platform)
-    : platform(platform)
-    , defaults(platform.defaults.standard())
-    , log(platform.logs, build::bundleIdentifier, "Servers")
-    , addressQueue(
-          platform.runtime.makeQueue(std::string(build::bundleIdentifier) + ".serverIPs", QueuePriority::utility))
-    , connectingLock(platform.runtime.makeLock())
+ServerShares::Ports ServerShares::portsOf(const Platform& p)
+{
+    return {p.runtime, p.defaults, p.notifications, p.logs, p.volumes, p.nameResolution, p.networkMounts};
+}
+
+ServerShares::ServerShares(Ports ports)
+    : ports(ports)
+    , defaults(ports.defaults.standard())
+    , log(ports.logs, build::bundleIdentifier, "Servers")
+    , addressQueue(ports.runtime.makeQueue(std::string(build::bundleIdentifier) + ".serverIPs", QueuePriority::utility))
+    , connectingLock(ports.runtime.makeLock())
 {
 }
 
@@ -138,8 +143,8 @@ void ServerShares::start()
 {
     rememberShares();
     refreshServerIPs();
-    mountObservation = platform.notifications.observe(
-        didMountNotification, &platform.runtime.mainQueue(), lifetime.guard([this](const Notification&) {
+    mountObservation = ports.notifications.observe(
+        didMountNotification, &ports.runtime.mainQueue(), lifetime.guard([this](const Notification&) {
             rememberShares();
             refreshServerIPs();
         }));
@@ -220,7 +225,7 @@ void ServerShares::rememberShares()
     PlistDict shares = dictionary(defaults, AppSettings::serverShares);
     const PlistDict serverIPs = dictionary(defaults, AppSettings::serverIPs);
     bool changed = false;
-    for (const auto& mount : FolderInfo::networkMounts(platform.volumes)) {
+    for (const auto& mount : FolderInfo::networkMounts(ports.volumes)) {
         auto source = sourceURL(mount);
         if (!source)
             continue;
@@ -242,10 +247,10 @@ void ServerShares::rememberShares()
 
 void ServerShares::refreshServerIPs()
 {
-    auto hosts = mountedServerNames(platform.volumes);
+    auto hosts = mountedServerNames(ports.volumes);
     if (hosts.empty())
         return;
-    addressQueue->async([&defaults = defaults, resolver = platform.nameResolution, hosts = std::move(hosts)] {
+    addressQueue->async([&defaults = defaults, resolver = ports.nameResolution, hosts = std::move(hosts)] {
         PlistDict serverIPs = dictionary(defaults, AppSettings::serverIPs);
         bool changed = false;
         for (const auto& host : hosts) {
@@ -266,7 +271,7 @@ std::optional<NetworkShares::Share> ServerShares::shareForPath(const std::string
     if (!parts || parts->size() < 2 || (*parts)[0] != "Volumes")
         return std::nullopt;
     const std::string mountPoint = "/Volumes/" + (*parts)[1];
-    if (FolderInfo::isMounted(platform.volumes, mountPoint))
+    if (FolderInfo::isMounted(ports.volumes, mountPoint))
         return std::nullopt;
     auto address = text(dictionary(defaults, AppSettings::serverShares), mountPoint);
     if (!address || !isShareAddress(*address))
@@ -327,8 +332,8 @@ void ServerShares::runAuthenticationPass(std::shared_ptr<Connection> connection)
         connection->candidates = {resolves ? share.address : *share.fallbackAddress};
         tryCandidate(std::move(connection), 0);
     });
-    addressQueue->async([resolved = std::move(resolved), resolver = platform.nameResolution,
-                            &main = platform.runtime.mainQueue(), connection = std::move(connection)]() mutable {
+    addressQueue->async([resolved = std::move(resolved), resolver = ports.nameResolution,
+                            &main = ports.runtime.mainQueue(), connection = std::move(connection)]() mutable {
         auto host = hostOf(connection->share.address);
         const bool resolves = !host || isIPLiteral(*host) || numericAddress(resolver, *host).has_value();
         main.async([resolved = std::move(resolved), resolves, connection = std::move(connection)]() mutable {
@@ -353,9 +358,9 @@ void ServerShares::tryCandidate(std::shared_ptr<Connection> connection, std::siz
         return;
     }
     int started = mountStatus::notSupported;
-    if (platform.networkMounts) {
+    if (ports.networkMounts) {
         const PlistDict options{{mountOption::ui, connection->isQuiet ? mountOption::noUI : mountOption::allowUI}};
-        started = platform.networkMounts->mountURLAsync(candidate, options, platform.runtime.mainQueue(),
+        started = ports.networkMounts->mountURLAsync(candidate, options, ports.runtime.mainQueue(),
             lifetime.guard([this, connection, index](int status, std::vector<std::string> mountPoints) {
                 mountEnded(connection, index, status, mountPoints);
             }));
@@ -374,7 +379,7 @@ void ServerShares::mountEnded(
     if (!mountPoints.empty())
         mounted = mountPoints.front();
     else
-        for (const auto& mount : FolderInfo::networkMounts(platform.volumes))
+        for (const auto& mount : FolderInfo::networkMounts(ports.volumes))
             if (sourceURL(mount) == candidate) {
                 mounted = mount.mountPoint;
                 break;

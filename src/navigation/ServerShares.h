@@ -11,17 +11,21 @@
 #include "navigation/NetworkShares.h"
 #include "platform/Lifetime.h"
 #include "platform/Log.h"
-#include "platform/Platform.h"
 #include "platform/Volumes.h"
 
 namespace quarrow {
 
+class DefaultsSystem;
 class Lock;
+class LogHub;
 class NameResolution;
 class NetworkMounts;
+class NotificationCenter;
 class ObservationToken;
 class Queue;
+class Runtime;
 class UserDefaults;
+struct Platform;
 
 /** The registry of network shares: remembers, in the user defaults, the source URL of every network volume the user
     has mounted ("serverShares", mount point → URL) and the last numeric address of every server ("serverIPs", host
@@ -29,10 +33,26 @@ class UserDefaults;
     password.
 
     Main queue only, except that name look-ups run on a queue of their own. Callbacks hold the registry weakly: work
-    that finds it gone does nothing. The platform's parts must outlive it. */
+    that finds it gone does nothing. The ports must outlive it. */
 class ServerShares final : public NetworkShares {
 public:
-    explicit ServerShares(Platform platform);
+    /// The ports the registry uses.
+    struct Ports {
+        Runtime& runtime;
+        DefaultsSystem& defaults;
+        /// Where the volumes' mounts are announced.
+        NotificationCenter& notifications;
+        LogHub& logs;
+        Volumes& volumes;
+        /// Null: servers' addresses are not looked up.
+        NameResolution* nameResolution = nullptr;
+        /// Null: no share can be mounted.
+        NetworkMounts* networkMounts = nullptr;
+    };
+    /// The registry's ports out of the bundle an assembler was given.
+    static Ports portsOf(const Platform& platform);
+
+    explicit ServerShares(Ports ports);
     ~ServerShares() override;
     ServerShares(const ServerShares&) = delete;
     ServerShares& operator=(const ServerShares&) = delete;
@@ -97,7 +117,7 @@ private:
     bool markConnecting(const std::string& mountPoint);
     void unmarkConnecting(const std::string& mountPoint);
 
-    Platform platform;
+    Ports ports;
     UserDefaults& defaults;
     Log log;
     /// Where server names are looked up, one at a time.

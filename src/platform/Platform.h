@@ -32,7 +32,9 @@ class WindowList;
 class Workspace;
 
 /** The ports the program runs on, chosen in one place (the executable, a test, a scenario) and handed to the
-    core's coordinators. The bundle only refers; whoever builds it owns the implementations and outlives it. */
+    builder of the program's parts, which gives each coordinator only the ports it uses (its `Ports`, picked out
+    of the bundle by its `portsOf`). The bundle only refers; whoever builds it owns the implementations and outlives
+    it. */
 struct Platform {
     Runtime& runtime;
     DefaultsSystem& defaults;

@@ -13,6 +13,7 @@
 #include "platform/Files.h"
 #include "platform/FinderSidebar.h"
 #include "platform/Localization.h"
+#include "platform/Platform.h"
 #include "platform/Runtime.h"
 #include "platform/UserDefaults.h"
 #include "platform/Workspace.h"
@@ -69,12 +70,18 @@ std::string withNumber(std::string format, std::size_t number)
 
 } // namespace
 
-FileActions::FileActions(Platform platform, ConfigStore& store)
-    : platform(platform)
+FileActions::Ports FileActions::portsOf(const Platform& p)
+{
+    return {p.runtime, p.defaults, p.localizer, p.logs, p.workspace, p.files, p.uuids, p.volumes, p.dialogs,
+        p.finderSidebar};
+}
+
+FileActions::FileActions(Ports ports, ConfigStore& store)
+    : ports(ports)
     , store(store)
-    , log(platform.logs, build::bundleIdentifier, "Favorites")
-    , copyQueue(platform.runtime.makeQueue(
-          std::string(build::bundleIdentifier) + ".conflictedCopies", QueuePriority::utility))
+    , log(ports.logs, build::bundleIdentifier, "Favorites")
+    , copyQueue(
+          ports.runtime.makeQueue(std::string(build::bundleIdentifier) + ".conflictedCopies", QueuePriority::utility))
     , copyLook(std::make_shared<CopyLook>())
 {
 }
@@ -83,22 +90,22 @@ FileActions::~FileActions() = default;
 
 std::string FileActions::tr(std::string_view english) const
 {
-    return platform.localizer.text(english);
+    return ports.localizer.text(english);
 }
 
 bool FileActions::begin()
 {
-    if (running || !platform.dialogs) {
-        if (!platform.dialogs)
+    if (running || !ports.dialogs) {
+        if (!ports.dialogs)
             log.error("No dialogs on this platform; the favorites file action is not run");
         return false;
     }
     running = true;
     remembered.reset();
-    const auto own = platform.workspace.currentProcessId();
-    if (const auto front = platform.workspace.frontmostApplication(); front && front->pid != own)
+    const auto own = ports.workspace.currentProcessId();
+    if (const auto front = ports.workspace.frontmostApplication(); front && front->pid != own)
         remembered = front->pid;
-    platform.workspace.activate(own);
+    ports.workspace.activate(own);
     return true;
 }
 
@@ -106,7 +113,7 @@ void FileActions::end()
 {
     running = false;
     if (remembered)
-        platform.workspace.activate(*remembered);
+        ports.workspace.activate(*remembered);
     remembered.reset();
     if (onFinish)
         onFinish();
@@ -115,7 +122,7 @@ void FileActions::end()
 void FileActions::alert(AlertRequest request, std::function<void(std::size_t)> then)
 {
     request.isWarning = true;
-    platform.dialogs->runAlert(std::move(request), lifetime.guard(std::move(then)));
+    ports.dialogs->runAlert(std::move(request), lifetime.guard(std::move(then)));
 }
 
 void FileActions::fail(const std::string& message, const std::string& informativeText)
@@ -134,13 +141,13 @@ void FileActions::exportConfig()
     panel.suggestedName = "Quarrow Settings.json";
     panel.allowedContentTypes = {jsonType};
     panel.canCreateFolders = true;
-    platform.dialogs->runFilePanel(std::move(panel), lifetime.guard([this](std::optional<std::string> path) {
+    ports.dialogs->runFilePanel(std::move(panel), lifetime.guard([this](std::optional<std::string> path) {
         if (!path)
             return end();
         const auto data = store.configData(store.tree());
         auto error = data.error;
         if (!error)
-            error = platform.files.writeAtomically(*path, data.bytes).error;
+            error = ports.files.writeAtomically(*path, data.bytes).error;
         if (error)
             return fail(tr("Couldn\u2019t export favorites"), *error);
         log.notice("Exported the favorites to %{private}s", *path);
@@ -156,7 +163,7 @@ void FileActions::importConfig()
     panel.kind = FilePanelRequest::Kind::open;
     panel.title = tr("Import Settings");
     panel.allowedContentTypes = {jsonType};
-    platform.dialogs->runFilePanel(std::move(panel), lifetime.guard([this](std::optional<std::string> path) {
+    ports.dialogs->runFilePanel(std::move(panel), lifetime.guard([this](std::optional<std::string> path) {
         if (!path)
             return end();
         importChosen(*path);
@@ -165,7 +172,7 @@ void FileActions::importConfig()
 
 void FileActions::importChosen(const std::string& path)
 {
-    auto read = platform.files.read(path);
+    auto read = ports.files.read(path);
     if (!read)
         return fail(tr("Couldn\u2019t read that file"), *read.error);
     auto bytes = std::move(read.value).value_or(std::vector<std::uint8_t>{});
@@ -179,8 +186,7 @@ void FileActions::importChosen(const std::string& path)
         const bool replace = button == 1;
         const auto imported = store.importFavorites(bytes, replace);
         if (!imported)
-            return fail(
-                tr("Couldn\u2019t import favorites"), Favorites::description(*imported.error, platform.localizer));
+            return fail(tr("Couldn\u2019t import favorites"), Favorites::description(*imported.error, ports.localizer));
         log.notice("Imported %{public}u favorites", static_cast<unsigned>(imported.value.value_or(0)));
         end();
     });
@@ -191,10 +197,10 @@ void FileActions::showConfig()
     if (!begin())
         return;
     const auto file = store.configURL();
-    if (platform.files.exists(file) && platform.workspace.selectInFileViewer({file}))
+    if (ports.files.exists(file) && ports.workspace.selectInFileViewer({file}))
         return end();
     // The system's own words for the missing file.
-    const auto read = platform.files.read(file);
+    const auto read = ports.files.read(file);
     fail(tr("The config file can\u2019t be found"), read.error.value_or(file));
 }
 
@@ -210,7 +216,7 @@ void FileActions::moveConfig()
     panel.isFoldersOnly = true;
     panel.canCreateFolders = true;
     panel.startingFolder = folderOf(store.configURL());
-    platform.dialogs->runFilePanel(std::move(panel), lifetime.guard([this](std::optional<std::string> folder) {
+    ports.dialogs->runFilePanel(std::move(panel), lifetime.guard([this](std::optional<std::string> folder) {
         if (!folder)
             return end();
         moveChosen(*folder);
@@ -222,7 +228,7 @@ void FileActions::moveChosen(const std::string& folder)
     const auto target = Favorites::normalizedPath(folder + "/config.json");
     if (target == Favorites::normalizedPath(store.configURL()))
         return end();
-    if (!platform.files.exists(target))
+    if (!ports.files.exists(target))
         return moveTo(target, false);
     AlertRequest question;
     question.message = tr("This folder already has a Quarrow config");
@@ -230,12 +236,12 @@ void FileActions::moveChosen(const std::string& folder)
     question.buttons = {tr("Use Them"), tr("Replace"), tr("Cancel")};
     alert(std::move(question), [this, target](std::size_t button) {
         if (button == 0) {
-            const auto read = platform.files.read(target);
-            const bool usable = read && read.value
-                && Favorites::parseConfig(*read.value, platform.uuids, platform.localizer).has_value();
+            const auto read = ports.files.read(target);
+            const bool usable
+                = read && read.value && Favorites::parseConfig(*read.value, ports.uuids, ports.localizer).has_value();
             if (!usable)
                 return fail(tr("Couldn\u2019t use that file"),
-                    Favorites::description(Favorites::ImportError::unreadable, platform.localizer));
+                    Favorites::description(Favorites::ImportError::unreadable, ports.localizer));
             return moveTo(target, true);
         }
         if (button == 1)
@@ -258,9 +264,8 @@ void FileActions::addMissingFromSidebar()
         return;
     static const NoFinderSidebar noSidebar;
     const FinderSidebar& sidebar
-        = platform.finderSidebar ? static_cast<const FinderSidebar&>(*platform.finderSidebar) : noSidebar;
-    const auto added
-        = Favorites::addMissingFromSidebar(store, {sidebar, platform.defaults, platform.volumes}, platform.uuids);
+        = ports.finderSidebar ? static_cast<const FinderSidebar&>(*ports.finderSidebar) : noSidebar;
+    const auto added = Favorites::addMissingFromSidebar(store, {sidebar, ports.defaults, ports.volumes}, ports.uuids);
     AlertRequest report;
     report.message = added > 0 ? withNumber(tr("Added %d folders from Finder\u2019s sidebar"), added)
                                : tr("Your favorites already have every folder in Finder\u2019s sidebar");
@@ -271,10 +276,10 @@ void FileActions::addMissingFromSidebar()
 std::vector<FileActions::Version> FileActions::previousVersions() const
 {
     std::vector<Version> versions;
-    for (const auto& backup : Favorites::backups(platform.files, store.configURL())) {
+    for (const auto& backup : Favorites::backups(ports.files, store.configURL())) {
         Version version{backup.path, backup.timeText, std::nullopt, {}};
-        if (const auto read = platform.files.read(backup.path); read && read.value)
-            if (const auto parsed = Favorites::parseConfig(*read.value, platform.uuids, platform.localizer))
+        if (const auto read = ports.files.read(backup.path); read && read.value)
+            if (const auto parsed = Favorites::parseConfig(*read.value, ports.uuids, ports.localizer))
                 version.favoriteCount = folderCount(parsed->tree);
         if (!version.favoriteCount)
             version.label = backup.timeText + " \u2014 " + tr("can\u2019t be read");
@@ -306,7 +311,7 @@ void FileActions::restorePreviousVersion()
     for (const auto& version : versions)
         list.items.push_back(version.label);
     list.confirmTitle = tr("Restore");
-    platform.dialogs->runListChoice(
+    ports.dialogs->runListChoice(
         std::move(list), lifetime.guard([this, versions = std::move(versions)](std::optional<std::size_t> chosen) {
             if (!chosen || *chosen >= versions.size())
                 return end();
@@ -316,12 +321,12 @@ void FileActions::restorePreviousVersion()
 
 void FileActions::restoreChosen(const std::string& path)
 {
-    const auto read = platform.files.read(path);
+    const auto read = ports.files.read(path);
     if (!read || !read.value)
         return fail(tr("Couldn\u2019t restore that version"), read.error.value_or(path));
-    if (!Favorites::parseConfig(*read.value, platform.uuids, platform.localizer))
+    if (!Favorites::parseConfig(*read.value, ports.uuids, ports.localizer))
         return fail(tr("Couldn\u2019t restore that version"),
-            Favorites::description(Favorites::ImportError::unreadable, platform.localizer));
+            Favorites::description(Favorites::ImportError::unreadable, ports.localizer));
     if (const auto restored = store.restoreVersion(*read.value); !restored)
         return fail(tr("Couldn\u2019t restore that version"), *restored.error);
     end();
@@ -344,8 +349,8 @@ void FileActions::lookForConflictedCopy()
     }
     isLooking = true;
     looksAgain = false;
-    copyQueue->async([look = copyLook, configFile = store.configURL(), &files = platform.files, &uuids = platform.uuids,
-                         &localizer = platform.localizer, &main = platform.runtime.mainQueue(),
+    copyQueue->async([look = copyLook, configFile = store.configURL(), &files = ports.files, &uuids = ports.uuids,
+                         &localizer = ports.localizer, &main = ports.runtime.mainQueue(),
                          ended = lifetime.guard([this](std::optional<ConflictedCopy> found, bool isNew) {
                              isLooking = false;
                              const bool changed = isNew && found != foundCopy;
@@ -389,15 +394,15 @@ void FileActions::mergeConflictedCopy()
     if (!copy || !begin())
         return;
     foundCopy.reset();
-    const auto read = platform.files.read(copy->path);
+    const auto read = ports.files.read(copy->path);
     if (!read || !read.value)
         return fail(tr("Couldn\u2019t read that file"), read.error.value_or(copy->path));
     const auto imported = store.importFavorites(*read.value, false);
     if (!imported)
-        return fail(tr("Couldn\u2019t import favorites"), Favorites::description(*imported.error, platform.localizer));
+        return fail(tr("Couldn\u2019t import favorites"), Favorites::description(*imported.error, ports.localizer));
     log.notice("Merged %{public}u favorites from a conflicted copy of the config file",
         static_cast<unsigned>(imported.value.value_or(0)));
-    if (const auto moved = Favorites::putAside(platform.files, store.configURL(), copy->path); !moved)
+    if (const auto moved = Favorites::putAside(ports.files, store.configURL(), copy->path); !moved)
         return fail(tr("Couldn\u2019t move the copy to Backups"), *moved.error);
     end();
 }
@@ -408,7 +413,7 @@ void FileActions::dismissConflictedCopy()
     if (!copy || !begin())
         return;
     foundCopy.reset();
-    if (const auto moved = Favorites::putAside(platform.files, store.configURL(), copy->path); !moved)
+    if (const auto moved = Favorites::putAside(ports.files, store.configURL(), copy->path); !moved)
         return fail(tr("Couldn\u2019t move the copy to Backups"), *moved.error);
     log.notice("Put a conflicted copy of the config file aside in Backups");
     end();

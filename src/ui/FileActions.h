@@ -9,13 +9,23 @@
 
 #include "platform/Lifetime.h"
 #include "platform/Log.h"
-#include "platform/Platform.h"
 
 namespace quarrow {
 
 class ConfigStore;
+class DefaultsSystem;
+class Dialogs;
+class Files;
+class FinderSidebar;
+class Localizer;
+class LogHub;
 class Queue;
+class Runtime;
+class UuidGenerator;
+class Volumes;
+class Workspace;
 struct AlertRequest;
+struct Platform;
 
 /** The actions on the favorites file the settings window offers: export, import, show in Finder and move it; add what
     Finder's sidebar has; bring back an earlier version kept in "Backups"; and merge or put aside a copy a sync service
@@ -30,7 +40,26 @@ struct AlertRequest;
     store and the ports must outlive it. Answers arriving after it is gone do nothing. */
 class FileActions final {
 public:
-    FileActions(Platform platform, ConfigStore& store);
+    /// The ports the actions use.
+    struct Ports {
+        Runtime& runtime;
+        DefaultsSystem& defaults;
+        Localizer& localizer;
+        LogHub& logs;
+        /// The front application, given back when an action ends, and the file viewer that shows the file.
+        Workspace& workspace;
+        Files& files;
+        UuidGenerator& uuids;
+        Volumes& volumes;
+        /// Alerts and Open/Save panels; null: no action runs.
+        Dialogs* dialogs = nullptr;
+        /// Null: the sidebar has nothing to add.
+        FinderSidebar* finderSidebar = nullptr;
+    };
+    /// The actions' ports out of the bundle an assembler was given.
+    static Ports portsOf(const Platform& platform);
+
+    FileActions(Ports ports, ConfigStore& store);
     ~FileActions();
     FileActions(const FileActions&) = delete;
     FileActions& operator=(const FileActions&) = delete;
@@ -109,7 +138,7 @@ private:
     /// What the background queue remembers between looks; touched on that queue only.
     struct CopyLook;
 
-    Platform platform;
+    Ports ports;
     ConfigStore& store;
     Log log;
     bool running = false;

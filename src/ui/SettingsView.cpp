@@ -241,7 +241,7 @@ SettingsView::Section SettingsView::permissions() const
     section.rows.push_back(
         grant(system >= SetupView::protectionOverrideVersion ? "System & App Protection Override" : "Accessibility",
             ports.setup.accessibility()));
-    section.rows.push_back(grant("Control Finder", ports.setup.finder() == Permissions::FinderAccess::granted));
+    section.rows.push_back(grant("Control Finder", ports.setup.finder() == PrivacyGrants::FinderAccess::granted));
     return section;
 }
 

@@ -2,7 +2,7 @@
 
 namespace quarrow {
 
-SetupState::SetupState(Permissions::Ports ports)
+SetupState::SetupState(PrivacyGrants::Ports ports)
     : grants(ports)
 {
 }
@@ -10,11 +10,11 @@ SetupState::SetupState(Permissions::Ports ports)
 void SetupState::refresh()
 {
     bool changed = false;
-    if (const bool trusted = Permissions::isTrusted(grants, false); trusted != isTrusted) {
+    if (const bool trusted = PrivacyGrants::isTrusted(grants, false); trusted != isTrusted) {
         isTrusted = trusted;
         changed = true;
     }
-    if (const auto access = Permissions::finderAccess(grants, false); access != finderAccess) {
+    if (const auto access = PrivacyGrants::finderAccess(grants, false); access != finderAccess) {
         finderAccess = access;
         changed = true;
     }

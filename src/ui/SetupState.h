@@ -3,9 +3,9 @@
 #include <functional>
 #include <memory>
 
+#include "platform/ChangeObservers.h"
 #include "platform/Runtime.h"
-#include "ui/ChangeObservers.h"
-#include "ui/Permissions.h"
+#include "ui/PrivacyGrants.h"
 
 namespace quarrow {
 
@@ -17,16 +17,16 @@ namespace quarrow {
     through `onReadyChange`; any change of either grant is reported through `onChange`. */
 class SetupState final {
 public:
-    explicit SetupState(Permissions::Ports ports);
+    explicit SetupState(PrivacyGrants::Ports ports);
     SetupState(const SetupState&) = delete;
     SetupState& operator=(const SetupState&) = delete;
 
     /// The accessibility permission is granted.
     bool accessibility() const { return isTrusted; }
     /// Finder automation consent.
-    Permissions::FinderAccess finder() const { return finderAccess; }
+    PrivacyGrants::FinderAccess finder() const { return finderAccess; }
     /// Both grants are there.
-    bool isReady() const { return isTrusted && finderAccess == Permissions::FinderAccess::granted; }
+    bool isReady() const { return isTrusted && finderAccess == PrivacyGrants::FinderAccess::granted; }
     /// The readiness last reported.
     bool wasReady() const { return reportedReady; }
 
@@ -36,7 +36,7 @@ public:
 
     /// The repeating refresh timer, kept for the life of the state.
     void setTimer(std::unique_ptr<Timer> refreshTimer) { timer = std::move(refreshTimer); }
-    const Permissions::Ports& ports() const { return grants; }
+    const PrivacyGrants::Ports& ports() const { return grants; }
 
     /// Told the new readiness when it changes.
     std::function<void(bool)> onReadyChange;
@@ -49,9 +49,9 @@ public:
     }
 
 private:
-    Permissions::Ports grants;
+    PrivacyGrants::Ports grants;
     bool isTrusted = false;
-    Permissions::FinderAccess finderAccess = Permissions::FinderAccess::unknown;
+    PrivacyGrants::FinderAccess finderAccess = PrivacyGrants::FinderAccess::unknown;
     bool reportedReady = false;
     std::unique_ptr<Timer> timer;
     ChangeObservers observers;

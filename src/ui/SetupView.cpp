@@ -86,7 +86,7 @@ SetupView::GrantRow SetupView::accessibilityRow() const
 
 SetupView::GrantRow SetupView::finderRow() const
 {
-    using Permissions::FinderAccess;
+    using PrivacyGrants::FinderAccess;
     GrantRow row;
     const auto access = ports.setup.finder();
     if (grantsForSession()) {
@@ -160,22 +160,22 @@ void SetupView::pressAccessibility()
         return;
     }
     if (asked) {
-        Permissions::openPrivacySettings(ports.workspace, Permissions::accessibilityAnchor);
+        PrivacyGrants::openPrivacySettings(ports.workspace, PrivacyGrants::accessibilityAnchor);
         return;
     }
     asked = true;
     changed();
-    Permissions::isTrusted(ports.setup.ports(), true);
+    PrivacyGrants::isTrusted(ports.setup.ports(), true);
 }
 
 void SetupView::pressFinder()
 {
-    using Permissions::FinderAccess;
+    using PrivacyGrants::FinderAccess;
     const auto access = ports.setup.finder();
     if (access == FinderAccess::granted)
         return;
     if (access == FinderAccess::denied) {
-        Permissions::openPrivacySettings(ports.workspace, Permissions::automationAnchor);
+        PrivacyGrants::openPrivacySettings(ports.workspace, PrivacyGrants::automationAnchor);
         return;
     }
     if (asking && access == FinderAccess::notAsked)
@@ -186,14 +186,14 @@ void SetupView::pressFinder()
     auto& main = ports.runtime.mainQueue();
     ports.runtime.globalQueue(QueuePriority::userInitiated)
         .async([grants = ports.setup.ports(), &main, answered = lifetime.guard([this] { ports.setup.refresh(); })] {
-            Permissions::finderAccess(grants, true);
+            PrivacyGrants::finderAccess(grants, true);
             main.async(answered);
         });
 }
 
 void SetupView::resetPermissions()
 {
-    Permissions::resetPermissions(ports.processes, ports.bundleIdentifier);
+    PrivacyGrants::resetPermissions(ports.processes, ports.bundleIdentifier);
     asked = false;
     asking = false;
     changed();

@@ -7,7 +7,7 @@
 #include "favorites/StarterSets.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/Lifetime.h"
-#include "ui/Permissions.h"
+#include "ui/PrivacyGrants.h"
 
 namespace quarrow {
 

@@ -3,8 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "platform/ChangeObservers.h"
 #include "platform/Lifetime.h"
-#include "ui/ChangeObservers.h"
 
 namespace quarrow {
 

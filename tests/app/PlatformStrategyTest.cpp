@@ -15,8 +15,8 @@ namespace {
 TEST(PlatformStrategyTest, OnlyTheLinuxStrategyTurnsDownThePlacesWithoutACounterpart)
 {
     sim::World world;
-    const MacStrategy mac(world.platform());
-    const LinuxStrategy onLinux(world.platform());
+    const MacStrategy mac(MacStrategy::portsOf(world.platform()));
+    const LinuxStrategy onLinux(LinuxStrategy::portsOf(world.platform()));
     const std::vector<Place> places{Place::server("nas"), Place::tag("Red"), Place::network(), Place::recents(),
         Place::shared(), Place::airDrop(), Place::computer()};
     for (const auto& place : places) {
@@ -32,8 +32,8 @@ TEST(PlatformStrategyTest, OnlyTheLinuxStrategyTurnsDownThePlacesWithoutACounter
 TEST(PlatformStrategyTest, UnsavedFavoritesAreKeptOnThisMacOnlyOnTheMac)
 {
     sim::World world;
-    const MacStrategy mac(world.platform());
-    const LinuxStrategy onLinux(world.platform());
+    const MacStrategy mac(MacStrategy::portsOf(world.platform()));
+    const LinuxStrategy onLinux(LinuxStrategy::portsOf(world.platform()));
     EXPECT_EQ(mac.unsavedFavoritesText("config.json"),
         "They’re kept on this Mac and will be written to “config.json” as soon as it can be saved.");
     EXPECT_EQ(onLinux.unsavedFavoritesText("config.json"),

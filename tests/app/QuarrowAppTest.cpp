@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "app/MenuContent.h"
+#include "favorites/ConfigStore.h"
+#include "panel/HeadlessPanel.h"
+#include "platform/Events.h"
 #include "platform/Localization.h"
 #include "platform/UserDefaults.h"
 #include "settings/AppSettings.h"
+#include "sim/Finder.h"
 #include "sim/SimApplicationInfo.h"
+#include "sim/SimEvents.h"
 #include "sim/SimPermissions.h"
 #include "sim/SimUpdateService.h"
 #include "sim/SimWorkspace.h"
@@ -169,6 +174,42 @@ TEST_F(QuarrowAppTest, DefaultsOfTheFormerIdentifierAreTakenOverOnlyIntoAnEmptyD
             EXPECT_FALSE(migrateDefaultsDomain(world.defaults(), &info, former)) << "it acts once";
         }
     }
+}
+
+TEST_F(QuarrowAppTest, TheOpenPanelFollowsChangesOfTheFavoritesMadeByWritersThatDoNotKnowIt)
+{
+    world.defaults().standard().set(AppSettings::starterChoiceMade, PlistValue(true));
+    const auto home = world.homeFolder();
+    world.files().createDirectories(home + "/Projects");
+    finder.addWindow({"docs", {100, 100, 800, 500}, home + "/Documents", FinderView::list, true});
+    auto& program = launch();
+    auto& store = program.favorites();
+    auto rows = [&] {
+        std::vector<std::string> titles;
+        for (const auto& row : program.panel().rootView().rows)
+            titles.push_back(row.title);
+        return titles;
+    };
+    world.events().mouseDown(mouseButton::middle, {500, 400});
+    world.events().mouseUp(mouseButton::middle, {500, 400});
+    world.runUntilIdle();
+    ASSERT_TRUE(program.panel().isShowingAny());
+    const auto starter = rows();
+
+    // An import, as the settings window makes one.
+    const std::string imported = R"([{"type": "folder", "path": ")" + home + R"(/Projects"}])";
+    ASSERT_TRUE(store.importFavorites(std::vector<std::uint8_t>(imported.begin(), imported.end()), false));
+    auto expected = starter;
+    expected.push_back("Projects");
+    EXPECT_EQ(rows(), expected);
+
+    // The file rewritten by another program, taken up by the next read of anyone.
+    const auto rewritten = store.configData({FavoriteEntry::folder({"m", home + "/Music", {}, {}, {}})});
+    ASSERT_TRUE(world.files().writeAtomically(store.configURL(), rewritten.bytes));
+    (void)store.tree();
+    world.runUntilIdle();
+    ASSERT_TRUE(program.panel().isShowingAny());
+    EXPECT_EQ(rows(), std::vector<std::string>{"Music"});
 }
 
 } // namespace

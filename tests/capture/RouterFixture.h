@@ -131,13 +131,13 @@ protected:
     sim::Finder finder{world};
     sim::Browser browser{world};
     std::shared_ptr<CaptureLogSink> logSink = std::make_shared<CaptureLogSink>();
-    MacStrategy strategy{world.platform()};
+    MacStrategy strategy{MacStrategy::portsOf(world.platform())};
     MemoryFavoritesStore store;
     HeadlessPanel panel;
     sim::SimPanelWindow panelWindow{world, panel};
     sim::SimContextMenus menus{world};
     RecordingNavigator navigator{world.runtime(), world.logs()};
-    ClickRouter router{{world.platform(), ports(), store, panel, navigator, menus, nullptr}};
+    ClickRouter router{{ClickRouter::portsOf(world.platform()), ports(), store, panel, navigator, menus, nullptr}};
     MiddleClickTap tap{world.events(), world.logs(), world.runtime(),
         [this](EventType type, InputEvent& event) { return router.handle(type, event); }};
 };

@@ -83,7 +83,7 @@ protected:
     }
 
     sim::World world;
-    MacStrategy strategy{world.platform()};
+    MacStrategy strategy{MacStrategy::portsOf(world.platform())};
     Scripting* scripting = nullptr;
     std::shared_ptr<CaptureLogSink> log = std::make_shared<CaptureLogSink>();
 };

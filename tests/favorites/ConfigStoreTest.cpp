@@ -683,6 +683,62 @@ TEST_F(ConfigStoreTest, AConfigFileThatIsALinkStaysOneAndItsTargetIsWrittenWithI
     EXPECT_EQ(mac.stored(AppSettings::favoritesFileUnsaved), PlistValue(true));
 }
 
+TEST_F(ConfigStoreTest, EveryChangeOfTheTreeIsAnnouncedWhoeverMadeIt)
+{
+    store().start();
+    std::vector<std::string> told;
+    // Each telling notes the paths of the tree an observer reads then.
+    auto token = store().observeChanges([&] {
+        std::string seen;
+        for (const auto& path : paths(store().tree()))
+            seen += (seen.empty() ? "" : " ") + path;
+        told.push_back(seen);
+    });
+    auto saveAndSee = [&](FavoriteTree tree) {
+        told.clear();
+        store().save(std::move(tree));
+        return told;
+    };
+
+    EXPECT_EQ(saveAndSee({folder("A", "/a")}), std::vector<std::string>{"/a"}) << "told before the save returns";
+    EXPECT_TRUE(saveAndSee({folder("A", "/a")}).empty()) << "a save that changes nothing";
+
+    // A file another program changed: told once the read that took it up has returned, and once only.
+    told.clear();
+    mac.edit(defaultPath, configText({folder("B", "/b")}));
+    EXPECT_EQ(shape(store().tree()), "B");
+    EXPECT_EQ(shape(store().tree()), "B");
+    EXPECT_TRUE(told.empty());
+    mac.runtime.runUntilIdle();
+    EXPECT_EQ(told, std::vector<std::string>{"/b"});
+
+    // The file's other writers.
+    told.clear();
+    ASSERT_TRUE(store().importFavorites(bytesOf(R"([{"type": "folder", "path": "/Users/alex/Work"}])"), false));
+    EXPECT_EQ(told, std::vector<std::string>{"/b /Users/alex/Work"}) << "an import";
+    told.clear();
+    ASSERT_TRUE(store().restoreVersion(bytesOf(configText({folder("C", "/c")}))));
+    EXPECT_EQ(told, std::vector<std::string>{"/c"}) << "a restored version";
+    told.clear();
+    mac.edit("/Users/alex/Sync/config.json", configText({folder("D", "/d")}));
+    ASSERT_TRUE(store().switchConfigFile("/Users/alex/Sync/config.json", true));
+    EXPECT_EQ(told, std::vector<std::string>{"/d"}) << "a switch to a file already there";
+    told.clear();
+    mac.edit("/Users/alex/Sync/config.json", configText({folder("E", "/e")}));
+    mac.standard().set(AppSettings::showUpButton, false);
+    mac.runtime.runUntilIdle();
+    EXPECT_EQ(told, std::vector<std::string>{"/e"}) << "a file read again for a change of a mirrored setting";
+
+    // A dropped token is never told again, not even by a read queued before it was dropped.
+    told.clear();
+    mac.edit("/Users/alex/Sync/config.json", configText({folder("F", "/f")}));
+    (void)store().tree();
+    token.reset();
+    mac.runtime.runUntilIdle();
+    store().save({folder("G", "/g")});
+    EXPECT_TRUE(told.empty());
+}
+
 /// Two Macs that keep their config in one shared folder, mounted at /Volumes/Share on each.
 class SharedFolderTest : public ::testing::Test {
 protected:

@@ -59,7 +59,7 @@ int main(int argc, char** argv)
             world.permissions().setAccessibilityGranted(shot.accessibility);
             world.permissions().setAutomationConsent("com.apple.finder", shot.finder);
             BaseLocalizer localizer;
-            SetupState setup{Permissions::Ports{&world.permissions(), world.accessibility()}};
+            SetupState setup{PrivacyGrants::Ports{&world.permissions(), world.accessibility()}};
             setup.refresh();
             SetupView view({setup, world.workspace(), &world.processes(), world.runtime(), localizer, shot.system,
                 "app.quarrow.Quarrow", true, {}, {}, {}, {}});

@@ -78,7 +78,7 @@ protected:
     sim::World world;
     QtMainRuntime runtime{world.runtime()};
     BaseLocalizer localizer;
-    SetupState setup{Permissions::Ports{&world.permissions(), world.accessibility()}};
+    SetupState setup{PrivacyGrants::Ports{&world.permissions(), world.accessibility()}};
     std::unique_ptr<SetupView> view;
     std::unique_ptr<SetupWindow> window;
     std::vector<std::optional<Favorites::SidebarSections>> applied;

@@ -26,6 +26,7 @@
 #include "host/linux/X11Workspace.h"
 #include "panel/HeadlessPanel.h"
 #include "platform/Localization.h"
+#include "platform/Platform.h"
 #include "settings/AppSettings.h"
 #include "storage/HostFiles.h"
 #include "support/MemoryFavoritesStore.h"
@@ -97,7 +98,7 @@ protected:
     Platform platform = withFileManager({session.runtime, defaults, notifications, localizer, session.logs, *system,
                                             *volumes, *uuids, *ax, *taps, input, screens, windowList, workspace, files},
         fileManager.get());
-    LinuxStrategy strategy{platform};
+    LinuxStrategy strategy{LinuxStrategy::portsOf(platform)};
     ScratchFolder start{"Router start"};
     std::string target = start.path() + "/-n it's \"quoted\" (1)";
     /// A Qt file dialog's File name field cannot carry a double quote.
@@ -105,7 +106,8 @@ protected:
     MemoryFavoritesStore store;
     HeadlessPanel panel;
     NoContextMenus menus;
-    ClickRouter router{{platform, strategy.detector(), store, panel, strategy.navigator(), menus, nullptr}};
+    ClickRouter router{
+        {ClickRouter::portsOf(platform), strategy.detector(), store, panel, strategy.navigator(), menus, nullptr}};
     MiddleClickTap tap{*taps, session.logs, session.runtime,
         [this](EventType type, InputEvent& event) { return router.handle(type, event); }};
 };

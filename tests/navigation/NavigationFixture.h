@@ -136,7 +136,7 @@ protected:
     sim::SimScripting scripting{world, finder};
     sim::Editor editor{world};
     sim::Maya maya{world};
-    MacStrategy strategy{world.platform()};
+    MacStrategy strategy{MacStrategy::portsOf(world.platform())};
     std::shared_ptr<CaptureLogSink> log = std::make_shared<CaptureLogSink>();
     std::shared_ptr<Queue> axQueue = world.runtime().makeQueue("test.ax", QueuePriority::userInitiated);
     Navigator& navigator = strategy.navigator();

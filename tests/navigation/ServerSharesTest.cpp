@@ -90,7 +90,7 @@ struct Mac {
 
     World world;
     std::shared_ptr<CaptureLogSink> logSink = std::make_shared<CaptureLogSink>();
-    std::unique_ptr<ServerShares> shares = std::make_unique<ServerShares>(world.platform());
+    std::unique_ptr<ServerShares> shares = std::make_unique<ServerShares>(ServerShares::portsOf(world.platform()));
 };
 
 class ServerSharesTest : public ::testing::Test {
@@ -443,9 +443,9 @@ public:
 TEST_F(ServerSharesTest, ARefusedRequestOnlyLogsAndFreesTheShare)
 {
     RefusingMounts refusing;
-    auto platform = mac.world.platform();
-    platform.networkMounts = &refusing;
-    mac.shares = std::make_unique<ServerShares>(platform);
+    auto ports = ServerShares::portsOf(mac.world.platform());
+    ports.networkMounts = &refusing;
+    mac.shares = std::make_unique<ServerShares>(ports);
     const Share media{"/Volumes/Media", "smb://nas.lan/Media", "smb://192.168.1.20/Media"};
 
     auto first = mac.start(media, "/Volumes/Media");

@@ -3,16 +3,19 @@
 #include <cstddef>
 
 #include "favorites/FavoritesStore.h"
+#include "platform/ChangeObservers.h"
 
 namespace quarrow {
 
-/** A favorites store that keeps the tree in memory only, and counts how often it was read and saved. */
+/** A favorites store that keeps the tree in memory only, and counts how often it was read and saved. Only saves
+    change the tree, so every change is told inside the `save` that made it. */
 class MemoryFavoritesStore final : public FavoritesStore {
 public:
     explicit MemoryFavoritesStore(FavoriteTree initial = {});
 
     FavoriteTree tree() const override;
     void save(FavoriteTree tree) override;
+    [[nodiscard]] std::unique_ptr<ObservationToken> observeChanges(std::function<void()> observer) override;
 
     /// The current tree, without copying it.
     const FavoriteTree& current() const { return entries; }
@@ -25,6 +28,7 @@ private:
     FavoriteTree entries;
     std::size_t saves = 0;
     mutable std::size_t reads = 0;
+    ChangeObservers observers;
 };
 
 } // namespace quarrow

@@ -69,7 +69,7 @@ protected:
     World world;
     BaseLocalizer localizer;
     SymbolCatalogue symbols{world.files()};
-    SetupState setup{Permissions::Ports{&world.permissions(), world.accessibility()}};
+    SetupState setup{PrivacyGrants::Ports{&world.permissions(), world.accessibility()}};
     Updater updater{&world.updates(), world.runtime().mainQueue()};
     std::unique_ptr<SettingsView> view;
     std::vector<std::string> pressed;

@@ -15,7 +15,7 @@
 namespace quarrow::sim {
 namespace {
 
-using Permissions::FinderAccess;
+using PrivacyGrants::FinderAccess;
 
 /// A setup view on a fresh simulated Mac, with what its callbacks were asked to do.
 class SetupViewTest : public ::testing::Test {
@@ -34,7 +34,7 @@ protected:
 
     World world;
     BaseLocalizer localizer;
-    SetupState setup{Permissions::Ports{&world.permissions(), world.accessibility()}};
+    SetupState setup{PrivacyGrants::Ports{&world.permissions(), world.accessibility()}};
     std::unique_ptr<SetupView> view;
     std::vector<std::optional<Favorites::SidebarSections>> applied;
     std::vector<std::string> events;
@@ -182,7 +182,7 @@ TEST_F(SetupViewTest, HelpAndQuit)
 TEST(SetupStateTest, ReportsReadinessOnlyWhenItChanges)
 {
     World world;
-    SetupState setup{Permissions::Ports{&world.permissions(), world.accessibility()}};
+    SetupState setup{PrivacyGrants::Ports{&world.permissions(), world.accessibility()}};
     std::vector<bool> reported;
     setup.onReadyChange = [&](bool ready) { reported.push_back(ready); };
     setup.refresh();
@@ -227,7 +227,7 @@ protected:
     }
 
     SessionSwitch grants;
-    SetupState sessionSetup{Permissions::Ports{&grants, world.accessibility()}};
+    SetupState sessionSetup{PrivacyGrants::Ports{&grants, world.accessibility()}};
 };
 
 TEST_F(SessionSwitchSetupTest, SwitchOnTurnsTheSessionsAssistiveTechnologiesOnWithoutNamingFinder)

@@ -14,7 +14,7 @@ class Workspace;
 
 /** The program's two grants (the accessibility permission and consent to control Finder): checking, asking for and
     resetting them, and opening the system settings where the user switches them. */
-namespace quarrow::Permissions {
+namespace quarrow::PrivacyGrants {
 
 /// What the system says about controlling Finder.
 enum class FinderAccess { granted, notAsked, denied, unknown };
@@ -53,4 +53,4 @@ std::optional<std::string> privacySettingsURL(std::string_view anchor);
 /// Opens the Privacy & Security pane at `anchor`; nothing when it does not form a URL.
 void openPrivacySettings(Workspace& workspace, std::string_view anchor);
 
-} // namespace quarrow::Permissions
+} // namespace quarrow::PrivacyGrants

@@ -1,4 +1,4 @@
-#include "ui/Permissions.h"
+#include "ui/PrivacyGrants.h"
 
 #include <boost/url/parse.hpp>
 
@@ -8,7 +8,7 @@
 #include "platform/Workspace.h"
 #include "values/BundleIdentifiers.h"
 
-namespace quarrow::Permissions {
+namespace quarrow::PrivacyGrants {
 
 namespace {
 /// The system settings' URL of the Privacy & Security pane; the anchor is its query.
@@ -64,4 +64,4 @@ void openPrivacySettings(Workspace& workspace, std::string_view anchor)
         workspace.openURL(*url);
 }
 
-} // namespace quarrow::Permissions
+} // namespace quarrow::PrivacyGrants
