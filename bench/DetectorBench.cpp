@@ -10,8 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/MacStrategy.h"
-#include "context/ContextDetector.h"
+#include "mac/MacDetector.h"
+#include "mac/MacStrategy.h"
 #include "sim/Editor.h"
 #include "sim/Finder.h"
 #include "sim/SimAccessibility.h"
@@ -38,7 +38,7 @@ public:
             std::ofstream(world.hostPath(folder + "/Item " + std::to_string(i) + ".txt"));
     }
 
-    ContextDetector::Ports ports() { return strategy.detector(); }
+    Detection::Ports ports() { return strategy.detector(); }
     SimAccessibility& ax() { return world.accessibility(); }
 
     World world;
@@ -69,7 +69,7 @@ void detectInAFinderWindow(benchmark::State& state)
     finder.addWindow({"w", windowFrame, items.folder, FinderView::list, true});
     auto ports = items.ports();
     countClicks(state, items, [&] {
-        auto result = ContextDetector::detect(ports, firstRow);
+        auto result = MacDetector::detect(ports, firstRow);
         if (result.context != ClickContext::finderWindow || !result.folder) {
             state.SkipWithError("the Finder window or its folder was not found");
             return false;
@@ -87,7 +87,7 @@ void detectInADialog(benchmark::State& state)
     editor.openDialog({.id = "dialog", .frame = windowFrame, .target = items.folder});
     auto ports = items.ports();
     countClicks(state, items, [&] {
-        auto result = ContextDetector::detect(ports, firstRow);
+        auto result = MacDetector::detect(ports, firstRow);
         if (result.context != ClickContext::fileDialog) {
             state.SkipWithError("the dialog was not found");
             return false;
@@ -111,8 +111,8 @@ void detectAndResolveInADialog(benchmark::State& state)
     editor.openDialog({.id = "dialog", .frame = windowFrame, .target = items.folder});
     auto ports = items.ports();
     countClicks(state, items, [&] {
-        auto result = ContextDetector::detect(ports, firstRow);
-        ContextDetector::resolveFolder(ports, result);
+        auto result = MacDetector::detect(ports, firstRow);
+        MacDetector::resolveFolder(ports, result);
         if (!result.folder || result.context != ClickContext::fileDialog) {
             state.SkipWithError("the dialog's folder was not found");
             return false;

@@ -1,11 +1,11 @@
 #include "sim/program/SimProgram.h"
 
 #include "app/AppDelegate.h"
-#include "app/MacStrategy.h"
 #include "app/QuarrowApp.h"
 #include "favorites/ConfigStore.h"
 #include "host/HostFiles.h"
 #include "host/StoredDefaults.h"
+#include "mac/MacStrategy.h"
 #include "panel/HeadlessPanel.h"
 #include "panel/IconPickerPanel.h"
 #include "panel/SymbolCatalogue.h"

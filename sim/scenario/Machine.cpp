@@ -1,7 +1,7 @@
 #include "sim/scenario/Machine.h"
 
 #include "app/AppDelegate.h"
-#include "app/MacStrategy.h"
+#include "mac/MacStrategy.h"
 #include "sim/Editor.h"
 #include "sim/Finder.h"
 #include "sim/Maya.h"
@@ -73,7 +73,7 @@ SimScripting& Machine::scripting()
     return *scriptingModel;
 }
 
-const ContextDetector::Ports& Machine::detectorPorts()
+const Detection::Ports& Machine::detectorPorts()
 {
     // Once the program runs, detection asks through its ports, as its own clicks do.
     if (programMade)

@@ -1,10 +1,10 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppShell.h"
-#include "app/PlatformStrategy.h"
 #include "favorites/ConfigStore.h"
 #include "favorites/SpecialFolders.h"
 #include "favorites/StarterSets.h"
+#include "navigation/PlatformStrategy.h"
 #include "navigation/ServerShares.h"
 #include "panel/SymbolCatalogue.h"
 #include "platform/ApplicationInfo.h"
@@ -125,7 +125,7 @@ AppDelegate::~AppDelegate()
     shares.reset();
 }
 
-const ContextDetector::Ports& AppDelegate::detectorPorts() const
+const Detection::Ports& AppDelegate::detectorPorts() const
 {
     return strategy.detector();
 }

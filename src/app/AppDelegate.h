@@ -6,7 +6,7 @@
 
 #include "capture/ClickRouter.h"
 #include "capture/MiddleClickTap.h"
-#include "context/ContextDetector.h"
+#include "context/Detection.h"
 #include "favorites/StarterSets.h"
 #include "platform/Lifetime.h"
 #include "platform/Log.h"
@@ -108,7 +108,7 @@ public:
     bool hasTap() const { return tap != nullptr; }
 
     ClickRouter& clickRouter() { return *router; }
-    const ContextDetector::Ports& detectorPorts() const;
+    const Detection::Ports& detectorPorts() const;
     SetupState& setupState() { return *setup; }
     /// The actions on the favorites file: export, import, show, move, versions and conflicted copies.
     FileActions& fileActions() { return *files; }

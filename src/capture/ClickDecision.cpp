@@ -6,6 +6,7 @@
 #include "capture/MiddleClickTap.h"
 #include "capture/PanelSession.h"
 #include "capture/URLText.h"
+#include "mac/MacDetector.h"
 #include "platform/BuildSettings.h"
 #include "platform/Runtime.h"
 #include "platform/Screens.h"
@@ -146,7 +147,7 @@ void ClickDecision::emptySpaceClick(bool reopening, Point point)
     auto& clock = platform.runtime.clock();
     const auto start = clock.now();
     auto close = lifetime.guard([this] { session.closePanel(); });
-    auto arrived = lifetime.guard([this, reopening, start, point](ContextDetector::Result result) {
+    auto arrived = lifetime.guard([this, reopening, start, point](Detection::Result result) {
         emptySpaceClickArrived(std::move(result), reopening, start, point);
     });
     axQueue.async([ports = detector, &settings = defaults(), &clock, &main = platform.runtime.mainQueue(), log = log,
@@ -155,7 +156,7 @@ void ClickDecision::emptySpaceClick(bool reopening, Point point)
             if (reopening)
                 main.async(close);
         };
-        auto result = ContextDetector::detect(ports, point);
+        auto result = MacDetector::detect(ports, point);
         if (!isEnabledContext(settings, result.context)) {
             log.info("Empty-space click on %{public}s (off or not ours); ignored | %{public}s | %{public}s",
                 description(result.context), result.details, durationText(clock.now() - start));
@@ -170,13 +171,12 @@ void ClickDecision::emptySpaceClick(bool reopening, Point point)
             ignored();
             return;
         }
-        ContextDetector::resolveFolder(ports, result);
+        MacDetector::resolveFolder(ports, result);
         main.async([arrived, result = std::move(result)]() mutable { arrived(std::move(result)); });
     });
 }
 
-void ClickDecision::emptySpaceClickArrived(
-    ContextDetector::Result result, bool reopening, MonotonicTime start, Point point)
+void ClickDecision::emptySpaceClickArrived(Detection::Result result, bool reopening, MonotonicTime start, Point point)
 {
     const bool deciding = !pendingEvents.empty();
     const bool panelUp = session.isShowing();
@@ -263,13 +263,12 @@ bool ClickDecision::middlePress(const InputEvent& event)
     upsToSwallow = 0;
     const auto id = ++decisionID;
 
-    auto decided
-        = lifetime.guard([this, id](ContextDetector::Result result) { decideMiddleClick(std::move(result), id); });
+    auto decided = lifetime.guard([this, id](Detection::Result result) { decideMiddleClick(std::move(result), id); });
     axQueue.async([ports = detector, &settings = defaults(), &main = platform.runtime.mainQueue(), decided,
                       point = event.location] {
-        auto result = ContextDetector::detect(ports, point);
+        auto result = MacDetector::detect(ports, point);
         if (isEnabledContext(settings, result.context))
-            ContextDetector::resolveFolder(ports, result);
+            MacDetector::resolveFolder(ports, result);
         main.async([decided, result = std::move(result)]() mutable { decided(std::move(result)); });
     });
     platform.runtime.mainQueue().asyncAfter(middleClickBudget, lifetime.guard([this, id] { middleClickTimedOut(id); }));
@@ -298,7 +297,7 @@ bool ClickDecision::middleDrag(const InputEvent& event)
     return upsToSwallow > 0;
 }
 
-void ClickDecision::decideMiddleClick(ContextDetector::Result result, std::int64_t id)
+void ClickDecision::decideMiddleClick(Detection::Result result, std::int64_t id)
 {
     if (pendingEvents.empty() || id != decisionID)
         return;

@@ -6,7 +6,7 @@
 #include "capture/ClickDecision.h"
 #include "capture/EntryCommands.h"
 #include "capture/PanelSession.h"
-#include "context/ContextDetector.h"
+#include "context/Detection.h"
 #include "platform/Events.h"
 #include "platform/Menus.h"
 #include "platform/Platform.h"
@@ -32,7 +32,7 @@ public:
     /// What the router runs on. Everything referred to must outlive the router.
     struct Dependencies {
         Platform platform;
-        ContextDetector::Ports detector;
+        Detection::Ports detector;
         FavoritesStore& favorites;
         FolderPanelInterface& panel;
         Navigator& navigator;

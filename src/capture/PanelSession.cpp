@@ -65,7 +65,7 @@ UserDefaults& PanelSession::defaults() const
 
 // MARK: Showing and closing
 
-void PanelSession::showPanel(ContextDetector::Result result)
+void PanelSession::showPanel(Detection::Result result)
 {
     panelTarget = std::move(result);
     const PanelRows::Sources sources{defaults(), folders, platform.system, platform.localizer};
@@ -138,7 +138,7 @@ void PanelSession::refreshPanel()
 namespace {
 
 /// Whether the clicked window shows the picked place or folder already; no navigator is asked then.
-bool isAlreadyThere(const ContextDetector::Result& target, const std::optional<Place>& place, const std::string& url)
+bool isAlreadyThere(const Detection::Result& target, const std::optional<Place>& place, const std::string& url)
 {
     if (place)
         return target.place == *place;

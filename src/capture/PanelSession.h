@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "context/ContextDetector.h"
+#include "context/Detection.h"
 #include "panel/PanelInterface.h"
 #include "platform/Events.h"
 #include "platform/Lifetime.h"
@@ -66,7 +66,7 @@ public:
 
     /** Opens the panel at the pointer for the click `result` describes, which becomes the target of picks. Starts
         remembering the mounted network shares. */
-    void showPanel(ContextDetector::Result result);
+    void showPanel(Detection::Result result);
     /// Closes the panel and everything it opened, at once. Safe when nothing is open.
     void closePanel();
     /// Closes the panel after `closeSoonDelay` unless `keepOpen` or another close comes first.
@@ -103,7 +103,7 @@ public:
     /// The panel is closing after `closeSoonDelay`.
     bool isClosingSoon() const { return closingSoon; }
     /// The click that opened the panel last (kept after it closes).
-    const std::optional<ContextDetector::Result>& target() const { return panelTarget; }
+    const std::optional<Detection::Result>& target() const { return panelTarget; }
 
 private:
     /// The panel's pick: closes it and moves the target window to `url` (a directory file URL or a place URL).
@@ -127,7 +127,7 @@ private:
 
     Log log;
     std::function<void(bool)> watchKeys;
-    std::optional<ContextDetector::Result> panelTarget;
+    std::optional<Detection::Result> panelTarget;
     /// The number of the context menu while one shows.
     std::optional<std::uint64_t> contextMenu;
     std::uint64_t menuCount = 0;

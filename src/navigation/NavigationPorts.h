@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "context/ContextDetector.h"
+#include "context/Detection.h"
 #include "platform/Duration.h"
 
 namespace quarrow {
@@ -14,7 +14,7 @@ class EventTaps;
     log and the system-wide element), the event poster for keystrokes and the clock their waits poll against. The
     owner keeps every port alive while a navigation runs. */
 struct NavigationPorts {
-    ContextDetector::Ports detector;
+    Detection::Ports detector;
     EventTaps& events;
     Clock& clock;
 };

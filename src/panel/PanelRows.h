@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "context/ContextDetector.h"
+#include "context/ClickContext.h"
 #include "favorites/FavoriteEntry.h"
 #include "panel/PanelInterface.h"
 

@@ -49,7 +49,7 @@ protected:
     /// Makes the clicked window's folder the target of the add item.
     void target(std::optional<std::string> folder, std::optional<Place> place = std::nullopt)
     {
-        ContextDetector::Result result;
+        Detection::Result result;
         result.context = ClickContext::finderWindow;
         result.folder = std::move(folder);
         result.place = std::move(place);

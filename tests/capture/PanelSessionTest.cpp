@@ -109,7 +109,7 @@ TEST_F(PanelSessionTest, PickingTheFolderAlreadyShownDoesNotNavigate)
 TEST_F(PanelSessionTest, PlacesAreUnavailableInAMayaDialog)
 {
     for (auto context : {ClickContext::mayaDialog, ClickContext::finderWindow}) {
-        ContextDetector::Result target;
+        Detection::Result target;
         target.context = context;
         target.details = "test";
         session().showPanel(target);
@@ -132,7 +132,7 @@ TEST_F(PanelSessionTest, APlaceThePlatformCannotShowIsDisabledWithItsReason)
                 return "AirDrop isn’t here";
             return std::nullopt;
         }}};
-    ContextDetector::Result target;
+    Detection::Result target;
     target.context = ClickContext::finderWindow;
     target.details = "test";
     withReasons.session().showPanel(target);

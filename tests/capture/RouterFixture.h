@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/MacStrategy.h"
 #include "capture/ClickRouter.h"
 #include "capture/MiddleClickTap.h"
 #include "host/StoredDefaults.h"
+#include "mac/MacStrategy.h"
 #include "panel/HeadlessPanel.h"
 #include "platform/Runtime.h"
 #include "runtime/SimRuntime.h"
@@ -65,7 +65,7 @@ protected:
         EXPECT_TRUE(tap.start());
     }
 
-    ContextDetector::Ports ports() { return strategy.detector(); }
+    Detection::Ports ports() { return strategy.detector(); }
 
     UserDefaults& defaults() { return world.defaults().standard(); }
     PanelSession& session() { return router.session(); }

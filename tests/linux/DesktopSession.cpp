@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "host/linux/X11WindowList.h"
+#include "mac/MacDetector.h"
 
 extern char** environ;
 
@@ -105,20 +106,19 @@ std::optional<XWindowId> DesktopSession::waitForWindow(std::int32_t pid)
     return found;
 }
 
-ContextDetector::Result DesktopSession::detectInWindowOf(
-    const ContextDetector::Ports& ports, std::int32_t pid, ClickContext expected)
+Detection::Result DesktopSession::detectInWindowOf(
+    const Detection::Ports& ports, std::int32_t pid, ClickContext expected)
 {
     if (auto window = waitForWindow(pid))
         return detectInWindow(ports, *window, expected);
-    ContextDetector::Result result;
+    Detection::Result result;
     result.details = "no window";
     return result;
 }
 
-ContextDetector::Result DesktopSession::detectInWindow(
-    const ContextDetector::Ports& ports, XWindowId window, ClickContext expected)
+Detection::Result DesktopSession::detectInWindow(const Detection::Ports& ports, XWindowId window, ClickContext expected)
 {
-    ContextDetector::Result result;
+    Detection::Result result;
     auto client = x11->rootRect(window);
     if (!client) {
         result.details = "no window";
@@ -126,7 +126,7 @@ ContextDetector::Result DesktopSession::detectInWindow(
     }
     const Point middle = x11->toGlobal(client->minX() + client->size.width * 0.6, client->midY());
     waitUntil([&] {
-        result = ContextDetector::detect(ports, middle);
+        result = MacDetector::detect(ports, middle);
         return result.context == expected;
     });
     return result;

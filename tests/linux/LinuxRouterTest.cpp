@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "DesktopSession.h"
-#include "app/LinuxStrategy.h"
 #include "capture/ClickRouter.h"
 #include "capture/MiddleClickTap.h"
 #include "context/AXRead.h"
@@ -25,6 +24,8 @@
 #include "host/linux/X11Screens.h"
 #include "host/linux/X11WindowList.h"
 #include "host/linux/X11Workspace.h"
+#include "linux/LinuxStrategy.h"
+#include "mac/MacDetector.h"
 #include "panel/HeadlessPanel.h"
 #include "platform/Localization.h"
 #include "settings/AppSettings.h"
@@ -120,7 +121,7 @@ TEST_F(LinuxRouterTest, AMiddleClickInThunarOpensThePanelAndThePickMovesThatWind
     const Point inFiles = session.x11->toGlobal(client->minX() + client->size.width * 0.6, client->midY());
     // The window answers over accessibility once it has joined the bus; until then a click is not ours.
     ASSERT_TRUE(session.waitUntil(
-        [&] { return ContextDetector::detect(strategy.detector(), inFiles).context == ClickContext::finderWindow; }));
+        [&] { return MacDetector::detect(strategy.detector(), inFiles).context == ClickContext::finderWindow; }));
 
     middleClick(inFiles);
     ASSERT_TRUE(session.waitUntil([&] { return panel.isShowingAny(); }))
@@ -155,7 +156,7 @@ TEST_F(LinuxRouterTest, AMiddleClickInAQtFileDialogOpensThePanelAndThePickMovesT
     // Inside the list of files, left of its middle: the dialog's sidebar lies further left.
     const Point inFiles = session.x11->toGlobal(client->minX() + client->size.width * 0.45, client->midY());
     ASSERT_TRUE(session.waitUntil(
-        [&] { return ContextDetector::detect(strategy.detector(), inFiles).context == ClickContext::fileDialog; }));
+        [&] { return MacDetector::detect(strategy.detector(), inFiles).context == ClickContext::fileDialog; }));
 
     middleClick(inFiles);
     ASSERT_TRUE(session.waitUntil([&] { return panel.isShowingAny(); }))

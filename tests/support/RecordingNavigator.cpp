@@ -16,14 +16,14 @@ RecordingNavigator::RecordingNavigator(Runtime& runtime, LogHub& logs)
 
 RecordingNavigator::~RecordingNavigator() = default;
 
-void RecordingNavigator::navigateToFolder(const std::string& url, const ContextDetector::Result& target)
+void RecordingNavigator::navigateToFolder(const std::string& url, const Detection::Result& target)
 {
     log.notice("Navigate %{public}s → %{private}s", description(target.context), FileURL::path(url).value_or(url));
     std::lock_guard guard(*lock);
     recorded.push_back({url, std::nullopt, target});
 }
 
-void RecordingNavigator::navigateToPlace(const Place& place, const ContextDetector::Result& target)
+void RecordingNavigator::navigateToPlace(const Place& place, const Detection::Result& target)
 {
     log.notice("Navigate %{public}s → %{private}s", description(target.context), place.url());
     std::lock_guard guard(*lock);

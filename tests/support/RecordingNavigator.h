@@ -22,7 +22,7 @@ public:
         /// The folder's URL; empty for a place.
         std::string url;
         std::optional<Place> place;
-        ContextDetector::Result target;
+        Detection::Result target;
     };
 
     RecordingNavigator(Runtime& runtime, LogHub& logs);
@@ -30,8 +30,8 @@ public:
     RecordingNavigator(const RecordingNavigator&) = delete;
     RecordingNavigator& operator=(const RecordingNavigator&) = delete;
 
-    void navigateToFolder(const std::string& url, const ContextDetector::Result& target) override;
-    void navigateToPlace(const Place& place, const ContextDetector::Result& target) override;
+    void navigateToFolder(const std::string& url, const Detection::Result& target) override;
+    void navigateToPlace(const Place& place, const Detection::Result& target) override;
 
     std::vector<Request> requests() const;
     void clear();
