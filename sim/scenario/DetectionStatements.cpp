@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "mac/MacDetector.h"
+#include "context/Detector.h"
 #include "platform/Runtime.h"
 #include "sim/scenario/Machine.h"
 #include "sim/scenario/StatementTable.h"
@@ -80,11 +80,11 @@ void addDetectionStatements(StatementTable& table)
     table.add({"detect", false, false, [](Arguments& args, const Statement&) -> Step {
                    auto point = args.point();
                    return [point](Machine& machine) {
-                       const auto& ports = machine.detectorPorts();
+                       auto& detector = machine.detector();
                        auto answer = std::make_shared<std::optional<Detection::Result>>();
-                       machine.detectionQueue().async([&ports, point, answer] {
-                           auto result = MacDetector::detect(ports, point);
-                           MacDetector::resolveFolder(ports, result);
+                       machine.detectionQueue().async([&detector, point, answer] {
+                           auto result = detector.detect(point);
+                           detector.resolveFolder(result);
                            *answer = std::move(result);
                        });
                        if (!machine.runtime().runUntil([answer] { return answer->has_value(); }, detectLimit))

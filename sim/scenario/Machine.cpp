@@ -73,11 +73,11 @@ SimScripting& Machine::scripting()
     return *scriptingModel;
 }
 
-const Detection::Ports& Machine::detectorPorts()
+Detector& Machine::detector()
 {
     // Once the program runs, detection asks through its ports, as its own clicks do.
     if (programMade)
-        return programMade->app().detectorPorts();
+        return programMade->app().detector();
     if (!strategy) {
         scripting();
         strategy = std::make_unique<MacStrategy>(world().platform());

@@ -1,6 +1,7 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppShell.h"
+#include "context/Detector.h"
 #include "favorites/ConfigStore.h"
 #include "favorites/SpecialFolders.h"
 #include "favorites/StarterSets.h"
@@ -68,8 +69,8 @@ AppDelegate::AppDelegate(Dependencies dependencies)
               }})
 {
     if (platform.knownFolders)
-        specialFolders
-            = std::make_unique<SpecialFolders>(strategy.detector().folderInfo, platform.files, *platform.knownFolders);
+        specialFolders = std::make_unique<SpecialFolders>(
+            strategy.detector().folderInfo(), platform.files, *platform.knownFolders);
     settingsActions.showInFinder = lifetime.guard([this] { files->showConfig(); });
     settingsActions.addMissingFromSidebar = lifetime.guard([this] { files->addMissingFromSidebar(); });
     settingsActions.exportConfig = lifetime.guard([this] { files->exportConfig(); });
@@ -125,7 +126,7 @@ AppDelegate::~AppDelegate()
     shares.reset();
 }
 
-const Detection::Ports& AppDelegate::detectorPorts() const
+Detector& AppDelegate::detector()
 {
     return strategy.detector();
 }

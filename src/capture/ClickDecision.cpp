@@ -6,7 +6,7 @@
 #include "capture/MiddleClickTap.h"
 #include "capture/PanelSession.h"
 #include "capture/URLText.h"
-#include "mac/MacDetector.h"
+#include "context/Detector.h"
 #include "platform/BuildSettings.h"
 #include "platform/Runtime.h"
 #include "platform/Screens.h"
@@ -150,13 +150,13 @@ void ClickDecision::emptySpaceClick(bool reopening, Point point)
     auto arrived = lifetime.guard([this, reopening, start, point](Detection::Result result) {
         emptySpaceClickArrived(std::move(result), reopening, start, point);
     });
-    axQueue.async([ports = detector, &settings = defaults(), &clock, &main = platform.runtime.mainQueue(), log = log,
-                      close, arrived, point, reopening, start] {
+    axQueue.async([&detector = detector, &settings = defaults(), &clock, &main = platform.runtime.mainQueue(),
+                      log = log, close, arrived, point, reopening, start] {
         auto ignored = [&] {
             if (reopening)
                 main.async(close);
         };
-        auto result = MacDetector::detect(ports, point);
+        auto result = detector.detect(point);
         if (!isEnabledContext(settings, result.context)) {
             log.info("Empty-space click on %{public}s (off or not ours); ignored | %{public}s | %{public}s",
                 description(result.context), result.details, durationText(clock.now() - start));
@@ -171,7 +171,7 @@ void ClickDecision::emptySpaceClick(bool reopening, Point point)
             ignored();
             return;
         }
-        MacDetector::resolveFolder(ports, result);
+        detector.resolveFolder(result);
         main.async([arrived, result = std::move(result)]() mutable { arrived(std::move(result)); });
     });
 }
@@ -264,11 +264,11 @@ bool ClickDecision::middlePress(const InputEvent& event)
     const auto id = ++decisionID;
 
     auto decided = lifetime.guard([this, id](Detection::Result result) { decideMiddleClick(std::move(result), id); });
-    axQueue.async([ports = detector, &settings = defaults(), &main = platform.runtime.mainQueue(), decided,
+    axQueue.async([&detector = detector, &settings = defaults(), &main = platform.runtime.mainQueue(), decided,
                       point = event.location] {
-        auto result = MacDetector::detect(ports, point);
+        auto result = detector.detect(point);
         if (isEnabledContext(settings, result.context))
-            MacDetector::resolveFolder(ports, result);
+            detector.resolveFolder(result);
         main.async([decided, result = std::move(result)]() mutable { decided(std::move(result)); });
     });
     platform.runtime.mainQueue().asyncAfter(middleClickBudget, lifetime.guard([this, id] { middleClickTimedOut(id); }));

@@ -15,6 +15,7 @@
 
 namespace quarrow {
 
+class Detector;
 class PanelSession;
 class Queue;
 class UserDefaults;
@@ -36,7 +37,8 @@ public:
     /// What the decision runs on. Everything referred to must outlive the decision.
     struct Dependencies {
         Platform platform;
-        Detection::Ports detector;
+        /// What reads a click's window and the folder it shows.
+        Detector& detector;
         /// The serial queue of every accessibility call.
         Queue& accessibilityQueue;
         /// Where the panel opens and closes.
@@ -109,7 +111,7 @@ private:
     UserDefaults& defaults() const;
 
     Platform platform;
-    Detection::Ports detector;
+    Detector& detector;
     Queue& axQueue;
     PanelSession& session;
 

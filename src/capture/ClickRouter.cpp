@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "context/Detector.h"
 #include "panel/IconPickerPanel.h"
 #include "panel/SymbolCatalogue.h"
 #include "platform/BuildSettings.h"
@@ -30,10 +31,10 @@ ClickRouter::ClickRouter(Dependencies dependencies)
     : axQueue(dependencies.platform.runtime.makeQueue(
         std::string(build::bundleIdentifier) + ".ax", QueuePriority::userInitiated))
     , picker(pickerFor(dependencies, ownCatalogue, ownPicker))
-    , panelSession({dependencies.platform, dependencies.detector.folderInfo, dependencies.favorites, dependencies.panel,
-          dependencies.navigator, dependencies.menus, picker, dependencies.shares, *axQueue,
+    , panelSession({dependencies.platform, dependencies.detector.folderInfo(), dependencies.favorites,
+          dependencies.panel, dependencies.navigator, dependencies.menus, picker, dependencies.shares, *axQueue,
           dependencies.placeUnavailableReason})
-    , entryCommands({dependencies.platform, dependencies.detector.folderInfo, dependencies.favorites,
+    , entryCommands({dependencies.platform, dependencies.detector.folderInfo(), dependencies.favorites,
           dependencies.panel, panelSession, picker})
     , clickDecision({dependencies.platform, dependencies.detector, *axQueue, panelSession})
 {

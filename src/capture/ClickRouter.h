@@ -6,13 +6,13 @@
 #include "capture/ClickDecision.h"
 #include "capture/EntryCommands.h"
 #include "capture/PanelSession.h"
-#include "context/Detection.h"
 #include "platform/Events.h"
 #include "platform/Menus.h"
 #include "platform/Platform.h"
 
 namespace quarrow {
 
+class Detector;
 class FavoritesStore;
 class FolderPanelInterface;
 class IconPickerPanel;
@@ -32,7 +32,8 @@ public:
     /// What the router runs on. Everything referred to must outlive the router.
     struct Dependencies {
         Platform platform;
-        Detection::Ports detector;
+        /// What reads a click's window and the folder it shows, and names folders.
+        Detector& detector;
         FavoritesStore& favorites;
         FolderPanelInterface& panel;
         Navigator& navigator;

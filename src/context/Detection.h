@@ -8,7 +8,6 @@
 #include "context/ClickContext.h"
 #include "context/SystemWideElement.h"
 #include "platform/Accessibility.h"
-#include "platform/Geometry.h"
 #include "values/Place.h"
 
 namespace quarrow {
@@ -51,17 +50,6 @@ struct Result {
     std::optional<std::string> hitRole;
 };
 
-struct Ports;
-
-/** A desktop's own reading of the window under a click, for a desktop whose windows are not Finder's, the Open/Save
-    dialogs' or Maya's. It answers `detect` and `resolveFolder` in their place, by the same rules. */
-class WindowReader {
-public:
-    virtual ~WindowReader() = default;
-    virtual Result detect(const Ports& ports, Point point) const = 0;
-    virtual void resolveFolder(const Ports& ports, Result& result) const = 0;
-};
-
 /** The ports detection runs on. The owner keeps them (and the system-wide element) alive while it detects. A
     desktop without a scripting port has none here. */
 struct Ports {
@@ -72,8 +60,6 @@ struct Ports {
     FolderInfoContext& folderInfo;
     LogHub& logs;
     SystemWideElement& systemWide;
-    /// The desktop's own reading of windows; null for the built-in one.
-    const WindowReader* reader = nullptr;
 };
 
 } // namespace Detection

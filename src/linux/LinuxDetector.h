@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "context/Detection.h"
+#include "context/Detector.h"
 
 namespace quarrow {
 class WindowList;
@@ -37,23 +38,21 @@ Detection::Result detect(const Detection::Ports& ports, Point point, const Windo
     "Look in:" combo box. A GTK file chooser's folder stays unknown: the chooser shows it only as path-bar buttons. */
 void resolveFolder(const Detection::Ports& ports, Detection::Result& result);
 
-/// The reading the Linux strategy puts in the detector's ports; the window list, when given, must outlive it.
-class Reader final : public Detection::WindowReader {
+/** The Linux detector: `detect` and `resolveFolder` on the ports it was given and, when given one, the window list
+    (which tells the desktop apart); both must outlive it. */
+class Reader final : public Detector {
 public:
-    explicit Reader(const WindowList* windows = nullptr)
-        : windows(windows)
+    explicit Reader(const Detection::Ports& ports, const WindowList* windows = nullptr)
+        : ports(ports)
+        , windows(windows)
     {
     }
-    Detection::Result detect(const Detection::Ports& ports, Point point) const override
-    {
-        return LinuxDetector::detect(ports, point, windows);
-    }
-    void resolveFolder(const Detection::Ports& ports, Detection::Result& result) const override
-    {
-        LinuxDetector::resolveFolder(ports, result);
-    }
+    Detection::Result detect(Point point) const override { return LinuxDetector::detect(ports, point, windows); }
+    void resolveFolder(Detection::Result& result) const override { LinuxDetector::resolveFolder(ports, result); }
+    FolderInfoContext& folderInfo() const override { return ports.folderInfo; }
 
 private:
+    Detection::Ports ports;
     const WindowList* windows;
 };
 

@@ -22,10 +22,10 @@ LinuxPlaces placesOf(const Platform& platform)
 LinuxStrategy::LinuxStrategy(const Platform& platform)
     : localizer(platform.localizer)
     , places(placesOf(platform))
-    , reader(&platform.windowList)
     , folderInfo(platform.system, platform.volumes, platform.localizer, platform.runtime.makeLock())
     , systemWide(platform.accessibility, platform.runtime)
-    , ports{platform.accessibility, platform.workspace, nullptr, folderInfo, platform.logs, systemWide, &reader}
+    , ports{platform.accessibility, platform.workspace, nullptr, folderInfo, platform.logs, systemWide}
+    , reader(ports, &platform.windowList)
     , mover(std::make_unique<LinuxNavigator>(
           ports, platform.eventTaps, platform.runtime.clock(), places, platform.fileManager, platform.windowActions))
 {

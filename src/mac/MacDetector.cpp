@@ -304,8 +304,6 @@ std::string joinTrail(std::string_view owner, const std::vector<std::string>& tr
 
 Result detect(const Ports& ports, Point point)
 {
-    if (ports.reader)
-        return ports.reader->detect(ports, point);
     auto& ax = ports.accessibility;
     AXReader reader(ax);
     Result result;
@@ -343,10 +341,6 @@ Result detect(const Ports& ports, Point point)
 
 void resolveFolder(const Ports& ports, Result& result)
 {
-    if (ports.reader) {
-        ports.reader->resolveFolder(ports, result);
-        return;
-    }
     if (result.folder || !result.window)
         return;
     AXReader reader(ports.accessibility);

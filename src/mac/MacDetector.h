@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "context/Detection.h"
+#include "context/Detector.h"
 #include "platform/Accessibility.h"
 #include "platform/Geometry.h"
 #include "values/Place.h"
@@ -32,6 +33,22 @@ Detection::Result detect(const Detection::Ports& ports, Point point);
     is no window, or the context is a Maya dialog, the desktop or other. Slow: may run a Finder script that waits up
     to a second. */
 void resolveFolder(const Detection::Ports& ports, Detection::Result& result);
+
+/** The macOS detector: `detect` and `resolveFolder` on the ports it was given, which must outlive it. Without a
+    scripting port Finder windows are resolved from their titles only. */
+class Reader final : public Detector {
+public:
+    explicit Reader(const Detection::Ports& ports)
+        : ports(ports)
+    {
+    }
+    Detection::Result detect(Point point) const override { return MacDetector::detect(ports, point); }
+    void resolveFolder(Detection::Result& result) const override { MacDetector::resolveFolder(ports, result); }
+    FolderInfoContext& folderInfo() const override { return ports.folderInfo; }
+
+private:
+    Detection::Ports ports;
+};
 
 /// Whether the element's "AXIdentifier" is exactly "open-panel" or "save-panel".
 bool isFileDialogPanel(const Detection::Ports& ports, const AXElement& element);

@@ -11,8 +11,8 @@ MacStrategy::MacStrategy(const Platform& platform)
     : localizer(platform.localizer)
     , folderInfo(platform.system, platform.volumes, platform.localizer, platform.runtime.makeLock())
     , systemWide(platform.accessibility, platform.runtime)
-    , ports{platform.accessibility, platform.workspace, platform.scripting, folderInfo, platform.logs, systemWide,
-          nullptr}
+    , ports{platform.accessibility, platform.workspace, platform.scripting, folderInfo, platform.logs, systemWide}
+    , reader(ports)
     , mover(std::make_unique<MacNavigator>(ports, platform.eventTaps, platform.runtime.clock()))
 {
 }

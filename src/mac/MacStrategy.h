@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "folders/FolderInfoContext.h"
+#include "mac/MacDetector.h"
 #include "navigation/PlatformStrategy.h"
 
 namespace quarrow {
@@ -20,7 +21,7 @@ public:
     MacStrategy(const MacStrategy&) = delete;
     MacStrategy& operator=(const MacStrategy&) = delete;
 
-    const Detection::Ports& detector() const override { return ports; }
+    Detector& detector() override { return reader; }
     Navigator& navigator() override;
     /// Every place has its window on macOS.
     std::optional<std::string> placeUnavailableReason(const Place&) const override { return std::nullopt; }
@@ -31,6 +32,7 @@ private:
     FolderInfoContext folderInfo;
     SystemWideElement systemWide;
     Detection::Ports ports;
+    MacDetector::Reader reader;
     std::unique_ptr<MacNavigator> mover;
 };
 

@@ -3,10 +3,9 @@
 #include <optional>
 #include <string>
 
-#include "context/Detection.h"
-
 namespace quarrow {
 
+class Detector;
 class Navigator;
 struct Place;
 
@@ -17,8 +16,8 @@ class PlatformStrategy {
 public:
     virtual ~PlatformStrategy() = default;
 
-    /// The ports click detection reads windows through (and the folder rules and the system-wide element it keeps).
-    virtual const Detection::Ports& detector() const = 0;
+    /// What reads a click's window and the folder it shows.
+    virtual Detector& detector() = 0;
     /// What moves a clicked window to a folder or place.
     virtual Navigator& navigator() = 0;
     /** Why `place` cannot be shown on this desktop at all, in the user's language: the panel shows its row disabled

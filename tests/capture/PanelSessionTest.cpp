@@ -126,8 +126,8 @@ TEST_F(PanelSessionTest, APlaceThePlatformCannotShowIsDisabledWithItsReason)
         FavoriteEntry::folder(folder("f-airdrop", "quarrow:airdrop")),
         FavoriteEntry::folder(folder("f-network", "quarrow:network"))});
     HeadlessPanel placesPanel;
-    ClickRouter withReasons{{world.platform(), ports(), store, placesPanel, navigator, menus, nullptr, nullptr,
-        [](const Place& place) -> std::optional<std::string> {
+    ClickRouter withReasons{{world.platform(), strategy.detector(), store, placesPanel, navigator, menus, nullptr,
+        nullptr, [](const Place& place) -> std::optional<std::string> {
             if (place == Place::airDrop())
                 return "AirDrop isn’t here";
             return std::nullopt;

@@ -65,8 +65,6 @@ protected:
         EXPECT_TRUE(tap.start());
     }
 
-    Detection::Ports ports() { return strategy.detector(); }
-
     UserDefaults& defaults() { return world.defaults().standard(); }
     PanelSession& session() { return router.session(); }
 
@@ -137,7 +135,7 @@ protected:
     sim::SimPanelWindow panelWindow{world, panel};
     sim::SimContextMenus menus{world};
     RecordingNavigator navigator{world.runtime(), world.logs()};
-    ClickRouter router{{world.platform(), ports(), store, panel, navigator, menus, nullptr}};
+    ClickRouter router{{world.platform(), strategy.detector(), store, panel, navigator, menus, nullptr}};
     MiddleClickTap tap{world.events(), world.logs(), world.runtime(),
         [this](EventType type, InputEvent& event) { return router.handle(type, event); }};
 };

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 #include "host/linux/X11WindowList.h"
-#include "mac/MacDetector.h"
 
 extern char** environ;
 
@@ -106,17 +105,16 @@ std::optional<XWindowId> DesktopSession::waitForWindow(std::int32_t pid)
     return found;
 }
 
-Detection::Result DesktopSession::detectInWindowOf(
-    const Detection::Ports& ports, std::int32_t pid, ClickContext expected)
+Detection::Result DesktopSession::detectInWindowOf(const Detector& detector, std::int32_t pid, ClickContext expected)
 {
     if (auto window = waitForWindow(pid))
-        return detectInWindow(ports, *window, expected);
+        return detectInWindow(detector, *window, expected);
     Detection::Result result;
     result.details = "no window";
     return result;
 }
 
-Detection::Result DesktopSession::detectInWindow(const Detection::Ports& ports, XWindowId window, ClickContext expected)
+Detection::Result DesktopSession::detectInWindow(const Detector& detector, XWindowId window, ClickContext expected)
 {
     Detection::Result result;
     auto client = x11->rootRect(window);
@@ -126,7 +124,7 @@ Detection::Result DesktopSession::detectInWindow(const Detection::Ports& ports, 
     }
     const Point middle = x11->toGlobal(client->minX() + client->size.width * 0.6, client->midY());
     waitUntil([&] {
-        result = MacDetector::detect(ports, middle);
+        result = detector.detect(middle);
         return result.context == expected;
     });
     return result;

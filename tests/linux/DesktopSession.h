@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "context/Detection.h"
+#include "context/Detector.h"
 #include "host/linux/X11Connection.h"
 #include "platform/Log.h"
 #include "runtime/RealRuntime.h"
@@ -51,11 +52,11 @@ public:
     /// The frontmost listed window of `pid`, once one is shown.
     std::optional<XWindowId> waitForWindow(std::int32_t pid);
 
-    /** What a click in the middle of the window of `pid` detects through `ports`, once the window answers as
+    /** What a click in the middle of the window of `pid` detects through `detector`, once the window answers as
         `expected` (else the last answer, or "no window" in its details); its folder is not resolved. */
-    Detection::Result detectInWindowOf(const Detection::Ports& ports, std::int32_t pid, ClickContext expected);
+    Detection::Result detectInWindowOf(const Detector& detector, std::int32_t pid, ClickContext expected);
     /// The same, in the given window.
-    Detection::Result detectInWindow(const Detection::Ports& ports, XWindowId window, ClickContext expected);
+    Detection::Result detectInWindow(const Detector& detector, XWindowId window, ClickContext expected);
 
     /** Starts Thunar as the session's file manager service and waits until it owns
         `org.freedesktop.FileManager1`, so that a request to the service reaches Thunar, whichever other file

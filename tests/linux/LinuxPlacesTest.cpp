@@ -73,7 +73,8 @@ protected:
         folderInfo = std::make_unique<FolderInfoContext>(*system, *volumes, localizer, session.runtime.makeLock());
         systemWide = std::make_unique<SystemWideElement>(*ax, session.runtime);
         ports = std::make_unique<Detection::Ports>(
-            Detection::Ports{*ax, *workspace, nullptr, *folderInfo, session.logs, *systemWide, &reader});
+            Detection::Ports{*ax, *workspace, nullptr, *folderInfo, session.logs, *systemWide});
+        detector = std::make_unique<LinuxDetector::Reader>(*ports);
         navigator = std::make_unique<LinuxNavigator>(*ports, *taps, session.runtime.clock(),
             LinuxPlaces(mounts, session.runtime.globalQueue(QueuePriority::utility)));
     }
@@ -81,7 +82,7 @@ protected:
     /// What a click in the middle of the application's window detects, once the window answers for its kind.
     Detection::Result detectInWindowOf(std::int32_t pid, ClickContext expected)
     {
-        auto result = session.detectInWindowOf(*ports, pid, expected);
+        auto result = session.detectInWindowOf(*detector, pid, expected);
         EXPECT_EQ(result.context, expected) << result.details;
         return result;
     }
@@ -123,8 +124,8 @@ protected:
     std::unique_ptr<X11Workspace> workspace;
     std::unique_ptr<FolderInfoContext> folderInfo;
     std::unique_ptr<SystemWideElement> systemWide;
-    LinuxDetector::Reader reader;
     std::unique_ptr<Detection::Ports> ports;
+    std::unique_ptr<LinuxDetector::Reader> detector;
     std::unique_ptr<LinuxNavigator> navigator;
 };
 

@@ -25,7 +25,6 @@
 #include "host/linux/X11WindowList.h"
 #include "host/linux/X11Workspace.h"
 #include "linux/LinuxStrategy.h"
-#include "mac/MacDetector.h"
 #include "panel/HeadlessPanel.h"
 #include "platform/Localization.h"
 #include "settings/AppSettings.h"
@@ -120,8 +119,8 @@ TEST_F(LinuxRouterTest, AMiddleClickInThunarOpensThePanelAndThePickMovesThatWind
     ASSERT_TRUE(client);
     const Point inFiles = session.x11->toGlobal(client->minX() + client->size.width * 0.6, client->midY());
     // The window answers over accessibility once it has joined the bus; until then a click is not ours.
-    ASSERT_TRUE(session.waitUntil(
-        [&] { return MacDetector::detect(strategy.detector(), inFiles).context == ClickContext::finderWindow; }));
+    ASSERT_TRUE(
+        session.waitUntil([&] { return strategy.detector().detect(inFiles).context == ClickContext::finderWindow; }));
 
     middleClick(inFiles);
     ASSERT_TRUE(session.waitUntil([&] { return panel.isShowingAny(); }))
@@ -136,7 +135,7 @@ TEST_F(LinuxRouterTest, AMiddleClickInThunarOpensThePanelAndThePickMovesThatWind
     auto application = ax->application(thunar.pid());
     auto front = AXRead::element(*ax, application, "AXFocusedWindow");
     ASSERT_TRUE(front);
-    auto bar = LinuxDetector::locationBar(strategy.detector(), *front);
+    auto bar = LinuxDetector::locationBar(strategy.detectorPorts(), *front);
     ASSERT_TRUE(bar);
     EXPECT_EQ(FileURL::withoutTrailingSlash(AXRead::text(*ax, *bar, "AXValue").value_or("")), target);
 }
@@ -155,8 +154,8 @@ TEST_F(LinuxRouterTest, AMiddleClickInAQtFileDialogOpensThePanelAndThePickMovesT
     ASSERT_TRUE(client);
     // Inside the list of files, left of its middle: the dialog's sidebar lies further left.
     const Point inFiles = session.x11->toGlobal(client->minX() + client->size.width * 0.45, client->midY());
-    ASSERT_TRUE(session.waitUntil(
-        [&] { return MacDetector::detect(strategy.detector(), inFiles).context == ClickContext::fileDialog; }));
+    ASSERT_TRUE(
+        session.waitUntil([&] { return strategy.detector().detect(inFiles).context == ClickContext::fileDialog; }));
 
     middleClick(inFiles);
     ASSERT_TRUE(session.waitUntil([&] { return panel.isShowingAny(); }))
@@ -171,9 +170,9 @@ TEST_F(LinuxRouterTest, AMiddleClickInAQtFileDialogOpensThePanelAndThePickMovesT
     auto application = ax->application(dialog.pid());
     auto front = AXRead::element(*ax, application, "AXFocusedWindow");
     ASSERT_TRUE(front);
-    auto fields = LinuxDetector::qtDialogFields(strategy.detector(), *front);
+    auto fields = LinuxDetector::qtDialogFields(strategy.detectorPorts(), *front);
     ASSERT_TRUE(fields);
-    EXPECT_EQ(LinuxDetector::qtLookInPath(strategy.detector(), *fields), targetWithoutDoubleQuote);
+    EXPECT_EQ(LinuxDetector::qtLookInPath(strategy.detectorPorts(), *fields), targetWithoutDoubleQuote);
 }
 #endif
 
@@ -192,7 +191,7 @@ TEST_F(LinuxRouterTest, AMiddleClickOnTheRootWindowOpensThePanelAndThePickOpensA
                 if (shown.ownerPid != thunar->pid())
                     continue;
                 auto front = AXRead::element(*ax, ax->application(*shown.ownerPid), "AXFocusedWindow");
-                auto bar = front ? LinuxDetector::locationBar(strategy.detector(), *front) : std::nullopt;
+                auto bar = front ? LinuxDetector::locationBar(strategy.detectorPorts(), *front) : std::nullopt;
                 if (bar && FileURL::withoutTrailingSlash(AXRead::text(*ax, *bar, "AXValue").value_or("")) == target)
                     return true;
             }

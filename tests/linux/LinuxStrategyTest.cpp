@@ -17,7 +17,6 @@
 #include "host/linux/X11Workspace.h"
 #include "linux/LinuxDetector.h"
 #include "linux/LinuxNavigator.h"
-#include "mac/MacDetector.h"
 #include "platform/KeyCodes.h"
 #include "platform/Localization.h"
 #include "platform/Utf8.h"
@@ -71,7 +70,8 @@ protected:
         folderInfo = std::make_unique<FolderInfoContext>(*system, *volumes, localizer, session.runtime.makeLock());
         systemWide = std::make_unique<SystemWideElement>(*ax, session.runtime);
         ports = std::make_unique<Detection::Ports>(
-            Detection::Ports{*ax, *workspace, nullptr, *folderInfo, session.logs, *systemWide, &reader});
+            Detection::Ports{*ax, *workspace, nullptr, *folderInfo, session.logs, *systemWide});
+        detector = std::make_unique<LinuxDetector::Reader>(*ports, &windowList);
         fileManager = DBusFileManager::open(session.logs);
         ASSERT_TRUE(fileManager);
         windowActions = GtkWindowActions::open(*session.x11, session.logs);
@@ -88,9 +88,9 @@ protected:
     /// What a click in the middle of the application's window detects, once the window answers for its kind.
     Detection::Result detectInWindowOf(std::int32_t pid, ClickContext expected)
     {
-        auto result = session.detectInWindowOf(*ports, pid, expected);
+        auto result = session.detectInWindowOf(*detector, pid, expected);
         EXPECT_EQ(result.context, expected) << result.details;
-        MacDetector::resolveFolder(*ports, result);
+        detector->resolveFolder(result);
         return result;
     }
 
@@ -188,10 +188,10 @@ protected:
     std::unique_ptr<FolderInfoContext> folderInfo;
     std::unique_ptr<SystemWideElement> systemWide;
     X11WindowList windowList{*session.x11};
-    LinuxDetector::Reader reader{&windowList};
     std::unique_ptr<DBusFileManager> fileManager;
     std::unique_ptr<GtkWindowActions> windowActions;
     std::unique_ptr<Detection::Ports> ports;
+    std::unique_ptr<LinuxDetector::Reader> detector;
     std::unique_ptr<LinuxNavigator> navigator;
 };
 
@@ -354,7 +354,7 @@ TEST_F(LinuxStrategyTest, NautilusMovesTheWindowClickedThroughItsActionAndNoOthe
                 workspace->activateWindow(clicked);
                 return false;
             }
-            result = session.detectInWindow(*ports, clicked, ClickContext::finderWindow);
+            result = session.detectInWindow(*detector, clicked, ClickContext::finderWindow);
             return result.windowNumber == clicked;
         },
         seconds(30)))
@@ -417,7 +417,7 @@ TEST_F(LinuxStrategyTest, OtherWindowsAreNotDrivenAndTheClickIsLeftAlone)
     const Point middle = session.x11->toGlobal(client->midX(), client->midY());
     Detection::Result result;
     ASSERT_TRUE(session.waitUntil([&] {
-        result = MacDetector::detect(*ports, middle);
+        result = detector->detect(middle);
         return result.pid == zenity.pid() && result.details.find("AXWindow") != std::string::npos;
     })) << result.details;
     EXPECT_EQ(result.context, ClickContext::other);
@@ -522,7 +522,7 @@ TEST_F(LinuxStrategyTest, AnEditorsSaveAsDialogMovesAndKeepsTheNameTyped)
                 dialog = window.number;
         return dialog.has_value();
     })) << listed(windowList);
-    auto result = session.detectInWindow(*ports, *dialog, ClickContext::fileDialog);
+    auto result = session.detectInWindow(*detector, *dialog, ClickContext::fileDialog);
     ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::gtkFileChooser) << result.details;
     const auto nameField = typeNameInFocusedField(mousepad.pid());
     ASSERT_TRUE(nameField);
@@ -539,7 +539,7 @@ TEST_F(LinuxStrategyTest, APickOnTheRootWindowOpensANewThunarWindowAtTheFolder)
     ScratchFolder start("Desktop pick");
     const auto target = makeTargets(start.path(), {"-n it's \"quoted\" (1) 100%20 #x"}).front();
     auto thunar = session.startThunarService();
-    auto result = MacDetector::detect(*ports, {1279, 799});
+    auto result = detector->detect({1279, 799});
     ASSERT_EQ(result.context, ClickContext::desktop) << result.details;
 
     navigator->navigateToFolder(FileURL::fromPath(target, true), result);

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "mac/MacDetector.h"
 #include "support/DetectorFixture.h"
 
 namespace quarrow::test {
@@ -62,25 +61,17 @@ json qtFields(bool namesFileField, const std::string& folder = "/home/alex/Proje
 
 class LinuxDetectorTest : public DetectorFixture {
 protected:
-    Detection::Ports linuxPorts()
-    {
-        auto ports = DetectorFixture::ports();
-        ports.reader = &reader;
-        return ports;
-    }
-
     Detection::Result detectAt(Point point)
     {
-        auto ports = linuxPorts();
         Detection::Result result;
         onQueue([&] {
-            result = MacDetector::detect(ports, point);
-            MacDetector::resolveFolder(ports, result);
+            result = detector.detect(point);
+            detector.resolveFolder(result);
         });
         return result;
     }
 
-    LinuxDetector::Reader reader{&world.platform().windowList};
+    LinuxDetector::Reader detector{ports(), &world.platform().windowList};
 };
 
 struct KindCase {
@@ -187,11 +178,9 @@ TEST_F(LinuxDetectorTest, APointOverNoWindowOrTheDesktopIsTheDesktopAndAnythingE
     EXPECT_EQ(below.context, ClickContext::desktop) << below.details;
     EXPECT_FALSE(below.window);
     // Without a window list the detector cannot tell the desktop from an application that is not on the bus.
-    LinuxDetector::Reader blind;
-    auto ports = linuxPorts();
-    ports.reader = &blind;
+    LinuxDetector::Reader blind{ports()};
     Detection::Result unread;
-    onQueue([&] { unread = MacDetector::detect(ports, {300, 700}); });
+    onQueue([&] { unread = blind.detect({300, 700}); });
     EXPECT_EQ(unread.context, ClickContext::other) << unread.details;
 }
 

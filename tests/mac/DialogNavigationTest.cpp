@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/NavigationFixture.h"
+#include "mac/MacNavigationFixture.h"
 
 namespace quarrow::test {
 namespace {
@@ -18,7 +18,7 @@ using sim::Location;
 constexpr Rect dialogFrame{200, 150, 700, 450};
 
 /// A home with Documents/Projects; dialogs of the editor open on the home folder.
-class DialogNavigationTest : public NavigationFixture {
+class DialogNavigationTest : public MacNavigationFixture {
 protected:
     DialogNavigationTest() { makeFolder(home + "/Documents/Projects"); }
 

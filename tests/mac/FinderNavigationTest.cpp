@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "mac/MacDetector.h"
-#include "support/NavigationFixture.h"
+#include "mac/MacNavigationFixture.h"
 
 namespace quarrow::test {
 namespace {
@@ -59,7 +59,7 @@ TEST(FinderReference, ControlCharactersAreBuiltNeverWrittenRaw)
 }
 
 /// A home with a decoy folder next to every hostile one, and two Finder windows: "w" (clicked) behind "front".
-class FinderNavigationTest : public NavigationFixture {
+class FinderNavigationTest : public MacNavigationFixture {
 protected:
     FinderNavigationTest()
     {

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "support/NavigationFixture.h"
+#include "mac/MacNavigationFixture.h"
 
 namespace quarrow::test {
 namespace {
@@ -15,7 +15,7 @@ namespace {
 constexpr Rect dialogFrame{200, 150, 600, 400};
 
 /// A home with Documents/Projects; Maya dialogs open on the home folder with "scene.ma" as the file name.
-class MayaNavigationTest : public NavigationFixture {
+class MayaNavigationTest : public MacNavigationFixture {
 protected:
     MayaNavigationTest() { makeFolder(home + "/Documents/Projects"); }
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "mac/MacDetector.h"
-#include "support/DetectorFixture.h"
+#include "mac/MacDetectorFixture.h"
 
 namespace quarrow::test {
 namespace {
@@ -86,7 +86,7 @@ json item(const std::string& url)
     return {{"role", "AXRow"}, {"url", url}};
 }
 
-using RecordedTreesTest = DetectorFixture;
+using RecordedTreesTest = MacDetectorFixture;
 
 TEST_F(RecordedTreesTest, EveryContextHasItsDescription)
 {

@@ -4,12 +4,12 @@
 #include <vector>
 
 #include "mac/MacDetector.h"
+#include "mac/MacDetectorFixture.h"
 #include "sim/Editor.h"
 #include "sim/Finder.h"
 #include "sim/Maya.h"
 #include "sim/SimPermissions.h"
 #include "sim/SimScripting.h"
-#include "support/DetectorFixture.h"
 
 namespace quarrow::test {
 namespace {
@@ -26,7 +26,7 @@ constexpr Point dialogFirstRow{500, 205};
 
 /** Home holds Documents (with report.txt), Projects and an empty folder; Finder's sidebar lists Documents and
     Projects, the startup disk, a share of the server "nas" and the tag "Red". The detector has the scripting port. */
-class SimulatedMacTest : public DetectorFixture {
+class SimulatedMacTest : public MacDetectorFixture {
 protected:
     SimulatedMacTest()
     {
@@ -445,7 +445,7 @@ TEST_F(SimulatedMacTest, NoAttributeOfAnElementIsReadTwiceInOneDetection)
         c.open();
         auto p = ports();
         ReadRecorder recorder(p.accessibility);
-        Detection::Ports recorded{recorder, p.workspace, p.scripting, p.folderInfo, p.logs, p.systemWide, nullptr};
+        Detection::Ports recorded{recorder, p.workspace, p.scripting, p.folderInfo, p.logs, p.systemWide};
         auto result = MacDetector::detect(recorded, c.click);
         EXPECT_EQ(result.context, c.context);
         EXPECT_EQ(recorder.repeats(), std::vector<std::string>{});

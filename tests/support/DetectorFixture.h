@@ -9,8 +9,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "mac/MacDetector.h"
-#include "mac/MacStrategy.h"
+#include "context/Detection.h"
+#include "context/SystemWideElement.h"
+#include "folders/FolderInfoContext.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "runtime/SimRuntime.h"
@@ -24,27 +25,16 @@
 
 namespace quarrow::test {
 
-/** A fresh simulated Mac with the detector's ports built from it; no scripting port unless a test gives one. Log
-    lines are captured. */
+/** A fresh simulated Mac with the ports detection reads through built from it (folder names, the system-wide
+    element); no scripting port unless a test gives one. Log lines are captured. */
 class DetectorFixture : public ::testing::Test {
 protected:
     DetectorFixture() { world.logs().addSink(log); }
 
     Detection::Ports ports()
     {
-        auto ports = strategy.detector();
-        ports.scripting = scripting;
-        return ports;
-    }
-
-    Detection::Result detect(Point p) { return MacDetector::detect(ports(), p); }
-
-    /// Detects and resolves the folder, as the router does for a click that opens the panel.
-    Detection::Result detectAndResolve(Point p)
-    {
-        auto result = detect(p);
-        MacDetector::resolveFolder(ports(), result);
-        return result;
+        const auto& platform = world.platform();
+        return {platform.accessibility, platform.workspace, scripting, folderInfo, world.logs(), systemWide};
     }
 
     /// Runs `work` on a queue of its own, as the router's accessibility queue does, until it is done.
@@ -83,7 +73,9 @@ protected:
     }
 
     sim::World world;
-    MacStrategy strategy{world.platform()};
+    FolderInfoContext folderInfo{
+        world.platform().system, world.platform().volumes, world.platform().localizer, world.runtime().makeLock()};
+    SystemWideElement systemWide{world.platform().accessibility, world.runtime()};
     Scripting* scripting = nullptr;
     std::shared_ptr<CaptureLogSink> log = std::make_shared<CaptureLogSink>();
 };

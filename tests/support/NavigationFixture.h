@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "context/Detection.h"
-#include "mac/MacStrategy.h"
+#include "context/SystemWideElement.h"
+#include "folders/FolderInfoContext.h"
 #include "navigation/NavigationPorts.h"
-#include "navigation/Navigator.h"
 #include "platform/KeyCodes.h"
 #include "platform/Log.h"
 #include "platform/Runtime.h"
@@ -33,9 +33,9 @@
 
 namespace quarrow::test {
 
-/** A fresh simulated Mac with Finder scripting, an editor with Open/Save dialogs, Maya, and a `MacNavigator` on its
-    ports. Work runs on an accessibility queue of its own in virtual time; log lines are captured with private
-    values shown. */
+/** A fresh simulated Mac with Finder scripting, an editor with Open/Save dialogs, Maya, and the ports navigation
+    runs on built from it. Work runs on an accessibility queue of its own in virtual time; log lines are captured with
+   private values shown. */
 class NavigationFixture : public ::testing::Test {
 protected:
     NavigationFixture()
@@ -44,7 +44,12 @@ protected:
         world.logs().setShowsPrivate(true);
     }
 
-    const Detection::Ports& detectorPorts() const { return strategy.detector(); }
+    /// The ports detection reads through, with the world's scripting port.
+    Detection::Ports detectorPorts()
+    {
+        const auto& platform = world.platform();
+        return {platform.accessibility, platform.workspace, platform.scripting, folderInfo, world.logs(), systemWide};
+    }
 
     NavigationPorts ports() { return {detectorPorts(), world.events(), world.runtime().clock()}; }
 
@@ -61,21 +66,6 @@ protected:
         });
         world.simRuntime()->runUntil([&] { return done; }, seconds(60));
         EXPECT_TRUE(done);
-        return took;
-    }
-
-    /// Navigates to a folder as the router does, then lets the applications answer what was posted.
-    Duration goTo(const std::string& path, const Detection::Result& target)
-    {
-        auto took = onQueue([&] { navigator.navigateToFolder(FileURL::fromPath(path, true), target); });
-        world.advance(seconds(1));
-        return took;
-    }
-
-    Duration goTo(const Place& place, const Detection::Result& target)
-    {
-        auto took = onQueue([&] { navigator.navigateToPlace(place, target); });
-        world.advance(seconds(1));
         return took;
     }
 
@@ -133,10 +123,11 @@ protected:
     sim::SimScripting scripting{world, finder};
     sim::Editor editor{world};
     sim::Maya maya{world};
-    MacStrategy strategy{world.platform()};
+    FolderInfoContext folderInfo{
+        world.platform().system, world.platform().volumes, world.platform().localizer, world.runtime().makeLock()};
+    SystemWideElement systemWide{world.platform().accessibility, world.runtime()};
     std::shared_ptr<CaptureLogSink> log = std::make_shared<CaptureLogSink>();
     std::shared_ptr<Queue> axQueue = world.runtime().makeQueue("test.ax", QueuePriority::userInitiated);
-    Navigator& navigator = strategy.navigator();
 };
 
 } // namespace quarrow::test
