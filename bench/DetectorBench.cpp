@@ -70,7 +70,7 @@ void detectInAFinderWindow(benchmark::State& state)
     auto& detector = items.detector();
     countClicks(state, items, [&] {
         auto result = detector.detect(firstRow);
-        if (result.context != ClickContext::finderWindow || !result.folder) {
+        if (result.context != ClickContext::fileManagerWindow || !result.folder) {
             state.SkipWithError("the Finder window or its folder was not found");
             return false;
         }

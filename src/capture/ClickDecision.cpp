@@ -31,12 +31,12 @@ AppSettings::ModifierKeys modifierKeys(EventFlags flags)
 const char* settingFor(ClickContext context)
 {
     switch (context) {
-    case ClickContext::finderWindow:
+    case ClickContext::fileManagerWindow:
         return AppSettings::worksInFinder;
     case ClickContext::desktop:
         return AppSettings::worksOnDesktop;
     case ClickContext::fileDialog:
-    case ClickContext::mayaDialog:
+    case ClickContext::appFileDialog:
         return AppSettings::worksInDialogs;
     case ClickContext::other:
         return nullptr;
@@ -159,7 +159,7 @@ void ClickDecision::emptySpaceClick(bool reopening, Point point)
         auto result = detector.detect(point);
         if (!isEnabledContext(settings, result.context)) {
             log.info("Empty-space click on %{public}s (off or not ours); ignored | %{public}s | %{public}s",
-                description(result.context), result.details, durationText(clock.now() - start));
+                detector.description(result.context), result.details, durationText(clock.now() - start));
             ignored();
             return;
         }
@@ -186,7 +186,7 @@ void ClickDecision::emptySpaceClickArrived(Detection::Result result, bool reopen
         return;
     }
     log.info("Empty-space click → %{public}s | folder: %{private}s | %{public}s | %{public}s",
-        description(result.context), URLText::folder(result), result.details,
+        detector.description(result.context), URLText::folder(result), result.details,
         durationText(platform.runtime.clock().now() - start));
     session.showPanel(std::move(result));
     waitForRelease(point, [this](bool released) {
@@ -302,7 +302,7 @@ void ClickDecision::decideMiddleClick(Detection::Result result, std::int64_t id)
     if (pendingEvents.empty() || id != decisionID)
         return;
     auto taken = std::exchange(pendingEvents, {});
-    log.info("Middle-click → %{public}s | folder: %{private}s | %{public}s", description(result.context),
+    log.info("Middle-click → %{public}s | folder: %{private}s | %{public}s", detector.description(result.context),
         URLText::folder(result), result.details);
     if (!isEnabledContext(defaults(), result.context)) {
         replayAsOwn(platform.eventTaps, std::move(taken));

@@ -31,8 +31,8 @@ ClickRouter::ClickRouter(Dependencies dependencies)
     : axQueue(dependencies.platform.runtime.makeQueue(
         std::string(build::bundleIdentifier) + ".ax", QueuePriority::userInitiated))
     , picker(pickerFor(dependencies, ownCatalogue, ownPicker))
-    , panelSession({dependencies.platform, dependencies.detector.folderInfo(), dependencies.favorites,
-          dependencies.panel, dependencies.navigator, dependencies.menus, picker, dependencies.shares, *axQueue,
+    , panelSession({dependencies.platform, dependencies.detector, dependencies.favorites, dependencies.panel,
+          dependencies.navigator, dependencies.menus, picker, dependencies.shares, *axQueue,
           dependencies.placeUnavailableReason})
     , entryCommands({dependencies.platform, dependencies.detector.folderInfo(), dependencies.favorites,
           dependencies.panel, panelSession, picker})

@@ -5,6 +5,7 @@
 
 #include "capture/MiddleClickTap.h"
 #include "capture/URLText.h"
+#include "context/Detector.h"
 #include "favorites/Favorites.h"
 #include "favorites/FavoritesStore.h"
 #include "navigation/Navigator.h"
@@ -23,7 +24,8 @@ namespace quarrow {
 
 PanelSession::PanelSession(Dependencies dependencies)
     : platform(dependencies.platform)
-    , folders(dependencies.folders)
+    , detector(dependencies.detector)
+    , folders(dependencies.detector.folderInfo())
     , favorites(dependencies.favorites)
     , panel(dependencies.panel)
     , navigator(dependencies.navigator)
@@ -154,7 +156,7 @@ void PanelSession::pick(const std::string& url)
     auto target = *panelTarget;
     closePanel();
     const auto path = URLText::path(url);
-    log.notice("Picked %{private}s from %{public}s", path, description(target.context));
+    log.notice("Picked %{private}s from %{public}s", path, detector.description(target.context));
 
     const auto place = Place::fromURL(url);
     // A folder on a share that is not mounted is never "there", whatever the window still shows.

@@ -16,6 +16,7 @@
 
 namespace quarrow {
 
+class Detector;
 class FavoritesStore;
 class FolderInfoContext;
 class IconPickerPanel;
@@ -37,8 +38,9 @@ public:
     /// What the session runs on. Everything referred to must outlive the session.
     struct Dependencies {
         Platform platform;
-        /// Names and symbols of folders, for the rows.
-        FolderInfoContext& folders;
+        /// What the targets were read by: the names of folders, for the rows, and the words the log names a
+        /// target's context by.
+        Detector& detector;
         FavoritesStore& favorites;
         FolderPanelInterface& panel;
         Navigator& navigator;
@@ -115,6 +117,7 @@ private:
     UserDefaults& defaults() const;
 
     Platform platform;
+    Detector& detector;
     FolderInfoContext& folders;
     FavoritesStore& favorites;
     FolderPanelInterface& panel;

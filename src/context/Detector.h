@@ -1,5 +1,8 @@
 #pragma once
 
+#include <string_view>
+
+#include "context/ClickContext.h"
 #include "context/Detection.h"
 #include "platform/Geometry.h"
 
@@ -24,6 +27,8 @@ public:
     virtual void resolveFolder(Detection::Result& result) const = 0;
     /// Folder display names and the computer's name: what detection reads folders by and the panel names them by.
     virtual FolderInfoContext& folderInfo() const = 0;
+    /// The words every log line that names a context uses on this desktop. Pure; any queue.
+    virtual std::string_view description(ClickContext context) const = 0;
 };
 
 } // namespace quarrow

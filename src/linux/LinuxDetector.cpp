@@ -179,6 +179,23 @@ std::string_view nameOf(WindowKind kind)
     return "?";
 }
 
+std::string_view description(ClickContext context)
+{
+    switch (context) {
+    case ClickContext::fileManagerWindow:
+        return "file manager window";
+    case ClickContext::fileDialog:
+        return "Open/Save dialog";
+    case ClickContext::appFileDialog:
+        return "application file dialog";
+    case ClickContext::desktop:
+        return "desktop";
+    case ClickContext::other:
+        break;
+    }
+    return "other";
+}
+
 bool isFileManager(WindowKind kind)
 {
     return kind == WindowKind::thunar || kind == WindowKind::nautilus || kind == WindowKind::nemo
@@ -322,7 +339,7 @@ Detection::Result detect(const Detection::Ports& ports, Point point, const Windo
     const auto subrole = text(ports, *window, "AXSubrole");
     if (auto manager = fileManagerNamed(owner)) {
         if (subrole == "AXStandardWindow")
-            return recognised(*manager, ClickContext::finderWindow, "");
+            return recognised(*manager, ClickContext::fileManagerWindow, "");
         result.details += " | a dialog of the file manager, not a folder window";
         return result;
     }
@@ -362,14 +379,14 @@ void resolveFolder(const Detection::Ports& ports, Detection::Result& result)
 
 std::optional<WindowKind> kindOf(const Detection::Result& result)
 {
-    if (result.context != ClickContext::finderWindow && result.context != ClickContext::fileDialog)
+    if (result.context != ClickContext::fileManagerWindow && result.context != ClickContext::fileDialog)
         return std::nullopt;
     for (auto kind : {WindowKind::thunar, WindowKind::nautilus, WindowKind::nemo, WindowKind::pcmanfm,
              WindowKind::gtkFileChooser, WindowKind::gtk4FileChooser, WindowKind::qtFileDialog}) {
         const auto name = nameOf(kind);
         if (result.details.starts_with(name) && result.details.size() > name.size()
             && result.details[name.size()] == ' '
-            && isFileManager(kind) == (result.context == ClickContext::finderWindow))
+            && isFileManager(kind) == (result.context == ClickContext::fileManagerWindow))
             return kind;
     }
     return std::nullopt;

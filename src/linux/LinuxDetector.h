@@ -38,6 +38,10 @@ Detection::Result detect(const Detection::Ports& ports, Point point, const Windo
     "Look in:" combo box. A GTK file chooser's folder stays unknown: the chooser shows it only as path-bar buttons. */
 void resolveFolder(const Detection::Ports& ports, Detection::Result& result);
 
+/// The words log lines name a context by on a Linux desktop: "file manager window", "Open/Save dialog", "desktop",
+/// "other" (and "application file dialog", which this desktop's detection never answers).
+std::string_view description(ClickContext context);
+
 /** The Linux detector: `detect` and `resolveFolder` on the ports it was given and, when given one, the window list
     (which tells the desktop apart); both must outlive it. */
 class Reader final : public Detector {
@@ -50,6 +54,7 @@ public:
     Detection::Result detect(Point point) const override { return LinuxDetector::detect(ports, point, windows); }
     void resolveFolder(Detection::Result& result) const override { LinuxDetector::resolveFolder(ports, result); }
     FolderInfoContext& folderInfo() const override { return ports.folderInfo; }
+    std::string_view description(ClickContext context) const override { return LinuxDetector::description(context); }
 
 private:
     Detection::Ports ports;

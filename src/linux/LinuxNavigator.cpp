@@ -425,8 +425,8 @@ void LinuxNavigator::navigateToFolder(const std::string& url, const Detection::R
     }
     const auto kind = LinuxDetector::kindOf(target);
     if (!kind || !target.window) {
-        log.notice(
-            "No way to move a %{public}s here; left alone | %{public}s", description(target.context), target.details);
+        log.notice("No way to move a %{public}s here; left alone | %{public}s",
+            LinuxDetector::description(target.context), target.details);
         return;
     }
     switch (*kind) {
@@ -453,7 +453,7 @@ void LinuxNavigator::navigateToPlace(const Place& place, const Detection::Result
     const auto log = navigateLog(ports);
     if (LinuxDetector::kindOf(target) != LinuxDetector::WindowKind::thunar || !target.window) {
         log.notice("Places cannot be shown in a %{public}s on this desktop; left alone | %{public}s",
-            description(target.context), target.details);
+            LinuxDetector::description(target.context), target.details);
         return;
     }
     if (auto location = places.reach(place, ports.clock, log))

@@ -261,12 +261,12 @@ Walk walkUp(AXReader& reader, AXElement current, std::string_view owner, std::ve
         if (currentRole == "AXWindow") {
             if (sub == "AXDialog") {
                 if (owner.starts_with(bundleId::mayaPrefix) && mayaPathField(reader, current))
-                    return {ClickContext::mayaDialog, current, mayaFolder(reader, current)};
+                    return {ClickContext::appFileDialog, current, mayaFolder(reader, current)};
                 return {
                     looksLikeFileDialog(reader, current) ? ClickContext::fileDialog : ClickContext::other, current, {}};
             }
             if (isFinder && sub == "AXStandardWindow")
-                return {ClickContext::finderWindow, current, {}};
+                return {ClickContext::fileManagerWindow, current, {}};
             return {isFileDialogPanel(reader, current) ? ClickContext::fileDialog : ClickContext::other, current, {}};
         }
 
@@ -302,6 +302,23 @@ std::string joinTrail(std::string_view owner, const std::vector<std::string>& tr
 
 } // namespace
 
+std::string_view description(ClickContext context)
+{
+    switch (context) {
+    case ClickContext::fileManagerWindow:
+        return "Finder window";
+    case ClickContext::fileDialog:
+        return "Open/Save dialog";
+    case ClickContext::appFileDialog:
+        return "Maya file dialog";
+    case ClickContext::desktop:
+        return "desktop";
+    case ClickContext::other:
+        break;
+    }
+    return "other";
+}
+
 Result detect(const Ports& ports, Point point)
 {
     auto& ax = ports.accessibility;
@@ -331,7 +348,8 @@ Result detect(const Ports& ports, Point point)
     result.window = std::move(walk.window);
     result.folder = std::move(walk.folder);
 
-    if (result.window && (result.context == ClickContext::finderWindow || result.context == ClickContext::fileDialog))
+    if (result.window
+        && (result.context == ClickContext::fileManagerWindow || result.context == ClickContext::fileDialog))
         if (auto document = reader.text(*result.window, documentAttribute))
             result.folder = directoryURL(*document);
 
@@ -351,14 +369,14 @@ void resolveFolder(const Ports& ports, Result& result)
         result.place = std::move(location.place);
         return;
     }
-    case ClickContext::finderWindow:
+    case ClickContext::fileManagerWindow:
         raiseWindow(ports, *result.window);
         result.folder = frontFinderWindowFolder(ports);
         if (!result.folder)
             if (auto title = reader.text(*result.window, "AXTitle"))
                 result.place = placeFromTitle(ports, reader, *title, *result.window);
         return;
-    case ClickContext::mayaDialog:
+    case ClickContext::appFileDialog:
     case ClickContext::desktop:
     case ClickContext::other:
         return;

@@ -34,6 +34,10 @@ Detection::Result detect(const Detection::Ports& ports, Point point);
     to a second. */
 void resolveFolder(const Detection::Ports& ports, Detection::Result& result);
 
+/// The words log lines name a context by on the Mac: "Finder window", "Open/Save dialog", "Maya file dialog",
+/// "desktop", "other".
+std::string_view description(ClickContext context);
+
 /** The macOS detector: `detect` and `resolveFolder` on the ports it was given, which must outlive it. Without a
     scripting port Finder windows are resolved from their titles only. */
 class Reader final : public Detector {
@@ -45,6 +49,7 @@ public:
     Detection::Result detect(Point point) const override { return MacDetector::detect(ports, point); }
     void resolveFolder(Detection::Result& result) const override { MacDetector::resolveFolder(ports, result); }
     FolderInfoContext& folderInfo() const override { return ports.folderInfo; }
+    std::string_view description(ClickContext context) const override { return MacDetector::description(context); }
 
 private:
     Detection::Ports ports;

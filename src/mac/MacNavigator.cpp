@@ -15,7 +15,7 @@ MacNavigator::MacNavigator(const Detection::Ports& ports, EventTaps& events, Clo
 void MacNavigator::navigateToFolder(const std::string& url, const Detection::Result& target)
 {
     switch (target.context) {
-    case ClickContext::finderWindow:
+    case ClickContext::fileManagerWindow:
         if (target.window)
             MacDetector::raiseWindow(ports.detector, *target.window);
         FinderNavigation::setFinderTarget(ports, url);
@@ -23,7 +23,7 @@ void MacNavigator::navigateToFolder(const std::string& url, const Detection::Res
     case ClickContext::fileDialog:
         DialogNavigation::goToFolderInDialog(ports, url, target.pid, target.window);
         return;
-    case ClickContext::mayaDialog:
+    case ClickContext::appFileDialog:
         MayaNavigation::mayaGoTo(ports, url, target.pid, target.window);
         return;
     case ClickContext::desktop:
@@ -37,7 +37,7 @@ void MacNavigator::navigateToFolder(const std::string& url, const Detection::Res
 void MacNavigator::navigateToPlace(const Place& place, const Detection::Result& target)
 {
     switch (target.context) {
-    case ClickContext::finderWindow:
+    case ClickContext::fileManagerWindow:
         DialogNavigation::goToPlace(ports, place, target.pid, target.window, true);
         return;
     case ClickContext::fileDialog:
@@ -46,7 +46,7 @@ void MacNavigator::navigateToPlace(const Place& place, const Detection::Result& 
     case ClickContext::desktop:
         FinderNavigation::openNewFinderWindowAt(ports, place);
         return;
-    case ClickContext::mayaDialog:
+    case ClickContext::appFileDialog:
     case ClickContext::other:
         return;
     }

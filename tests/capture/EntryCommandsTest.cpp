@@ -50,7 +50,7 @@ protected:
     void target(std::optional<std::string> folder, std::optional<Place> place = std::nullopt)
     {
         Detection::Result result;
-        result.context = ClickContext::finderWindow;
+        result.context = ClickContext::fileManagerWindow;
         result.folder = std::move(folder);
         result.place = std::move(place);
         session().showPanel(result);

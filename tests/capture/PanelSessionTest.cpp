@@ -108,13 +108,13 @@ TEST_F(PanelSessionTest, PickingTheFolderAlreadyShownDoesNotNavigate)
 
 TEST_F(PanelSessionTest, PlacesAreUnavailableInAMayaDialog)
 {
-    for (auto context : {ClickContext::mayaDialog, ClickContext::finderWindow}) {
+    for (auto context : {ClickContext::appFileDialog, ClickContext::fileManagerWindow}) {
         Detection::Result target;
         target.context = context;
         target.details = "test";
         session().showPanel(target);
         ASSERT_NE(row("AirDrop"), nullptr);
-        EXPECT_EQ(row("AirDrop")->isEnabled, context != ClickContext::mayaDialog);
+        EXPECT_EQ(row("AirDrop")->isEnabled, context != ClickContext::appFileDialog);
         EXPECT_TRUE(row("Documents")->isEnabled);
         session().closePanel();
     }
@@ -133,7 +133,7 @@ TEST_F(PanelSessionTest, APlaceThePlatformCannotShowIsDisabledWithItsReason)
             return std::nullopt;
         }}};
     Detection::Result target;
-    target.context = ClickContext::finderWindow;
+    target.context = ClickContext::fileManagerWindow;
     target.details = "test";
     withReasons.session().showPanel(target);
 
@@ -148,7 +148,7 @@ TEST_F(PanelSessionTest, APlaceThePlatformCannotShowIsDisabledWithItsReason)
     // Where the window cannot take places at all, the platform's reason still comes first; a place it can show
     // keeps the window's own.
     withReasons.session().closePanel();
-    target.context = ClickContext::mayaDialog;
+    target.context = ClickContext::appFileDialog;
     withReasons.session().showPanel(target);
     EXPECT_EQ(placesPanel.rootView().rows[1].toolTip, "AirDrop isn’t here");
     EXPECT_EQ(placesPanel.rootView().rows[2].toolTip, "Not available in this window");

@@ -134,7 +134,7 @@ protected:
     HeadlessPanel panel;
     sim::SimPanelWindow panelWindow{world, panel};
     sim::SimContextMenus menus{world};
-    RecordingNavigator navigator{world.runtime(), world.logs()};
+    RecordingNavigator navigator{world.runtime(), world.logs(), strategy.detector()};
     ClickRouter router{{world.platform(), strategy.detector(), store, panel, navigator, menus, nullptr}};
     MiddleClickTap tap{world.events(), world.logs(), world.runtime(),
         [this](EventType type, InputEvent& event) { return router.handle(type, event); }};

@@ -133,7 +133,7 @@ TEST_F(LinuxPlacesTest, AThunarWindowShowsEachPlaceWithALocationAndIsLeftAloneFo
 {
     ScratchFolder start("Places start");
     LaunchedApp thunar({"thunar", start.path()});
-    auto result = detectInWindowOf(thunar.pid(), ClickContext::finderWindow);
+    auto result = detectInWindowOf(thunar.pid(), ClickContext::fileManagerWindow);
     ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::thunar) << result.details;
 
     for (const auto& place : {Place::recents(), Place::network(), Place::computer()}) {

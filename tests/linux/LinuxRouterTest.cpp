@@ -119,13 +119,13 @@ TEST_F(LinuxRouterTest, AMiddleClickInThunarOpensThePanelAndThePickMovesThatWind
     ASSERT_TRUE(client);
     const Point inFiles = session.x11->toGlobal(client->minX() + client->size.width * 0.6, client->midY());
     // The window answers over accessibility once it has joined the bus; until then a click is not ours.
-    ASSERT_TRUE(
-        session.waitUntil([&] { return strategy.detector().detect(inFiles).context == ClickContext::finderWindow; }));
+    ASSERT_TRUE(session.waitUntil(
+        [&] { return strategy.detector().detect(inFiles).context == ClickContext::fileManagerWindow; }));
 
     middleClick(inFiles);
     ASSERT_TRUE(session.waitUntil([&] { return panel.isShowingAny(); }))
         << testing::PrintToString(log->messages("Router"));
-    EXPECT_TRUE(log->contains("Middle-click → Finder window | folder: " + start.path(), "Router"))
+    EXPECT_TRUE(log->contains("Middle-click → file manager window | folder: " + start.path(), "Router"))
         << testing::PrintToString(log->messages("Router"));
     ASSERT_FALSE(panel.rootView().rows.empty());
     ASSERT_TRUE(panel.pickRow(panel.rootView().rows.front().title));

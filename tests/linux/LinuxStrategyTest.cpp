@@ -240,7 +240,7 @@ TEST_P(LinuxFileManagerTest, TheWindowIsDetectedAndMovedToFoldersWithHostileName
     auto command = row.command;
     command.push_back(start.path());
     LaunchedApp app(command);
-    auto result = detectInWindowOf(app.pid(), ClickContext::finderWindow);
+    auto result = detectInWindowOf(app.pid(), ClickContext::fileManagerWindow);
     ASSERT_EQ(LinuxDetector::kindOf(result), row.kind) << result.details;
     ASSERT_TRUE(result.window);
     EXPECT_EQ(result.pid, app.pid());
@@ -354,7 +354,7 @@ TEST_F(LinuxStrategyTest, NautilusMovesTheWindowClickedThroughItsActionAndNoOthe
                 workspace->activateWindow(clicked);
                 return false;
             }
-            result = session.detectInWindow(*detector, clicked, ClickContext::finderWindow);
+            result = session.detectInWindow(*detector, clicked, ClickContext::fileManagerWindow);
             return result.windowNumber == clicked;
         },
         seconds(30)))

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/DetectorFixture.h"
@@ -91,11 +92,12 @@ std::vector<KindCase> kindCases()
     const json labelsOnly = json::array({label("Look in:", {10, 110, 70, 24}), label("File name:", {10, 460, 70, 24})});
     return {
         {"NautilusByItsName", application("nautilus", topLevel(content(), "AXStandardWindow")),
-            ClickContext::finderWindow, Kind::nautilus},
+            ClickContext::fileManagerWindow, Kind::nautilus},
         {"NautilusByItsApplicationId", application("org.gnome.Nautilus", topLevel(content(), "AXStandardWindow")),
-            ClickContext::finderWindow, Kind::nautilus},
-        {"Nemo", application("Nemo", topLevel(content(), "AXStandardWindow")), ClickContext::finderWindow, Kind::nemo},
-        {"PCManFM", application("pcmanfm", topLevel(content(), "AXStandardWindow")), ClickContext::finderWindow,
+            ClickContext::fileManagerWindow, Kind::nautilus},
+        {"Nemo", application("Nemo", topLevel(content(), "AXStandardWindow")), ClickContext::fileManagerWindow,
+            Kind::nemo},
+        {"PCManFM", application("pcmanfm", topLevel(content(), "AXStandardWindow")), ClickContext::fileManagerWindow,
             Kind::pcmanfm},
         {"AFileManagersDialogIsNotAFolderWindow", application("nemo", topLevel(content(), "AXDialog")),
             ClickContext::other, {}},
@@ -172,7 +174,7 @@ TEST_F(LinuxDetectorTest, APointOverNoWindowOrTheDesktopIsTheDesktopAndAnythingE
 {
     load(application("nautilus", topLevel(content(), "AXStandardWindow")));
     auto onWindow = detectAt({300, 300});
-    EXPECT_EQ(onWindow.context, ClickContext::finderWindow) << onWindow.details;
+    EXPECT_EQ(onWindow.context, ClickContext::fileManagerWindow) << onWindow.details;
     // Below the window only the desktop remains.
     auto below = detectAt({300, 700});
     EXPECT_EQ(below.context, ClickContext::desktop) << below.details;
@@ -182,6 +184,19 @@ TEST_F(LinuxDetectorTest, APointOverNoWindowOrTheDesktopIsTheDesktopAndAnythingE
     Detection::Result unread;
     onQueue([&] { unread = blind.detect({300, 700}); });
     EXPECT_EQ(unread.context, ClickContext::other) << unread.details;
+}
+
+TEST_F(LinuxDetectorTest, LogLinesNameEveryContextInTheDesktopsOwnWords)
+{
+    const std::pair<ClickContext, std::string_view> words[] = {
+        {ClickContext::fileManagerWindow, "file manager window"},
+        {ClickContext::fileDialog, "Open/Save dialog"},
+        {ClickContext::appFileDialog, "application file dialog"},
+        {ClickContext::desktop, "desktop"},
+        {ClickContext::other, "other"},
+    };
+    for (const auto& [context, text] : words)
+        EXPECT_EQ(detector.description(context), text);
 }
 
 } // namespace

@@ -176,7 +176,8 @@ protected:
     void goToIn(LinuxDetector::WindowKind kind, const std::string& path)
     {
         Detection::Result target;
-        target.context = LinuxDetector::isFileManager(kind) ? ClickContext::finderWindow : ClickContext::fileDialog;
+        target.context
+            = LinuxDetector::isFileManager(kind) ? ClickContext::fileManagerWindow : ClickContext::fileDialog;
         target.details = std::string(LinuxDetector::nameOf(kind)) + " | test";
         target.window = ScriptedWindow::element(ScriptedWindow::Part::window);
         target.pid = ScriptedWindow::processId;

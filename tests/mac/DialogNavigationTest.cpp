@@ -368,7 +368,7 @@ TEST_F(DialogNavigationTest, ASidebarRowThatOnlyHighlightsIsLoggedAsNotReached)
     finder.setSidebarHighlightsOnly(true);
     editor.setSidebarHighlightsOnly();
 
-    auto took = goTo(Place::tag("Red"), windowTarget(ClickContext::finderWindow, "w"));
+    auto took = goTo(Place::tag("Red"), windowTarget(ClickContext::fileManagerWindow, "w"));
     EXPECT_GE(took, DialogNavigation::sidebarArrivalWait);
     goTo(Place::tag("Red"), dialog);
     EXPECT_EQ(finder.target("w"), sim::FinderTarget(home));
@@ -387,7 +387,7 @@ TEST_F(DialogNavigationTest, FinderWindowsSelectThroughTheOutlineAndDialogsThrou
     refuse("w", "AXRow", "AXSelected", AXError::attributeUnsupported);
     refuse("d", "AXOutline", "AXSelectedRows", AXError::attributeUnsupported);
 
-    goTo(Place::tag("Red"), windowTarget(ClickContext::finderWindow, "w"));
+    goTo(Place::tag("Red"), windowTarget(ClickContext::fileManagerWindow, "w"));
     EXPECT_EQ(finder.target("w"), sim::FinderTarget(Location::tag("Red")));
     goTo(Place::tag("Red"), dialog);
     EXPECT_EQ(editor.target("d"), FolderOrPlace(Location::tag("Red")));

@@ -130,10 +130,10 @@ TEST_F(FinderNavigationTest, HostileFolderAndVolumeNamesReachFinderAsExactlyThat
             log->clear();
 
             if (byFile) {
-                MacDetector::raiseWindow(detectorPorts(), *windowTarget(ClickContext::finderWindow, "w").window);
+                MacDetector::raiseWindow(detectorPorts(), *windowTarget(ClickContext::fileManagerWindow, "w").window);
                 EXPECT_TRUE(run("set target of Finder window 1 to " + FinderNavigation::posixFileReference(path)));
             } else {
-                goTo(path, windowTarget(ClickContext::finderWindow, "w"));
+                goTo(path, windowTarget(ClickContext::fileManagerWindow, "w"));
                 EXPECT_EQ(lines(), std::vector<std::string>{"Finder → " + path});
             }
             EXPECT_EQ(finder.target("w"), FinderTarget(path));
@@ -149,7 +149,7 @@ TEST_F(FinderNavigationTest, TheFileReferenceIsTheOnlyRetryAndEachFailureIsLogge
 {
     // A folder under /Volumes that is not a mounted volume: Finder knows no disk of that name.
     makeFolder("/Volumes/Stray/Inner");
-    goTo("/Volumes/Stray/Inner", windowTarget(ClickContext::finderWindow, "w"));
+    goTo("/Volumes/Stray/Inner", windowTarget(ClickContext::fileManagerWindow, "w"));
     EXPECT_EQ(finder.target("w"), FinderTarget(std::string("/Volumes/Stray/Inner")));
     auto all = lines();
     ASSERT_EQ(all.size(), 2u);
@@ -158,7 +158,7 @@ TEST_F(FinderNavigationTest, TheFileReferenceIsTheOnlyRetryAndEachFailureIsLogge
 
     log->clear();
     auto scriptsBefore = scripting.scriptCount();
-    goTo(home + "/Gone", windowTarget(ClickContext::finderWindow, "w"));
+    goTo(home + "/Gone", windowTarget(ClickContext::fileManagerWindow, "w"));
     EXPECT_EQ(finder.target("w"), FinderTarget(std::string("/Volumes/Stray/Inner")));
     EXPECT_EQ(scripting.scriptCount(), scriptsBefore + 2);
     all = lines();
@@ -169,7 +169,7 @@ TEST_F(FinderNavigationTest, TheFileReferenceIsTheOnlyRetryAndEachFailureIsLogge
 
 TEST_F(FinderNavigationTest, TheClickedWindowIsRaisedAndRetargetedEvenBehindAnother)
 {
-    goTo(home + "/Projects", windowTarget(ClickContext::finderWindow, "w"));
+    goTo(home + "/Projects", windowTarget(ClickContext::fileManagerWindow, "w"));
     EXPECT_EQ(finder.target("w"), FinderTarget(home + "/Projects"));
     EXPECT_EQ(finder.target("front"), FinderTarget(std::string("/Applications")));
     EXPECT_EQ(finder.windowIds().front(), "w");
@@ -264,7 +264,7 @@ TEST_F(FinderNavigationTest, ContextsWithoutNavigationDoNothing)
         Place picked;
     };
     const Case cases[] = {
-        {"place in Maya", ClickContext::mayaDialog, Place::network()},
+        {"place in Maya", ClickContext::appFileDialog, Place::network()},
         {"place in other", ClickContext::other, Place::recents()},
     };
     for (const auto& c : cases) {
@@ -287,7 +287,7 @@ TEST_F(FinderNavigationTest, ContextsWithoutNavigationDoNothing)
 
 TEST_F(FinderNavigationTest, AnotherServerThanTheOneShownIsStillNavigated)
 {
-    auto result = windowTarget(ClickContext::finderWindow, "w");
+    auto result = windowTarget(ClickContext::fileManagerWindow, "w");
     result.place = Place::server("Office");
     goTo(Place::server("Lab"), result);
     EXPECT_TRUE(lines("Router").empty());

@@ -27,7 +27,7 @@ protected:
             .hasLookIn = hasLookIn,
             .hasFileName = hasFileName,
             .fileName = "scene.ma"});
-        return windowTarget(ClickContext::mayaDialog, id);
+        return windowTarget(ClickContext::appFileDialog, id);
     }
 
     /// What the Look-in field shows for a path: absent to leave it as it is.
@@ -73,7 +73,7 @@ protected:
             return true;
         };
         world.windows().focus(fileName);
-        return target(ClickContext::mayaDialog, window.handle(), pid);
+        return target(ClickContext::appFileDialog, window.handle(), pid);
     }
 
     std::string lookInText()

@@ -90,11 +90,11 @@ using RecordedTreesTest = MacDetectorFixture;
 
 TEST_F(RecordedTreesTest, EveryContextHasItsDescription)
 {
-    EXPECT_EQ(description(ClickContext::finderWindow), "Finder window");
-    EXPECT_EQ(description(ClickContext::fileDialog), "Open/Save dialog");
-    EXPECT_EQ(description(ClickContext::mayaDialog), "Maya file dialog");
-    EXPECT_EQ(description(ClickContext::desktop), "desktop");
-    EXPECT_EQ(description(ClickContext::other), "other");
+    EXPECT_EQ(MacDetector::description(ClickContext::fileManagerWindow), "Finder window");
+    EXPECT_EQ(MacDetector::description(ClickContext::fileDialog), "Open/Save dialog");
+    EXPECT_EQ(MacDetector::description(ClickContext::appFileDialog), "Maya file dialog");
+    EXPECT_EQ(MacDetector::description(ClickContext::desktop), "desktop");
+    EXPECT_EQ(MacDetector::description(ClickContext::other), "other");
 }
 
 TEST_F(RecordedTreesTest, TheWalkDecidesByTheFirstWindowOrSheetAboveTheHit)
@@ -123,7 +123,7 @@ TEST_F(RecordedTreesTest, TheWalkDecidesByTheFirstWindowOrSheetAboveTheHit)
         const char* details;
     };
     const Case cases[] = {
-        {"Finder's standard window", finderId, windowNode(inGroup()), ClickContext::finderWindow, Window::root,
+        {"Finder's standard window", finderId, windowNode(inGroup()), ClickContext::fileManagerWindow, Window::root,
             "com.apple.finder | AXButton ← AXGroup ← AXWindow/AXStandardWindow"},
         {"a floating window of Finder", finderId, windowNode(inGroup(), "AXFloatingWindow"), ClickContext::other,
             Window::root, "com.apple.finder | AXButton ← AXGroup ← AXWindow/AXFloatingWindow"},
@@ -150,10 +150,10 @@ TEST_F(RecordedTreesTest, TheWalkDecidesByTheFirstWindowOrSheetAboveTheHit)
             ClickContext::fileDialog, Window::sheet, "com.example.app | AXButton ← AXGroup ← AXSheet/AXUnknown"},
         {"a sheet with neither keeps the sheet", appId, windowNode(json::array({sheet(json::object())})),
             ClickContext::other, Window::sheet, "com.example.app | AXButton ← AXGroup ← AXSheet"},
-        {"elements without a role", finderId, windowNode(json::array({roleless})), ClickContext::finderWindow,
+        {"elements without a role", finderId, windowNode(json::array({roleless})), ClickContext::fileManagerWindow,
             Window::root, "com.apple.finder | ?/AXThing ← ? ← AXWindow/AXStandardWindow"},
         {"a scroll area in a Finder window is walked through", finderId,
-            windowNode(json::array({with(inGroup()[0], "role", "AXScrollArea")})), ClickContext::finderWindow,
+            windowNode(json::array({with(inGroup()[0], "role", "AXScrollArea")})), ClickContext::fileManagerWindow,
             Window::root, "com.apple.finder | AXButton ← AXScrollArea ← AXWindow/AXStandardWindow"},
         {"another application's scroll area under its application", appId,
             with(windowNode(json::array({button}), ""), "role", "AXScrollArea"), ClickContext::other, Window::none,
@@ -231,7 +231,7 @@ TEST_F(RecordedTreesTest, TheWalkGivesUpAfterFiftyElements)
         for (int i = 1; i < 50; ++i)
             expected += i < groups ? " ← AXGroup" : " ← AXWindow/AXStandardWindow";
         EXPECT_EQ(result.details, expected);
-        EXPECT_EQ(result.context, groups == 49 ? ClickContext::finderWindow : ClickContext::other);
+        EXPECT_EQ(result.context, groups == 49 ? ClickContext::fileManagerWindow : ClickContext::other);
         EXPECT_EQ(result.window.has_value(), groups == 49);
     }
 }

@@ -62,7 +62,7 @@ TEST_F(SimulatedMacTest, AFinderWindowsDocumentIsItsFolderWithoutAScript)
 {
     finder.addWindow({"w", windowFrame, home + "/Projects", FinderView::list, true});
     auto result = detectAndResolve(finderListSpace);
-    EXPECT_EQ(result.context, ClickContext::finderWindow);
+    EXPECT_EQ(result.context, ClickContext::fileManagerWindow);
     EXPECT_EQ(result.details, "com.apple.finder | AXOutline ← AXScrollArea ← AXSplitGroup ← AXWindow/AXStandardWindow");
     EXPECT_EQ(result.window, window("w"));
     EXPECT_EQ(result.pid, world.apps().finderPid());
@@ -112,7 +112,7 @@ TEST_F(SimulatedMacTest, AFinderWindowWithoutAFolderGetsThePlaceItsTitleNames)
         log->clear();
 
         auto result = detectAndResolve(finderListSpace);
-        EXPECT_EQ(result.context, ClickContext::finderWindow);
+        EXPECT_EQ(result.context, ClickContext::fileManagerWindow);
         EXPECT_FALSE(result.folder);
         EXPECT_EQ(result.place, c.place);
         auto lines = navigateLog(LogLevel::info);
@@ -218,7 +218,7 @@ TEST_F(SimulatedMacTest, AMayaDialogShowsTheFolderOfAnAbsoluteLookInText)
     auto& dialog = maya.openDialog({.id = "m", .frame = dialogFrame, .path = home + "/Projects"});
     Point lookIn{dialog.frame().minX() + 100, dialog.frame().minY() + 20};
     auto result = detectAndResolve(lookIn);
-    EXPECT_EQ(result.context, ClickContext::mayaDialog);
+    EXPECT_EQ(result.context, ClickContext::appFileDialog);
     EXPECT_EQ(result.details, "com.autodesk.Maya.2025 | AXTextField ← AXComboBox ← AXWindow/AXDialog");
     EXPECT_EQ(result.window, window("m"));
     EXPECT_EQ(result.folder, "file:///Users/alex/Projects/");
@@ -227,7 +227,7 @@ TEST_F(SimulatedMacTest, AMayaDialogShowsTheFolderOfAnAbsoluteLookInText)
     ASSERT_TRUE(field);
     ASSERT_EQ(world.accessibility().setAttribute(*field, "AXValue", std::string("scenes")), AXError::success);
     result = detectAndResolve(lookIn);
-    EXPECT_EQ(result.context, ClickContext::mayaDialog);
+    EXPECT_EQ(result.context, ClickContext::appFileDialog);
     EXPECT_FALSE(result.folder);
     EXPECT_FALSE(result.place);
 
@@ -319,7 +319,8 @@ TEST_F(SimulatedMacTest, AtTenMillisecondsACallAClickInAFinderWindowOrDialogIsDe
             [&] {
                 finder.addWindow({"w", windowFrame, home + "/Documents", FinderView::list, true});
             },
-            {500, 160}, ClickContext::finderWindow, "file:///Users/alex/Documents/", [&] { finder.closeWindow("w"); }},
+            {500, 160}, ClickContext::fileManagerWindow, "file:///Users/alex/Documents/",
+            [&] { finder.closeWindow("w"); }},
         {"a file in a dialog",
             [&] { editor.openDialog({.id = "d", .frame = dialogFrame, .target = home + "/Documents"}); },
             dialogFirstRow, ClickContext::fileDialog, std::nullopt,
@@ -426,7 +427,7 @@ TEST_F(SimulatedMacTest, NoAttributeOfAnElementIsReadTwiceInOneDetection)
             [&] {
                 finder.addWindow({"w", windowFrame, home + "/Documents", FinderView::list, true});
             },
-            {500, 160}, ClickContext::finderWindow, [&] { finder.closeWindow("w"); }},
+            {500, 160}, ClickContext::fileManagerWindow, [&] { finder.closeWindow("w"); }},
         {"a sheet known by its where popup",
             [&] {
                 editor.openDialog(
@@ -438,7 +439,7 @@ TEST_F(SimulatedMacTest, NoAttributeOfAnElementIsReadTwiceInOneDetection)
                 world.windows().closeWindow("d");
             }},
         {"a Maya dialog", [&] { maya.openDialog({.id = "m", .frame = dialogFrame, .path = home + "/Projects"}); },
-            {dialogFrame.minX() + 100, dialogFrame.minY() + 20}, ClickContext::mayaDialog, [&] { maya.close("m"); }},
+            {dialogFrame.minX() + 100, dialogFrame.minY() + 20}, ClickContext::appFileDialog, [&] { maya.close("m"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

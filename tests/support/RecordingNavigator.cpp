@@ -2,14 +2,16 @@
 
 #include <mutex>
 
+#include "context/Detector.h"
 #include "platform/BuildSettings.h"
 #include "platform/Runtime.h"
 #include "values/FileURL.h"
 
 namespace quarrow {
 
-RecordingNavigator::RecordingNavigator(Runtime& runtime, LogHub& logs)
+RecordingNavigator::RecordingNavigator(Runtime& runtime, LogHub& logs, const Detector& detector)
     : log(logs, build::bundleIdentifier, "Navigate")
+    , detector(detector)
     , lock(runtime.makeLock())
 {
 }
@@ -18,14 +20,15 @@ RecordingNavigator::~RecordingNavigator() = default;
 
 void RecordingNavigator::navigateToFolder(const std::string& url, const Detection::Result& target)
 {
-    log.notice("Navigate %{public}s → %{private}s", description(target.context), FileURL::path(url).value_or(url));
+    log.notice(
+        "Navigate %{public}s → %{private}s", detector.description(target.context), FileURL::path(url).value_or(url));
     std::lock_guard guard(*lock);
     recorded.push_back({url, std::nullopt, target});
 }
 
 void RecordingNavigator::navigateToPlace(const Place& place, const Detection::Result& target)
 {
-    log.notice("Navigate %{public}s → %{private}s", description(target.context), place.url());
+    log.notice("Navigate %{public}s → %{private}s", detector.description(target.context), place.url());
     std::lock_guard guard(*lock);
     recorded.push_back({{}, place, target});
 }

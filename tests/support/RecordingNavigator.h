@@ -10,11 +10,12 @@
 
 namespace quarrow {
 
+class Detector;
 class Lock;
 class Runtime;
 
-/** A navigator that moves nothing: it logs each request (category "Navigate", default level) and keeps it for a
-    test or scenario to read. Safe to call from any queue. */
+/** A navigator that moves nothing: it logs each request (category "Navigate", default level, the target's context
+    in the detector's words) and keeps it for a test or scenario to read. Safe to call from any queue. */
 class RecordingNavigator final : public Navigator {
 public:
     /// One request, in the order they came.
@@ -25,7 +26,8 @@ public:
         Detection::Result target;
     };
 
-    RecordingNavigator(Runtime& runtime, LogHub& logs);
+    /// The detector must outlive the navigator.
+    RecordingNavigator(Runtime& runtime, LogHub& logs, const Detector& detector);
     ~RecordingNavigator() override;
     RecordingNavigator(const RecordingNavigator&) = delete;
     RecordingNavigator& operator=(const RecordingNavigator&) = delete;
@@ -38,6 +40,7 @@ public:
 
 private:
     Log log;
+    const Detector& detector;
     std::unique_ptr<Lock> lock;
     std::vector<Request> recorded;
 };
