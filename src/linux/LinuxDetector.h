@@ -26,9 +26,9 @@ bool isFileManager(WindowKind kind);
 /** What a click at a screen point landed on, on a Linux desktop over AT-SPI, found by walking up from the element
     under the pointer to its top-level window:
     - a main window of Thunar, Nautilus, Nemo or PCManFM (named by its AT-SPI application or its WM_CLASS): a
-      Finder-window context;
+      file manager's window;
     - a dialog holding a GTK 3 or GTK 4 file chooser, or a Qt file dialog (its "Look in:" combo box and "File name:"
-      text field): an Open/Save dialog context;
+      text field): a file dialog;
     - with a window list, a point over no window, or over a desktop window (a file manager's desktop): the desktop;
     - anything else: `other`, with `details` saying which application it was and what it lacked.
     A recognised window's `details` start with its kind's name followed by a space. */

@@ -10,9 +10,9 @@ namespace quarrow {
 class Clock;
 class EventTaps;
 
-/** What the navigators run on: the detector's ports (accessibility, workspace, Finder scripting, folder names, the
-    log and the system-wide element), the event poster for keystrokes and the clock their waits poll against. The
-    owner keeps every port alive while a navigation runs. */
+/** What the navigators run on: the detector's ports (accessibility, workspace, scripting where the desktop has it,
+    folder names, the log and the system-wide element), the event poster for keystrokes and the clock their waits
+    poll against. The owner keeps every port alive while a navigation runs. */
 struct NavigationPorts {
     Detection::Ports detector;
     EventTaps& events;
