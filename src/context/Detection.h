@@ -50,8 +50,8 @@ struct Result {
     std::optional<std::string> hitRole;
 };
 
-/** The ports detection runs on. The owner keeps them (and the system-wide element) alive while it detects. A
-    desktop without a scripting port has none here. */
+/** The ports detection runs on. The owner keeps them (and the system-wide element) alive while it detects.
+    `scripting` is null on a desktop without a scripting port. */
 struct Ports {
     Accessibility& accessibility;
     Workspace& workspace;
