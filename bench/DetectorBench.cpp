@@ -10,8 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/MacStrategy.h"
-#include "context/ContextDetector.h"
+#include "context/Detector.h"
+#include "mac/MacStrategy.h"
 #include "sim/Editor.h"
 #include "sim/Finder.h"
 #include "sim/SimAccessibility.h"
@@ -29,7 +29,7 @@ constexpr Rect windowFrame{200, 150, 700, 450};
 /// On the name of the first file listed in the window (a Finder window or the dialog's file list).
 constexpr Point firstRow{500, 205};
 
-/// A world whose ~/Documents holds `items` files, with the detector's ports.
+/// A world whose ~/Documents holds `items` files, with the macOS strategy's detector.
 class ItemsWorld {
 public:
     explicit ItemsWorld(std::size_t items)
@@ -38,7 +38,7 @@ public:
             std::ofstream(world.hostPath(folder + "/Item " + std::to_string(i) + ".txt"));
     }
 
-    ContextDetector::Ports ports() { return strategy.detector(); }
+    Detector& detector() { return strategy.detector(); }
     SimAccessibility& ax() { return world.accessibility(); }
 
     World world;
@@ -67,10 +67,10 @@ void detectInAFinderWindow(benchmark::State& state)
     ItemsWorld items(100);
     Finder finder(items.world);
     finder.addWindow({"w", windowFrame, items.folder, FinderView::list, true});
-    auto ports = items.ports();
+    auto& detector = items.detector();
     countClicks(state, items, [&] {
-        auto result = ContextDetector::detect(ports, firstRow);
-        if (result.context != ClickContext::finderWindow || !result.folder) {
+        auto result = detector.detect(firstRow);
+        if (result.context != ClickContext::fileManagerWindow || !result.folder) {
             state.SkipWithError("the Finder window or its folder was not found");
             return false;
         }
@@ -85,9 +85,9 @@ void detectInADialog(benchmark::State& state)
     ItemsWorld items(100);
     Editor editor(items.world);
     editor.openDialog({.id = "dialog", .frame = windowFrame, .target = items.folder});
-    auto ports = items.ports();
+    auto& detector = items.detector();
     countClicks(state, items, [&] {
-        auto result = ContextDetector::detect(ports, firstRow);
+        auto result = detector.detect(firstRow);
         if (result.context != ClickContext::fileDialog) {
             state.SkipWithError("the dialog was not found");
             return false;
@@ -109,10 +109,10 @@ void detectAndResolveInADialog(benchmark::State& state)
     ItemsWorld items(count);
     Editor editor(items.world);
     editor.openDialog({.id = "dialog", .frame = windowFrame, .target = items.folder});
-    auto ports = items.ports();
+    auto& detector = items.detector();
     countClicks(state, items, [&] {
-        auto result = ContextDetector::detect(ports, firstRow);
-        ContextDetector::resolveFolder(ports, result);
+        auto result = detector.detect(firstRow);
+        detector.resolveFolder(result);
         if (!result.folder || result.context != ClickContext::fileDialog) {
             state.SkipWithError("the dialog's folder was not found");
             return false;

@@ -23,7 +23,6 @@
 
 #include <poll.h>
 
-#include "app/LinuxStrategy.h"
 #include "capture/ClickRouter.h"
 #include "capture/MiddleClickTap.h"
 #include "host/RealSystemInfo.h"
@@ -35,6 +34,7 @@
 #include "host/linux/X11Screens.h"
 #include "host/linux/X11WindowList.h"
 #include "host/linux/X11Workspace.h"
+#include "linux/LinuxStrategy.h"
 #include "panel/HeadlessPanel.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"

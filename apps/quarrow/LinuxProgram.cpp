@@ -4,7 +4,6 @@
 #include <QMenu>
 
 #include "app/AppDelegate.h"
-#include "app/LinuxStrategy.h"
 #include "app/QuarrowApp.h"
 #include "favorites/ConfigStore.h"
 #include "gui/FormControls.h"
@@ -37,6 +36,7 @@
 #include "host/linux/X11Screens.h"
 #include "host/linux/X11WindowList.h"
 #include "host/linux/X11Workspace.h"
+#include "linux/LinuxStrategy.h"
 #include "panel/IconPickerPanel.h"
 #include "panel/PanelModel.h"
 #include "panel/SymbolCatalogue.h"

@@ -1,9 +1,9 @@
 #include "sim/program/SimProgram.h"
 
 #include "app/AppDelegate.h"
-#include "app/MacStrategy.h"
 #include "app/QuarrowApp.h"
 #include "favorites/ConfigStore.h"
+#include "mac/MacStrategy.h"
 #include "panel/HeadlessPanel.h"
 #include "panel/IconPickerPanel.h"
 #include "panel/SymbolCatalogue.h"

@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "context/ContextDetector.h"
+#include "context/Detector.h"
 #include "platform/Runtime.h"
 #include "sim/scenario/Machine.h"
 #include "sim/scenario/StatementTable.h"
@@ -30,7 +30,7 @@ struct ExpectedLocation {
     Place place;
 };
 
-std::string describeLocation(const ContextDetector::Result& result)
+std::string describeLocation(const Detection::Result& result)
 {
     if (result.folder)
         return "folder " + FileURL::path(*result.folder).value_or(*result.folder);
@@ -41,14 +41,14 @@ std::string describeLocation(const ContextDetector::Result& result)
     return "none";
 }
 
-std::string describe(const ContextDetector::Result& result)
+std::string describe(const Detection::Result& result)
 {
     return std::string(contextWord(result.context)) + " " + describeLocation(result) + " hit-role "
         + result.hitRole.value_or("none") + " details \"" + result.details + "\"";
 }
 
 /// The folder a result shows, as a standardized path.
-std::optional<std::string> folderPath(const ContextDetector::Result& result)
+std::optional<std::string> folderPath(const Detection::Result& result)
 {
     if (!result.folder)
         return std::nullopt;
@@ -58,7 +58,7 @@ std::optional<std::string> folderPath(const ContextDetector::Result& result)
     return FileURL::standardizedPath(*path);
 }
 
-bool locationMatches(Machine& machine, const ExpectedLocation& expected, const ContextDetector::Result& result)
+bool locationMatches(Machine& machine, const ExpectedLocation& expected, const Detection::Result& result)
 {
     switch (expected.kind) {
     case ExpectedLocation::Kind::unchecked:
@@ -80,11 +80,11 @@ void addDetectionStatements(StatementTable& table)
     table.add({"detect", false, false, [](Arguments& args, const Statement&) -> Step {
                    auto point = args.point();
                    return [point](Machine& machine) {
-                       const auto& ports = machine.detectorPorts();
-                       auto answer = std::make_shared<std::optional<ContextDetector::Result>>();
-                       machine.detectionQueue().async([&ports, point, answer] {
-                           auto result = ContextDetector::detect(ports, point);
-                           ContextDetector::resolveFolder(ports, result);
+                       auto& detector = machine.detector();
+                       auto answer = std::make_shared<std::optional<Detection::Result>>();
+                       machine.detectionQueue().async([&detector, point, answer] {
+                           auto result = detector.detect(point);
+                           detector.resolveFolder(result);
                            *answer = std::move(result);
                        });
                        if (!machine.runtime().runUntil([answer] { return answer->has_value(); }, detectLimit))

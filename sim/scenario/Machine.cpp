@@ -1,7 +1,7 @@
 #include "sim/scenario/Machine.h"
 
 #include "app/AppDelegate.h"
-#include "app/MacStrategy.h"
+#include "mac/MacStrategy.h"
 #include "sim/Editor.h"
 #include "sim/Finder.h"
 #include "sim/Maya.h"
@@ -73,11 +73,11 @@ SimScripting& Machine::scripting()
     return *scriptingModel;
 }
 
-const ContextDetector::Ports& Machine::detectorPorts()
+Detector& Machine::detector()
 {
     // Once the program runs, detection asks through its ports, as its own clicks do.
     if (programMade)
-        return programMade->app().detectorPorts();
+        return programMade->app().detector();
     if (!strategy) {
         scripting();
         strategy = std::make_unique<MacStrategy>(MacStrategy::portsOf(world().platform()));

@@ -4,7 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "context/ContextDetector.h"
+#include "context/Detection.h"
+#include "context/Detector.h"
 #include "platform/Geometry.h"
 #include "platform/Log.h"
 #include "sim/scenario/Arguments.h"
@@ -56,9 +57,9 @@ public:
     /// Scripts run against this world's Finder, made when first used.
     SimScripting& scripting();
 
-    /** What the context detector runs on here: the running program's ports, or before `launch` the world's, with
-        scripts going to `scripting()`. */
-    const ContextDetector::Ports& detectorPorts();
+    /** The detector clicks are read through here: the running program's, or before `launch` one on the world's
+        ports, with scripts going to `scripting()`. */
+    Detector& detector();
     /// The serial queue detection runs on, off the main queue.
     Queue& detectionQueue();
     /// Starts the program on this machine and runs its launch sequence.
@@ -73,7 +74,7 @@ public:
     const TextMeasurer* panelMeasurer = nullptr;
 
     /// The answer of the last `detect`.
-    std::optional<ContextDetector::Result> detected;
+    std::optional<Detection::Result> detected;
 
     /// Chooses the account of the world to be made; false once the world exists.
     bool setUserName(std::string name);

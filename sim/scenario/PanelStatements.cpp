@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "context/Detector.h"
 #include "favorites/ConfigStore.h"
 #include "favorites/FavoriteEntry.h"
 #include "panel/HeadlessPanel.h"
@@ -205,7 +206,7 @@ void addPanelStatements(StatementTable& table)
             tokens.push_back(args.token("a title, --- or [ … ]"));
         const auto expected = treeText(tokens, args.statement().line);
         return [expected](Machine& machine) {
-            const auto shown = treeText(launched(machine).favorites().tree(), machine.detectorPorts().folderInfo);
+            const auto shown = treeText(launched(machine).favorites().tree(), machine.detector().folderInfo());
             return Outcome::check(shown == expected, "the tree is " + (shown.empty() ? "empty" : shown));
         };
     });

@@ -1,10 +1,11 @@
 #include "app/AppDelegate.h"
 
 #include "app/AppShell.h"
-#include "app/PlatformStrategy.h"
+#include "context/Detector.h"
 #include "favorites/ConfigStore.h"
 #include "favorites/SpecialFolders.h"
 #include "favorites/StarterSets.h"
+#include "navigation/PlatformStrategy.h"
 #include "navigation/ServerShares.h"
 #include "panel/SymbolCatalogue.h"
 #include "platform/ApplicationInfo.h"
@@ -68,8 +69,8 @@ AppDelegate::AppDelegate(Dependencies dependencies)
               }})
 {
     if (platform.knownFolders)
-        specialFolders
-            = std::make_unique<SpecialFolders>(strategy.detector().folderInfo, platform.files, *platform.knownFolders);
+        specialFolders = std::make_unique<SpecialFolders>(
+            strategy.detector().folderInfo(), platform.files, *platform.knownFolders);
     settingsActions.showInFinder = lifetime.guard([this] { files->showConfig(); });
     settingsActions.addMissingFromSidebar = lifetime.guard([this] { files->addMissingFromSidebar(); });
     settingsActions.exportConfig = lifetime.guard([this] { files->exportConfig(); });
@@ -125,7 +126,7 @@ AppDelegate::~AppDelegate()
     shares.reset();
 }
 
-const ContextDetector::Ports& AppDelegate::detectorPorts() const
+Detector& AppDelegate::detector()
 {
     return strategy.detector();
 }

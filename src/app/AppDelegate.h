@@ -6,7 +6,6 @@
 
 #include "capture/ClickRouter.h"
 #include "capture/MiddleClickTap.h"
-#include "context/ContextDetector.h"
 #include "favorites/StarterSets.h"
 #include "platform/Lifetime.h"
 #include "platform/Log.h"
@@ -19,6 +18,7 @@ namespace quarrow {
 class AppShell;
 class ConfigStore;
 class ContextMenus;
+class Detector;
 class FileActions;
 class FolderPanelInterface;
 class IconPickerPanel;
@@ -108,7 +108,8 @@ public:
     bool hasTap() const { return tap != nullptr; }
 
     ClickRouter& clickRouter() { return *router; }
-    const ContextDetector::Ports& detectorPorts() const;
+    /// What reads clicks' windows on this desktop: the platform strategy's detector.
+    Detector& detector();
     SetupState& setupState() { return *setup; }
     /// The actions on the favorites file: export, import, show, move, versions and conflicted copies.
     FileActions& fileActions() { return *files; }

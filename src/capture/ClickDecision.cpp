@@ -6,6 +6,7 @@
 #include "capture/MiddleClickTap.h"
 #include "capture/PanelSession.h"
 #include "capture/URLText.h"
+#include "context/Detector.h"
 #include "platform/BuildSettings.h"
 #include "platform/Runtime.h"
 #include "platform/Screens.h"
@@ -30,12 +31,12 @@ AppSettings::ModifierKeys modifierKeys(EventFlags flags)
 const char* settingFor(ClickContext context)
 {
     switch (context) {
-    case ClickContext::finderWindow:
+    case ClickContext::fileManagerWindow:
         return AppSettings::worksInFinder;
     case ClickContext::desktop:
         return AppSettings::worksOnDesktop;
     case ClickContext::fileDialog:
-    case ClickContext::mayaDialog:
+    case ClickContext::appFileDialog:
         return AppSettings::worksInDialogs;
     case ClickContext::other:
         return nullptr;
@@ -146,19 +147,19 @@ void ClickDecision::emptySpaceClick(bool reopening, Point point)
     auto& clock = ports.runtime.clock();
     const auto start = clock.now();
     auto close = lifetime.guard([this] { session.closePanel(); });
-    auto arrived = lifetime.guard([this, reopening, start, point](ContextDetector::Result result) {
+    auto arrived = lifetime.guard([this, reopening, start, point](Detection::Result result) {
         emptySpaceClickArrived(std::move(result), reopening, start, point);
     });
-    axQueue.async([ports = detector, &settings = defaults(), &clock, &main = ports.runtime.mainQueue(), log = log,
+    axQueue.async([&detector = detector, &settings = defaults(), &clock, &main = ports.runtime.mainQueue(), log = log,
                       close, arrived, point, reopening, start] {
         auto ignored = [&] {
             if (reopening)
                 main.async(close);
         };
-        auto result = ContextDetector::detect(ports, point);
+        auto result = detector.detect(point);
         if (!isEnabledContext(settings, result.context)) {
             log.info("Empty-space click on %{public}s (off or not ours); ignored | %{public}s | %{public}s",
-                description(result.context), result.details, durationText(clock.now() - start));
+                detector.description(result.context), result.details, durationText(clock.now() - start));
             ignored();
             return;
         }
@@ -170,13 +171,12 @@ void ClickDecision::emptySpaceClick(bool reopening, Point point)
             ignored();
             return;
         }
-        ContextDetector::resolveFolder(ports, result);
+        detector.resolveFolder(result);
         main.async([arrived, result = std::move(result)]() mutable { arrived(std::move(result)); });
     });
 }
 
-void ClickDecision::emptySpaceClickArrived(
-    ContextDetector::Result result, bool reopening, MonotonicTime start, Point point)
+void ClickDecision::emptySpaceClickArrived(Detection::Result result, bool reopening, MonotonicTime start, Point point)
 {
     const bool deciding = !pendingEvents.empty();
     const bool panelUp = session.isShowing();
@@ -186,7 +186,7 @@ void ClickDecision::emptySpaceClickArrived(
         return;
     }
     log.info("Empty-space click → %{public}s | folder: %{private}s | %{public}s | %{public}s",
-        description(result.context), URLText::folder(result), result.details,
+        detector.description(result.context), URLText::folder(result), result.details,
         durationText(ports.runtime.clock().now() - start));
     session.showPanel(std::move(result));
     waitForRelease(point, [this](bool released) {
@@ -263,15 +263,14 @@ bool ClickDecision::middlePress(const InputEvent& event)
     upsToSwallow = 0;
     const auto id = ++decisionID;
 
-    auto decided
-        = lifetime.guard([this, id](ContextDetector::Result result) { decideMiddleClick(std::move(result), id); });
-    axQueue.async(
-        [ports = detector, &settings = defaults(), &main = ports.runtime.mainQueue(), decided, point = event.location] {
-            auto result = ContextDetector::detect(ports, point);
-            if (isEnabledContext(settings, result.context))
-                ContextDetector::resolveFolder(ports, result);
-            main.async([decided, result = std::move(result)]() mutable { decided(std::move(result)); });
-        });
+    auto decided = lifetime.guard([this, id](Detection::Result result) { decideMiddleClick(std::move(result), id); });
+    axQueue.async([&detector = detector, &settings = defaults(), &main = ports.runtime.mainQueue(), decided,
+                      point = event.location] {
+        auto result = detector.detect(point);
+        if (isEnabledContext(settings, result.context))
+            detector.resolveFolder(result);
+        main.async([decided, result = std::move(result)]() mutable { decided(std::move(result)); });
+    });
     ports.runtime.mainQueue().asyncAfter(middleClickBudget, lifetime.guard([this, id] { middleClickTimedOut(id); }));
     return true;
 }
@@ -298,12 +297,12 @@ bool ClickDecision::middleDrag(const InputEvent& event)
     return upsToSwallow > 0;
 }
 
-void ClickDecision::decideMiddleClick(ContextDetector::Result result, std::int64_t id)
+void ClickDecision::decideMiddleClick(Detection::Result result, std::int64_t id)
 {
     if (pendingEvents.empty() || id != decisionID)
         return;
     auto taken = std::exchange(pendingEvents, {});
-    log.info("Middle-click → %{public}s | folder: %{private}s | %{public}s", description(result.context),
+    log.info("Middle-click → %{public}s | folder: %{private}s | %{public}s", detector.description(result.context),
         URLText::folder(result), result.details);
     if (!isEnabledContext(defaults(), result.context)) {
         replayAsOwn(ports.eventTaps, std::move(taken));

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "context/ContextDetector.h"
+#include "context/Detection.h"
 #include "platform/Events.h"
 #include "platform/Lifetime.h"
 #include "platform/Log.h"
@@ -15,6 +15,7 @@
 namespace quarrow {
 
 class DefaultsSystem;
+class Detector;
 class EventTaps;
 class InputState;
 class LogHub;
@@ -57,7 +58,8 @@ public:
     /// What the decision runs on. Everything referred to must outlive the decision.
     struct Dependencies {
         Ports ports;
-        ContextDetector::Ports detector;
+        /// What reads a click's window and the folder it shows.
+        Detector& detector;
         /// The serial queue of every accessibility call.
         Queue& accessibilityQueue;
         /// Where the panel opens and closes.
@@ -118,10 +120,10 @@ private:
         Point location;
     };
 
-    void decideMiddleClick(ContextDetector::Result result, std::int64_t id);
+    void decideMiddleClick(Detection::Result result, std::int64_t id);
     void middleClickTimedOut(std::int64_t id);
     void emptySpaceClick(bool reopening, Point point);
-    void emptySpaceClickArrived(ContextDetector::Result result, bool reopening, MonotonicTime start, Point point);
+    void emptySpaceClickArrived(Detection::Result result, bool reopening, MonotonicTime start, Point point);
     /// Answers, through `done` on the main queue, whether the left button came up near `point` in time.
     void waitForRelease(Point point, std::function<void(bool)> done);
     void pollRelease(Point point, int looks, std::function<void(bool)> done);
@@ -130,7 +132,7 @@ private:
     UserDefaults& defaults() const;
 
     Ports ports;
-    ContextDetector::Ports detector;
+    Detector& detector;
     Queue& axQueue;
     PanelSession& session;
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "context/Detector.h"
 #include "panel/IconPickerPanel.h"
 #include "panel/SymbolCatalogue.h"
 #include "platform/BuildSettings.h"
@@ -52,10 +53,10 @@ ClickRouter::ClickRouter(Dependencies dependencies)
     : axQueue(dependencies.ports.runtime.makeQueue(
         std::string(build::bundleIdentifier) + ".ax", QueuePriority::userInitiated))
     , picker(pickerFor(dependencies, ownCatalogue, ownPicker))
-    , panelSession({sessionPorts(dependencies.ports), dependencies.detector.folderInfo, dependencies.favorites,
-          dependencies.panel, dependencies.navigator, dependencies.menus, picker, dependencies.shares, *axQueue,
+    , panelSession({sessionPorts(dependencies.ports), dependencies.detector, dependencies.favorites, dependencies.panel,
+          dependencies.navigator, dependencies.menus, picker, dependencies.shares, *axQueue,
           dependencies.placeUnavailableReason})
-    , entryCommands({commandPorts(dependencies.ports), dependencies.detector.folderInfo, dependencies.favorites,
+    , entryCommands({commandPorts(dependencies.ports), dependencies.detector.folderInfo(), dependencies.favorites,
           dependencies.panel, panelSession, picker})
     , clickDecision({decisionPorts(dependencies.ports), dependencies.detector, *axQueue, panelSession})
 {

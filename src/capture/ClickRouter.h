@@ -6,13 +6,13 @@
 #include "capture/ClickDecision.h"
 #include "capture/EntryCommands.h"
 #include "capture/PanelSession.h"
-#include "context/ContextDetector.h"
 #include "platform/Events.h"
 #include "platform/Menus.h"
 
 namespace quarrow {
 
 class DefaultsSystem;
+class Detector;
 class EventTaps;
 class FavoritesStore;
 class Files;
@@ -65,7 +65,8 @@ public:
     /// What the router runs on. Everything referred to must outlive the router.
     struct Dependencies {
         Ports ports;
-        ContextDetector::Ports detector;
+        /// What reads a click's window and the folder it shows, and names folders.
+        Detector& detector;
         FavoritesStore& favorites;
         FolderPanelInterface& panel;
         Navigator& navigator;

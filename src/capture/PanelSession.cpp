@@ -5,6 +5,7 @@
 
 #include "capture/MiddleClickTap.h"
 #include "capture/URLText.h"
+#include "context/Detector.h"
 #include "favorites/Favorites.h"
 #include "favorites/FavoritesStore.h"
 #include "navigation/Navigator.h"
@@ -23,7 +24,8 @@ namespace quarrow {
 
 PanelSession::PanelSession(Dependencies dependencies)
     : ports(dependencies.ports)
-    , folders(dependencies.folders)
+    , detector(dependencies.detector)
+    , folders(dependencies.detector.folderInfo())
     , favorites(dependencies.favorites)
     , panel(dependencies.panel)
     , navigator(dependencies.navigator)
@@ -64,7 +66,7 @@ UserDefaults& PanelSession::defaults() const
 
 // MARK: Showing and closing
 
-void PanelSession::showPanel(ContextDetector::Result result)
+void PanelSession::showPanel(Detection::Result result)
 {
     panelTarget = std::move(result);
     const PanelRows::Sources sources{defaults(), folders, ports.system, ports.localizer};
@@ -137,7 +139,7 @@ void PanelSession::refreshPanel()
 namespace {
 
 /// Whether the clicked window shows the picked place or folder already; no navigator is asked then.
-bool isAlreadyThere(const ContextDetector::Result& target, const std::optional<Place>& place, const std::string& url)
+bool isAlreadyThere(const Detection::Result& target, const std::optional<Place>& place, const std::string& url)
 {
     if (place)
         return target.place == *place;
@@ -153,7 +155,7 @@ void PanelSession::pick(const std::string& url)
     auto target = *panelTarget;
     closePanel();
     const auto path = URLText::path(url);
-    log.notice("Picked %{private}s from %{public}s", path, description(target.context));
+    log.notice("Picked %{private}s from %{public}s", path, detector.description(target.context));
 
     const auto place = Place::fromURL(url);
     // A folder on a share that is not mounted is never "there", whatever the window still shows.

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "context/ContextDetector.h"
+#include "context/Detection.h"
 #include "panel/PanelInterface.h"
 #include "platform/Events.h"
 #include "platform/Lifetime.h"
@@ -16,6 +16,7 @@
 namespace quarrow {
 
 class DefaultsSystem;
+class Detector;
 class EventTaps;
 class FavoritesStore;
 class FolderInfoContext;
@@ -58,8 +59,9 @@ public:
     /// What the session runs on. Everything referred to must outlive the session.
     struct Dependencies {
         Ports ports;
-        /// Names and symbols of folders, for the rows.
-        FolderInfoContext& folders;
+        /// What the targets were read by: the names of folders, for the rows, and the words the log names a
+        /// target's context by.
+        Detector& detector;
         FavoritesStore& favorites;
         FolderPanelInterface& panel;
         Navigator& navigator;
@@ -88,7 +90,7 @@ public:
 
     /** Opens the panel at the pointer for the click `result` describes, which becomes the target of picks. Starts
         remembering the mounted network shares. */
-    void showPanel(ContextDetector::Result result);
+    void showPanel(Detection::Result result);
     /// Closes the panel and everything it opened, at once. Safe when nothing is open.
     void closePanel();
     /// Closes the panel after `closeSoonDelay` unless `keepOpen` or another close comes first.
@@ -123,7 +125,7 @@ public:
     /// The panel is closing after `closeSoonDelay`.
     bool isClosingSoon() const { return closingSoon; }
     /// The click that opened the panel last (kept after it closes).
-    const std::optional<ContextDetector::Result>& target() const { return panelTarget; }
+    const std::optional<Detection::Result>& target() const { return panelTarget; }
 
 private:
     /// Rebuilds the rows of a visible panel from the favorites; nothing when the panel is hidden.
@@ -137,6 +139,7 @@ private:
     UserDefaults& defaults() const;
 
     Ports ports;
+    Detector& detector;
     FolderInfoContext& folders;
     FavoritesStore& favorites;
     FolderPanelInterface& panel;
@@ -149,7 +152,7 @@ private:
 
     Log log;
     std::function<void(bool)> watchKeys;
-    std::optional<ContextDetector::Result> panelTarget;
+    std::optional<Detection::Result> panelTarget;
     /// The number of the context menu while one shows.
     std::optional<std::uint64_t> contextMenu;
     std::uint64_t menuCount = 0;

@@ -13,7 +13,7 @@ std::string path(std::string_view url)
     return std::string(url);
 }
 
-std::string folder(const ContextDetector::Result& result)
+std::string folder(const Detection::Result& result)
 {
     return result.folder ? path(*result.folder) : std::string("none");
 }

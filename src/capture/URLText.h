@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "context/ContextDetector.h"
+#include "context/Detection.h"
 
 namespace quarrow {
 
@@ -14,7 +14,7 @@ namespace URLText {
 std::string path(std::string_view url);
 
 /// The path of the folder a click found, or "none".
-std::string folder(const ContextDetector::Result& result);
+std::string folder(const Detection::Result& result);
 
 } // namespace URLText
 

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "context/ContextDetector.h"
+#include "context/Detection.h"
 #include "platform/Duration.h"
 
 namespace quarrow {
@@ -10,11 +10,11 @@ namespace quarrow {
 class Clock;
 class EventTaps;
 
-/** What the navigators run on: the detector's ports (accessibility, workspace, Finder scripting, folder names, the
-    log and the system-wide element), the event poster for keystrokes and the clock their waits poll against. The
-    owner keeps every port alive while a navigation runs. */
+/** What the navigators run on: the detector's ports (accessibility, workspace, scripting where the desktop has it,
+    folder names, the log and the system-wide element), the event poster for keystrokes and the clock their waits
+    poll against. The owner keeps every port alive while a navigation runs. */
 struct NavigationPorts {
-    ContextDetector::Ports detector;
+    Detection::Ports detector;
     EventTaps& events;
     Clock& clock;
 };

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "context/ContextDetector.h"
+#include "context/Detection.h"
 #include "values/Place.h"
 
 namespace quarrow {
@@ -15,9 +15,9 @@ class Navigator {
 public:
     virtual ~Navigator() = default;
     /// Shows the folder of the directory file URL `url` in the window `target` describes.
-    virtual void navigateToFolder(const std::string& url, const ContextDetector::Result& target) = 0;
+    virtual void navigateToFolder(const std::string& url, const Detection::Result& target) = 0;
     /// Shows the special place in the window `target` describes.
-    virtual void navigateToPlace(const Place& place, const ContextDetector::Result& target) = 0;
+    virtual void navigateToPlace(const Place& place, const Detection::Result& target) = 0;
 };
 
 namespace Navigation {

@@ -104,7 +104,7 @@ std::optional<FolderPanelInterface::UpFolder> upFolder(const std::optional<std::
 
 bool isAvailable(const std::string& url, ClickContext context)
 {
-    return !(context == ClickContext::mayaDialog && Place::fromURL(url));
+    return !(context == ClickContext::appFileDialog && Place::fromURL(url));
 }
 
 } // namespace quarrow::PanelRows

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "context/ContextDetector.h"
+#include "context/ClickContext.h"
 #include "favorites/FavoriteEntry.h"
 #include "panel/PanelInterface.h"
 
@@ -39,7 +39,7 @@ std::vector<PanelItem> items(const FavoriteTree& entries, const Sources& sources
 std::optional<FolderPanelInterface::UpFolder> upFolder(
     const std::optional<std::string>& folder, const Sources& sources);
 
-/// Whether a click in `context` can reach `url`: a Maya dialog reaches folders only, never places.
+/// Whether a click in `context` can reach `url`: an application's own file dialog reaches folders only, never places.
 bool isAvailable(const std::string& url, ClickContext context);
 
 } // namespace PanelRows

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/LinuxStrategy.h"
-#include "app/MacStrategy.h"
+#include "linux/LinuxStrategy.h"
+#include "mac/MacStrategy.h"
 #include "sim/World.h"
 #include "values/Place.h"
 

@@ -28,7 +28,7 @@ TEST_F(ClickDecisionTest, AMiddleClickInFinderOpensThePanelAtThePointerAndFinder
     EXPECT_EQ(panel.frame().origin, finderEmpty);
     EXPECT_EQ(panel.items().size(), 5u);
     ASSERT_TRUE(session().target());
-    EXPECT_EQ(session().target()->context, ClickContext::finderWindow);
+    EXPECT_EQ(session().target()->context, ClickContext::fileManagerWindow);
     EXPECT_TRUE(logged("Middle-click → Finder window | folder: " + home + "/Projects | com.apple.finder"));
     EXPECT_TRUE(tap.watchingKeys());
     EXPECT_EQ(world.windows().windowSetup(sim::SimPanelWindow::rootId)->frame, panel.frame())
@@ -407,7 +407,7 @@ TEST_F(ClickDecisionTest, ClicksOnThePanelReachItWithoutModifiersAndPickTheRow)
     const auto requests = navigator.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].url, sim::Finder::fileURL(home + "/Documents"));
-    EXPECT_EQ(requests[0].target.context, ClickContext::finderWindow);
+    EXPECT_EQ(requests[0].target.context, ClickContext::fileManagerWindow);
     EXPECT_TRUE(logged("Picked " + home + "/Documents from Finder window"));
     EXPECT_TRUE(received("projects").empty());
 }

@@ -49,8 +49,8 @@ protected:
     /// Makes the clicked window's folder the target of the add item.
     void target(std::optional<std::string> folder, std::optional<Place> place = std::nullopt)
     {
-        ContextDetector::Result result;
-        result.context = ClickContext::finderWindow;
+        Detection::Result result;
+        result.context = ClickContext::fileManagerWindow;
         result.folder = std::move(folder);
         result.place = std::move(place);
         session().showPanel(result);

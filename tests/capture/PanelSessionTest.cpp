@@ -108,13 +108,13 @@ TEST_F(PanelSessionTest, PickingTheFolderAlreadyShownDoesNotNavigate)
 
 TEST_F(PanelSessionTest, PlacesAreUnavailableInAMayaDialog)
 {
-    for (auto context : {ClickContext::mayaDialog, ClickContext::finderWindow}) {
-        ContextDetector::Result target;
+    for (auto context : {ClickContext::appFileDialog, ClickContext::fileManagerWindow}) {
+        Detection::Result target;
         target.context = context;
         target.details = "test";
         session().showPanel(target);
         ASSERT_NE(row("AirDrop"), nullptr);
-        EXPECT_EQ(row("AirDrop")->isEnabled, context != ClickContext::mayaDialog);
+        EXPECT_EQ(row("AirDrop")->isEnabled, context != ClickContext::appFileDialog);
         EXPECT_TRUE(row("Documents")->isEnabled);
         session().closePanel();
     }
@@ -126,14 +126,14 @@ TEST_F(PanelSessionTest, APlaceThePlatformCannotShowIsDisabledWithItsReason)
         FavoriteEntry::folder(folder("f-airdrop", "quarrow:airdrop")),
         FavoriteEntry::folder(folder("f-network", "quarrow:network"))});
     HeadlessPanel placesPanel;
-    ClickRouter withReasons{{ClickRouter::portsOf(world.platform()), ports(), store, placesPanel, navigator, menus,
-        nullptr, nullptr, [](const Place& place) -> std::optional<std::string> {
+    ClickRouter withReasons{{ClickRouter::portsOf(world.platform()), strategy.detector(), store, placesPanel, navigator,
+        menus, nullptr, nullptr, [](const Place& place) -> std::optional<std::string> {
             if (place == Place::airDrop())
                 return "AirDrop isn’t here";
             return std::nullopt;
         }}};
-    ContextDetector::Result target;
-    target.context = ClickContext::finderWindow;
+    Detection::Result target;
+    target.context = ClickContext::fileManagerWindow;
     target.details = "test";
     withReasons.session().showPanel(target);
 
@@ -148,7 +148,7 @@ TEST_F(PanelSessionTest, APlaceThePlatformCannotShowIsDisabledWithItsReason)
     // Where the window cannot take places at all, the platform's reason still comes first; a place it can show
     // keeps the window's own.
     withReasons.session().closePanel();
-    target.context = ClickContext::mayaDialog;
+    target.context = ClickContext::appFileDialog;
     withReasons.session().showPanel(target);
     EXPECT_EQ(placesPanel.rootView().rows[1].toolTip, "AirDrop isn’t here");
     EXPECT_EQ(placesPanel.rootView().rows[2].toolTip, "Not available in this window");

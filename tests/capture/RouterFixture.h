@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/MacStrategy.h"
 #include "capture/ClickRouter.h"
 #include "capture/MiddleClickTap.h"
+#include "mac/MacStrategy.h"
 #include "panel/HeadlessPanel.h"
 #include "platform/Runtime.h"
 #include "runtime/SimRuntime.h"
@@ -64,8 +64,6 @@ protected:
         router.setWatchKeys([this](bool isOn) { tap.setWatchingKeys(isOn); });
         EXPECT_TRUE(tap.start());
     }
-
-    ContextDetector::Ports ports() { return strategy.detector(); }
 
     UserDefaults& defaults() { return world.defaults().standard(); }
     PanelSession& session() { return router.session(); }
@@ -136,8 +134,9 @@ protected:
     HeadlessPanel panel;
     sim::SimPanelWindow panelWindow{world, panel};
     sim::SimContextMenus menus{world};
-    RecordingNavigator navigator{world.runtime(), world.logs()};
-    ClickRouter router{{ClickRouter::portsOf(world.platform()), ports(), store, panel, navigator, menus, nullptr}};
+    RecordingNavigator navigator{world.runtime(), world.logs(), strategy.detector()};
+    ClickRouter router{
+        {ClickRouter::portsOf(world.platform()), strategy.detector(), store, panel, navigator, menus, nullptr}};
     MiddleClickTap tap{world.events(), world.logs(), world.runtime(),
         [this](EventType type, InputEvent& event) { return router.handle(type, event); }};
 };

@@ -105,20 +105,18 @@ std::optional<XWindowId> DesktopSession::waitForWindow(std::int32_t pid)
     return found;
 }
 
-ContextDetector::Result DesktopSession::detectInWindowOf(
-    const ContextDetector::Ports& ports, std::int32_t pid, ClickContext expected)
+Detection::Result DesktopSession::detectInWindowOf(const Detector& detector, std::int32_t pid, ClickContext expected)
 {
     if (auto window = waitForWindow(pid))
-        return detectInWindow(ports, *window, expected);
-    ContextDetector::Result result;
+        return detectInWindow(detector, *window, expected);
+    Detection::Result result;
     result.details = "no window";
     return result;
 }
 
-ContextDetector::Result DesktopSession::detectInWindow(
-    const ContextDetector::Ports& ports, XWindowId window, ClickContext expected)
+Detection::Result DesktopSession::detectInWindow(const Detector& detector, XWindowId window, ClickContext expected)
 {
-    ContextDetector::Result result;
+    Detection::Result result;
     auto client = x11->rootRect(window);
     if (!client) {
         result.details = "no window";
@@ -126,7 +124,7 @@ ContextDetector::Result DesktopSession::detectInWindow(
     }
     const Point middle = x11->toGlobal(client->minX() + client->size.width * 0.6, client->midY());
     waitUntil([&] {
-        result = ContextDetector::detect(ports, middle);
+        result = detector.detect(middle);
         return result.context == expected;
     });
     return result;

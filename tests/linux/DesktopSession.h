@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "context/ContextDetector.h"
+#include "context/Detection.h"
+#include "context/Detector.h"
 #include "host/linux/X11Connection.h"
 #include "platform/Log.h"
 #include "runtime/RealRuntime.h"
@@ -51,13 +52,11 @@ public:
     /// The frontmost listed window of `pid`, once one is shown.
     std::optional<XWindowId> waitForWindow(std::int32_t pid);
 
-    /** What a click in the middle of the window of `pid` detects through `ports`, once the window answers as
+    /** What a click in the middle of the window of `pid` detects through `detector`, once the window answers as
         `expected` (else the last answer, or "no window" in its details); its folder is not resolved. */
-    ContextDetector::Result detectInWindowOf(
-        const ContextDetector::Ports& ports, std::int32_t pid, ClickContext expected);
+    Detection::Result detectInWindowOf(const Detector& detector, std::int32_t pid, ClickContext expected);
     /// The same, in the given window.
-    ContextDetector::Result detectInWindow(
-        const ContextDetector::Ports& ports, XWindowId window, ClickContext expected);
+    Detection::Result detectInWindow(const Detector& detector, XWindowId window, ClickContext expected);
 
     /** Starts Thunar as the session's file manager service and waits until it owns
         `org.freedesktop.FileManager1`, so that a request to the service reaches Thunar, whichever other file

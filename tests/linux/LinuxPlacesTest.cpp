@@ -9,7 +9,6 @@
 
 #include "DesktopSession.h"
 #include "context/AXRead.h"
-#include "context/LinuxDetector.h"
 #include "folders/FolderInfoContext.h"
 #include "host/RealSystemInfo.h"
 #include "host/RealVolumes.h"
@@ -17,7 +16,8 @@
 #include "host/linux/GioNetworkMounts.h"
 #include "host/linux/X11EventTaps.h"
 #include "host/linux/X11Workspace.h"
-#include "navigation/LinuxNavigator.h"
+#include "linux/LinuxDetector.h"
+#include "linux/LinuxNavigator.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "support/StandIns.h"
@@ -71,22 +71,23 @@ protected:
         ASSERT_TRUE(taps);
         workspace = std::make_unique<X11Workspace>(*session.x11);
         folderInfo = std::make_unique<FolderInfoContext>(*system, *volumes, localizer, session.runtime.makeLock());
-        systemWide = std::make_unique<ContextDetector::SystemWideElement>(*ax, session.runtime);
-        ports = std::make_unique<ContextDetector::Ports>(
-            ContextDetector::Ports{*ax, *workspace, nullptr, *folderInfo, session.logs, *systemWide, &reader});
+        systemWide = std::make_unique<SystemWideElement>(*ax, session.runtime);
+        ports = std::make_unique<Detection::Ports>(
+            Detection::Ports{*ax, *workspace, nullptr, *folderInfo, session.logs, *systemWide});
+        detector = std::make_unique<LinuxDetector::Reader>(*ports);
         navigator = std::make_unique<LinuxNavigator>(*ports, *taps, session.runtime.clock(),
             LinuxPlaces(mounts, session.runtime.globalQueue(QueuePriority::utility)));
     }
 
     /// What a click in the middle of the application's window detects, once the window answers for its kind.
-    ContextDetector::Result detectInWindowOf(std::int32_t pid, ClickContext expected)
+    Detection::Result detectInWindowOf(std::int32_t pid, ClickContext expected)
     {
-        auto result = session.detectInWindowOf(*ports, pid, expected);
+        auto result = session.detectInWindowOf(*detector, pid, expected);
         EXPECT_EQ(result.context, expected) << result.details;
         return result;
     }
 
-    std::string thunarLocation(const ContextDetector::Result& window)
+    std::string thunarLocation(const Detection::Result& window)
     {
         auto bar = LinuxDetector::locationBar(*ports, *window.window);
         return bar ? AXRead::text(*ax, *bar, "AXValue").value_or("") : "";
@@ -122,9 +123,9 @@ protected:
     std::unique_ptr<X11EventTaps> taps;
     std::unique_ptr<X11Workspace> workspace;
     std::unique_ptr<FolderInfoContext> folderInfo;
-    std::unique_ptr<ContextDetector::SystemWideElement> systemWide;
-    LinuxDetector::Reader reader;
-    std::unique_ptr<ContextDetector::Ports> ports;
+    std::unique_ptr<SystemWideElement> systemWide;
+    std::unique_ptr<Detection::Ports> ports;
+    std::unique_ptr<LinuxDetector::Reader> detector;
     std::unique_ptr<LinuxNavigator> navigator;
 };
 
@@ -132,7 +133,7 @@ TEST_F(LinuxPlacesTest, AThunarWindowShowsEachPlaceWithALocationAndIsLeftAloneFo
 {
     ScratchFolder start("Places start");
     LaunchedApp thunar({"thunar", start.path()});
-    auto result = detectInWindowOf(thunar.pid(), ClickContext::finderWindow);
+    auto result = detectInWindowOf(thunar.pid(), ClickContext::fileManagerWindow);
     ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::thunar) << result.details;
 
     for (const auto& place : {Place::recents(), Place::network(), Place::computer()}) {

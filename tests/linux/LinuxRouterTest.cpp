@@ -10,7 +10,6 @@
 #include <filesystem>
 
 #include "DesktopSession.h"
-#include "app/LinuxStrategy.h"
 #include "capture/ClickRouter.h"
 #include "capture/MiddleClickTap.h"
 #include "context/AXRead.h"
@@ -24,6 +23,7 @@
 #include "host/linux/X11Screens.h"
 #include "host/linux/X11WindowList.h"
 #include "host/linux/X11Workspace.h"
+#include "linux/LinuxStrategy.h"
 #include "panel/HeadlessPanel.h"
 #include "platform/Localization.h"
 #include "platform/Platform.h"
@@ -122,12 +122,12 @@ TEST_F(LinuxRouterTest, AMiddleClickInThunarOpensThePanelAndThePickMovesThatWind
     const Point inFiles = session.x11->toGlobal(client->minX() + client->size.width * 0.6, client->midY());
     // The window answers over accessibility once it has joined the bus; until then a click is not ours.
     ASSERT_TRUE(session.waitUntil(
-        [&] { return ContextDetector::detect(strategy.detector(), inFiles).context == ClickContext::finderWindow; }));
+        [&] { return strategy.detector().detect(inFiles).context == ClickContext::fileManagerWindow; }));
 
     middleClick(inFiles);
     ASSERT_TRUE(session.waitUntil([&] { return panel.isShowingAny(); }))
         << testing::PrintToString(log->messages("Router"));
-    EXPECT_TRUE(log->contains("Middle-click → Finder window | folder: " + start.path(), "Router"))
+    EXPECT_TRUE(log->contains("Middle-click → file manager window | folder: " + start.path(), "Router"))
         << testing::PrintToString(log->messages("Router"));
     ASSERT_FALSE(panel.rootView().rows.empty());
     ASSERT_TRUE(panel.pickRow(panel.rootView().rows.front().title));
@@ -137,7 +137,7 @@ TEST_F(LinuxRouterTest, AMiddleClickInThunarOpensThePanelAndThePickMovesThatWind
     auto application = ax->application(thunar.pid());
     auto front = AXRead::element(*ax, application, "AXFocusedWindow");
     ASSERT_TRUE(front);
-    auto bar = LinuxDetector::locationBar(strategy.detector(), *front);
+    auto bar = LinuxDetector::locationBar(strategy.detectorPorts(), *front);
     ASSERT_TRUE(bar);
     EXPECT_EQ(FileURL::withoutTrailingSlash(AXRead::text(*ax, *bar, "AXValue").value_or("")), target);
 }
@@ -156,8 +156,8 @@ TEST_F(LinuxRouterTest, AMiddleClickInAQtFileDialogOpensThePanelAndThePickMovesT
     ASSERT_TRUE(client);
     // Inside the list of files, left of its middle: the dialog's sidebar lies further left.
     const Point inFiles = session.x11->toGlobal(client->minX() + client->size.width * 0.45, client->midY());
-    ASSERT_TRUE(session.waitUntil(
-        [&] { return ContextDetector::detect(strategy.detector(), inFiles).context == ClickContext::fileDialog; }));
+    ASSERT_TRUE(
+        session.waitUntil([&] { return strategy.detector().detect(inFiles).context == ClickContext::fileDialog; }));
 
     middleClick(inFiles);
     ASSERT_TRUE(session.waitUntil([&] { return panel.isShowingAny(); }))
@@ -172,9 +172,9 @@ TEST_F(LinuxRouterTest, AMiddleClickInAQtFileDialogOpensThePanelAndThePickMovesT
     auto application = ax->application(dialog.pid());
     auto front = AXRead::element(*ax, application, "AXFocusedWindow");
     ASSERT_TRUE(front);
-    auto fields = LinuxDetector::qtDialogFields(strategy.detector(), *front);
+    auto fields = LinuxDetector::qtDialogFields(strategy.detectorPorts(), *front);
     ASSERT_TRUE(fields);
-    EXPECT_EQ(LinuxDetector::qtLookInPath(strategy.detector(), *fields), targetWithoutDoubleQuote);
+    EXPECT_EQ(LinuxDetector::qtLookInPath(strategy.detectorPorts(), *fields), targetWithoutDoubleQuote);
 }
 #endif
 
@@ -193,7 +193,7 @@ TEST_F(LinuxRouterTest, AMiddleClickOnTheRootWindowOpensThePanelAndThePickOpensA
                 if (shown.ownerPid != thunar->pid())
                     continue;
                 auto front = AXRead::element(*ax, ax->application(*shown.ownerPid), "AXFocusedWindow");
-                auto bar = front ? LinuxDetector::locationBar(strategy.detector(), *front) : std::nullopt;
+                auto bar = front ? LinuxDetector::locationBar(strategy.detectorPorts(), *front) : std::nullopt;
                 if (bar && FileURL::withoutTrailingSlash(AXRead::text(*ax, *bar, "AXValue").value_or("")) == target)
                     return true;
             }

@@ -6,7 +6,6 @@
 
 #include "DesktopSession.h"
 #include "context/AXRead.h"
-#include "context/LinuxDetector.h"
 #include "folders/FolderInfoContext.h"
 #include "host/RealSystemInfo.h"
 #include "host/RealVolumes.h"
@@ -16,7 +15,8 @@
 #include "host/linux/X11EventTaps.h"
 #include "host/linux/X11WindowList.h"
 #include "host/linux/X11Workspace.h"
-#include "navigation/LinuxNavigator.h"
+#include "linux/LinuxDetector.h"
+#include "linux/LinuxNavigator.h"
 #include "platform/KeyCodes.h"
 #include "platform/Localization.h"
 #include "platform/Utf8.h"
@@ -68,9 +68,10 @@ protected:
         ASSERT_TRUE(taps);
         workspace = std::make_unique<X11Workspace>(*session.x11);
         folderInfo = std::make_unique<FolderInfoContext>(*system, *volumes, localizer, session.runtime.makeLock());
-        systemWide = std::make_unique<ContextDetector::SystemWideElement>(*ax, session.runtime);
-        ports = std::make_unique<ContextDetector::Ports>(
-            ContextDetector::Ports{*ax, *workspace, nullptr, *folderInfo, session.logs, *systemWide, &reader});
+        systemWide = std::make_unique<SystemWideElement>(*ax, session.runtime);
+        ports = std::make_unique<Detection::Ports>(
+            Detection::Ports{*ax, *workspace, nullptr, *folderInfo, session.logs, *systemWide});
+        detector = std::make_unique<LinuxDetector::Reader>(*ports, &windowList);
         fileManager = DBusFileManager::open(session.logs);
         ASSERT_TRUE(fileManager);
         windowActions = GtkWindowActions::open(*session.x11, session.logs);
@@ -85,11 +86,11 @@ protected:
     }
 
     /// What a click in the middle of the application's window detects, once the window answers for its kind.
-    ContextDetector::Result detectInWindowOf(std::int32_t pid, ClickContext expected)
+    Detection::Result detectInWindowOf(std::int32_t pid, ClickContext expected)
     {
-        auto result = session.detectInWindowOf(*ports, pid, expected);
+        auto result = session.detectInWindowOf(*detector, pid, expected);
         EXPECT_EQ(result.context, expected) << result.details;
-        ContextDetector::resolveFolder(*ports, result);
+        detector->resolveFolder(result);
         return result;
     }
 
@@ -139,7 +140,7 @@ protected:
     /** Navigates a chooser to each of `targets` (folders named `names`, made by `makeTargets`), and checks it shows
         each folder (lists its file, or shows its name); a folder that is not UTF-8 is refused by name and the chooser
         stays where it was. A Save chooser's Name field, given, holds `typedName` before and after each move. */
-    void moveChooser(const ContextDetector::Result& result, const std::optional<AXElement>& nameField,
+    void moveChooser(const Detection::Result& result, const std::optional<AXElement>& nameField,
         const std::vector<std::string>& names, const std::vector<std::string>& targets, bool listsFiles)
     {
         const auto kind = std::string(LinuxDetector::nameOf(*LinuxDetector::kindOf(result)));
@@ -185,12 +186,12 @@ protected:
     std::unique_ptr<X11EventTaps> taps;
     std::unique_ptr<X11Workspace> workspace;
     std::unique_ptr<FolderInfoContext> folderInfo;
-    std::unique_ptr<ContextDetector::SystemWideElement> systemWide;
+    std::unique_ptr<SystemWideElement> systemWide;
     X11WindowList windowList{*session.x11};
-    LinuxDetector::Reader reader{&windowList};
     std::unique_ptr<DBusFileManager> fileManager;
     std::unique_ptr<GtkWindowActions> windowActions;
-    std::unique_ptr<ContextDetector::Ports> ports;
+    std::unique_ptr<Detection::Ports> ports;
+    std::unique_ptr<LinuxDetector::Reader> detector;
     std::unique_ptr<LinuxNavigator> navigator;
 };
 
@@ -239,7 +240,7 @@ TEST_P(LinuxFileManagerTest, TheWindowIsDetectedAndMovedToFoldersWithHostileName
     auto command = row.command;
     command.push_back(start.path());
     LaunchedApp app(command);
-    auto result = detectInWindowOf(app.pid(), ClickContext::finderWindow);
+    auto result = detectInWindowOf(app.pid(), ClickContext::fileManagerWindow);
     ASSERT_EQ(LinuxDetector::kindOf(result), row.kind) << result.details;
     ASSERT_TRUE(result.window);
     EXPECT_EQ(result.pid, app.pid());
@@ -346,14 +347,14 @@ TEST_F(LinuxStrategyTest, NautilusMovesTheWindowClickedThroughItsActionAndNoOthe
         << listed(windowList);
     // The click comes while its window is in front: the new one opens over it, and the window manager may hand it the
     // focus after the new window is listed.
-    ContextDetector::Result result;
+    Detection::Result result;
     ASSERT_TRUE(session.waitUntil(
         [&] {
             if (workspace->activeWindow() != clicked) {
                 workspace->activateWindow(clicked);
                 return false;
             }
-            result = session.detectInWindow(*ports, clicked, ClickContext::finderWindow);
+            result = session.detectInWindow(*detector, clicked, ClickContext::fileManagerWindow);
             return result.windowNumber == clicked;
         },
         seconds(30)))
@@ -414,9 +415,9 @@ TEST_F(LinuxStrategyTest, OtherWindowsAreNotDrivenAndTheClickIsLeftAlone)
     auto client = session.x11->rootRect(*window);
     ASSERT_TRUE(client);
     const Point middle = session.x11->toGlobal(client->midX(), client->midY());
-    ContextDetector::Result result;
+    Detection::Result result;
     ASSERT_TRUE(session.waitUntil([&] {
-        result = ContextDetector::detect(*ports, middle);
+        result = detector->detect(middle);
         return result.pid == zenity.pid() && result.details.find("AXWindow") != std::string::npos;
     })) << result.details;
     EXPECT_EQ(result.context, ClickContext::other);
@@ -521,7 +522,7 @@ TEST_F(LinuxStrategyTest, AnEditorsSaveAsDialogMovesAndKeepsTheNameTyped)
                 dialog = window.number;
         return dialog.has_value();
     })) << listed(windowList);
-    auto result = session.detectInWindow(*ports, *dialog, ClickContext::fileDialog);
+    auto result = session.detectInWindow(*detector, *dialog, ClickContext::fileDialog);
     ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::gtkFileChooser) << result.details;
     const auto nameField = typeNameInFocusedField(mousepad.pid());
     ASSERT_TRUE(nameField);
@@ -538,7 +539,7 @@ TEST_F(LinuxStrategyTest, APickOnTheRootWindowOpensANewThunarWindowAtTheFolder)
     ScratchFolder start("Desktop pick");
     const auto target = makeTargets(start.path(), {"-n it's \"quoted\" (1) 100%20 #x"}).front();
     auto thunar = session.startThunarService();
-    auto result = ContextDetector::detect(*ports, {1279, 799});
+    auto result = detector->detect({1279, 799});
     ASSERT_EQ(result.context, ClickContext::desktop) << result.details;
 
     navigator->navigateToFolder(FileURL::fromPath(target, true), result);

@@ -491,7 +491,7 @@ TEST_F(QuarrowProgramTest, AMiddleClickInThunarOpensTheDrawnPanelAndAPickMovesTh
     LaunchedApp thunar({"thunar", start.path()});
     auto panel = openPanelOver(thunar);
     ASSERT_TRUE(panel) << "no panel";
-    EXPECT_NE(output().find("Middle-click → Finder window"), std::string::npos);
+    EXPECT_NE(output().find("Middle-click → file manager window"), std::string::npos);
     paintedPicture(*panel, "linux-panel-thunar.png");
     expectFirstRow(*panel, "linux-panel-first-row.png");
     expectPanelBody(*panel, "linux-panel-thunar-body.png");
@@ -710,18 +710,18 @@ INSTANTIATE_TEST_SUITE_P(Windows, QuarrowPanelOverTest,
                           [](const std::string& start) {
                               return std::vector<std::string>{"nemo", start};
                           },
-                          "Finder window"},
+                          "file manager window"},
         WindowCase{"nautilus",
             [](const std::string& start) {
                 return std::vector<std::string>{"nautilus", start};
             },
-            "Finder window"},
+            "file manager window"},
         // A GTK 2 application joins the accessibility bus through GTK's accessibility modules only.
         WindowCase{"pcmanfm",
             [](const std::string& start) {
                 return std::vector<std::string>{"env", "GTK_MODULES=gail:atk-bridge", "pcmanfm", start};
             },
-            "Finder window"},
+            "file manager window"},
         WindowCase{"gtk-chooser",
             [](const std::string& start) {
                 return std::vector<std::string>{"zenity", "--file-selection", "--filename=" + start + "/"};

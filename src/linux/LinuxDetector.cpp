@@ -1,0 +1,395 @@
+#include "linux/LinuxDetector.h"
+
+#include <array>
+#include <cctype>
+#include <deque>
+
+#include "context/AXRead.h"
+#include "platform/Screens.h"
+#include "platform/Workspace.h"
+#include "values/FileURL.h"
+
+namespace quarrow::LinuxDetector {
+namespace {
+
+/// Elements read at most while looking for a location bar or a file chooser below a window.
+constexpr int windowSearchBudget = 1500;
+/// Levels below a dialog searched for its file chooser.
+constexpr int chooserLevels = 4;
+/// Levels below a dialog searched for a Qt file dialog's labels and fields, and the elements read at most.
+constexpr int qtDialogLevels = 3;
+constexpr int qtDialogBudget = 400;
+
+/// A file manager: its kind and the application names (AT-SPI's or WM_CLASS's, compared ignoring case) it goes by.
+struct FileManager {
+    WindowKind kind;
+    std::array<std::string_view, 2> names;
+};
+constexpr std::array<FileManager, 4> fileManagers{{
+    {WindowKind::thunar, {"thunar", ""}},
+    {WindowKind::nautilus, {"nautilus", "org.gnome.nautilus"}},
+    {WindowKind::nemo, {"nemo", ""}},
+    {WindowKind::pcmanfm, {"pcmanfm", ""}},
+}};
+
+/// The texts a Qt file dialog labels its fields with.
+constexpr std::string_view lookInLabel = "Look in:";
+constexpr std::string_view fileNameLabel = "File name:";
+/// The accessible name GTK 4 gives its file chooser widget.
+constexpr std::string_view gtk4ChooserName = "GtkFileChooserWidget";
+
+std::optional<std::string> text(const Detection::Ports& ports, const AXElement& element, const char* name)
+{
+    return AXRead::text(ports.accessibility, element, name);
+}
+
+std::optional<Rect> frameOf(const Detection::Ports& ports, const AXElement& element)
+{
+    auto value = ports.accessibility.copyAttribute(element, "AXFrame");
+    if (!value)
+        return std::nullopt;
+    if (auto* rect = std::get_if<Rect>(&*value.value))
+        return *rect;
+    return std::nullopt;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+        return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+    });
+}
+
+std::optional<WindowKind> fileManagerNamed(std::string_view name)
+{
+    for (const auto& manager : fileManagers)
+        for (auto known : manager.names)
+            if (!known.empty() && equalsIgnoringCase(name, known))
+                return manager.kind;
+    return std::nullopt;
+}
+
+/// Which file chooser the dialog holds within a few levels (or is itself), if any.
+std::optional<WindowKind> fileChooserIn(const Detection::Ports& ports, const AXElement& window)
+{
+    std::deque<std::pair<AXElement, int>> queue{{window, 0}};
+    int visited = 0;
+    while (!queue.empty() && visited++ < Detection::walkBudget * 4) {
+        auto [element, level] = queue.front();
+        queue.pop_front();
+        if (text(ports, element, "AXRoleDescription") == "file chooser")
+            return WindowKind::gtkFileChooser;
+        if (text(ports, element, "AXTitle") == gtk4ChooserName)
+            return WindowKind::gtk4FileChooser;
+        if (level >= chooserLevels)
+            continue;
+        for (auto& child : AXRead::children(ports.accessibility, element, Detection::searchChildren))
+            queue.emplace_back(child, level + 1);
+    }
+    return std::nullopt;
+}
+
+/// One element of a Qt dialog's top levels, with what placing it by its label needs.
+struct Placed {
+    AXElement element;
+    std::string role;
+    std::optional<std::string> title;
+    std::optional<Rect> frame;
+};
+
+/// Whether `field` sits on the row of `label`, after it: what a form layout does with a label and its field.
+bool isBesideLabel(const Placed& field, const Placed& label)
+{
+    if (!field.frame || !label.frame)
+        return false;
+    return field.frame->midY() >= label.frame->minY() && field.frame->midY() <= label.frame->maxY()
+        && field.frame->minX() >= label.frame->maxX() - 1;
+}
+
+/** The field of `role` next to the label titled `labelText`: one titled like the label (a buddy) first, else the
+    first on the label's row. */
+std::optional<AXElement> fieldBeside(
+    const std::vector<Placed>& elements, std::string_view labelText, std::initializer_list<std::string_view> roles)
+{
+    auto hasRole
+        = [&](const Placed& placed) { return std::find(roles.begin(), roles.end(), placed.role) != roles.end(); };
+    for (const auto& placed : elements)
+        if (hasRole(placed) && placed.title == labelText)
+            return placed.element;
+    for (const auto& label : elements) {
+        if (label.role != "AXStaticText" || label.title != labelText)
+            continue;
+        for (const auto& placed : elements)
+            if (hasRole(placed) && isBesideLabel(placed, label))
+                return placed.element;
+    }
+    return std::nullopt;
+}
+
+/// The front window of the list whose frame holds the point; null over none.
+const WindowInfo* windowAt(const std::vector<WindowInfo>& list, Point point)
+{
+    for (const auto& window : list)
+        if (window.bounds && window.bounds->contains(point))
+            return &window;
+    return nullptr;
+}
+
+/// Whether the window under the point is none (the root window) or a desktop window, and which.
+std::optional<std::string> desktopUnder(const WindowInfo* window)
+{
+    if (!window)
+        return std::string("root window");
+    if (window->layer && *window->layer <= windowLevel::desktopIcon)
+        return "desktop window of " + window->ownerName.value_or("?");
+    return std::nullopt;
+}
+
+/// The top-level window of the process whose frame holds the point, if any.
+std::optional<AXElement> topLevelAt(const Detection::Ports& ports, std::int32_t pid, Point point)
+{
+    auto application = ports.accessibility.application(pid);
+    for (auto& window : AXRead::children(ports.accessibility, application, Detection::searchChildren))
+        if (text(ports, window, "AXRole") == "AXWindow")
+            if (auto frame = frameOf(ports, window); frame && frame->contains(point))
+                return window;
+    return std::nullopt;
+}
+
+} // namespace
+
+std::string_view nameOf(WindowKind kind)
+{
+    switch (kind) {
+    case WindowKind::thunar:
+        return "Thunar";
+    case WindowKind::nautilus:
+        return "Nautilus";
+    case WindowKind::nemo:
+        return "Nemo";
+    case WindowKind::pcmanfm:
+        return "PCManFM";
+    case WindowKind::gtkFileChooser:
+        return "GTK file chooser";
+    case WindowKind::gtk4FileChooser:
+        return "GTK 4 file chooser";
+    case WindowKind::qtFileDialog:
+        return "Qt file dialog";
+    }
+    return "?";
+}
+
+std::string_view description(ClickContext context)
+{
+    switch (context) {
+    case ClickContext::fileManagerWindow:
+        return "file manager window";
+    case ClickContext::fileDialog:
+        return "Open/Save dialog";
+    case ClickContext::appFileDialog:
+        return "application file dialog";
+    case ClickContext::desktop:
+        return "desktop";
+    case ClickContext::other:
+        break;
+    }
+    return "other";
+}
+
+bool isFileManager(WindowKind kind)
+{
+    return kind == WindowKind::thunar || kind == WindowKind::nautilus || kind == WindowKind::nemo
+        || kind == WindowKind::pcmanfm;
+}
+
+std::optional<AXElement> findBelow(const Detection::Ports& ports, const AXElement& top,
+    const std::function<bool(const AXElement&)>& matches, int budget)
+{
+    std::deque<AXElement> queue{top};
+    for (int visited = 0; !queue.empty() && visited < budget; ++visited) {
+        auto element = queue.front();
+        queue.pop_front();
+        if (matches(element))
+            return element;
+        for (auto& child : AXRead::children(ports.accessibility, element, Detection::deepSearchChildren))
+            queue.push_back(std::move(child));
+    }
+    return std::nullopt;
+}
+
+std::optional<AXElement> locationBar(const Detection::Ports& ports, const AXElement& window)
+{
+    return findBelow(
+        ports, window,
+        [&](const AXElement& element) {
+            // GTK 4 marks no text as single-line: its entries read as text areas.
+            const auto role = text(ports, element, "AXRole");
+            if (role != "AXTextField" && role != "AXTextArea")
+                return false;
+            auto value = text(ports, element, "AXValue");
+            // A folder's path, or the location of a place ("recent:///").
+            return value && (value->starts_with('/') || value->find(":/") != std::string::npos);
+        },
+        windowSearchBudget);
+}
+
+std::optional<std::string> pathShown(std::string_view shown)
+{
+    if (shown.starts_with('/'))
+        return std::string(FileURL::withoutTrailingSlash(shown));
+    return FileURL::path(shown);
+}
+
+std::optional<QtDialogFields> qtDialogFields(const Detection::Ports& ports, const AXElement& window)
+{
+    std::vector<Placed> elements;
+    std::deque<std::pair<AXElement, int>> queue{{window, 0}};
+    for (int visited = 0; !queue.empty() && visited < qtDialogBudget; ++visited) {
+        auto [element, level] = queue.front();
+        queue.pop_front();
+        auto role = text(ports, element, "AXRole").value_or("");
+        if (role == "AXStaticText" || role == "AXComboBox" || role == "AXTextField" || role == "AXTextArea") {
+            elements.push_back({element, role, text(ports, element, "AXTitle"), frameOf(ports, element)});
+            continue;
+        }
+        if (level >= qtDialogLevels)
+            continue;
+        for (auto& child : AXRead::children(ports.accessibility, element, Detection::deepSearchChildren))
+            queue.emplace_back(child, level + 1);
+    }
+    auto lookIn = fieldBeside(elements, lookInLabel, {"AXComboBox"});
+    auto fileName = fieldBeside(elements, fileNameLabel, {"AXTextField", "AXTextArea"});
+    if (!lookIn || !fileName)
+        return std::nullopt;
+    return QtDialogFields{*lookIn, *fileName};
+}
+
+std::optional<std::string> qtLookInPath(const Detection::Ports& ports, const QtDialogFields& fields)
+{
+    // The combo box names the folder it shows; an editable one holds it as its text too.
+    for (const char* attribute : {"AXTitle", "AXValue"})
+        if (auto shown = text(ports, fields.lookIn, attribute); shown && shown->starts_with('/'))
+            return shown;
+    return std::nullopt;
+}
+
+Detection::Result detect(const Detection::Ports& ports, Point point, const WindowList* windows)
+{
+    Detection::Result result;
+    // An unreadable list tells nothing: the accessibility bus alone decides then.
+    const auto list = windows ? windows->onScreenWindows() : std::nullopt;
+    const WindowInfo* under = list ? windowAt(*list, point) : nullptr;
+    if (list)
+        if (auto desktop = desktopUnder(under)) {
+            result.context = ClickContext::desktop;
+            result.details = "desktop | " + *desktop;
+            return result;
+        }
+    auto& ax = ports.accessibility;
+    auto hit = ax.elementAtPosition(ports.systemWide.get(), float(point.x), float(point.y));
+    if (!hit) {
+        result.details = "nothing under the pointer on the accessibility bus ("
+            + std::to_string(axErrorCode(*hit.error)) + "): its application is not on the bus";
+        return result;
+    }
+    AXElement element = *hit.value;
+    if (auto pid = ax.pid(element))
+        result.pid = *pid.value;
+    if (under && under->ownerPid == result.pid)
+        result.windowNumber = under->number;
+    result.hitRole = text(ports, element, "AXRole");
+
+    std::string trail;
+    std::optional<AXElement> window;
+    for (int step = 0; step < Detection::walkBudget && !element.isNull(); ++step) {
+        auto role = text(ports, element, "AXRole").value_or("?");
+        trail += (trail.empty() ? "" : " <- ") + role;
+        if (role == "AXWindow") {
+            window = element;
+            break;
+        }
+        element = AXRead::element(ax, element, "AXParent").value_or(AXElement{});
+    }
+    if (!window && result.pid != 0) {
+        // Some views answer with elements that name no parent (Nemo's icon view): the window is then the
+        // application's top-level whose frame holds the point.
+        window = topLevelAt(ports, result.pid, point);
+        if (window)
+            trail += " .. AXWindow";
+    }
+    auto application = window ? AXRead::element(ax, *window, "AXParent") : std::nullopt;
+    auto appName = application ? text(ports, *application, "AXTitle") : std::nullopt;
+    // Without a name of its own on the bus the application goes by its windows' WM_CLASS.
+    if (!appName || *appName == "Unnamed")
+        if (auto running = ports.workspace.application(result.pid))
+            appName = running->name;
+    const auto owner = appName.value_or("?");
+    result.details = owner + " | " + trail;
+    if (!window) {
+        result.details += " | no top-level window above the element";
+        return result;
+    }
+
+    auto recognised = [&](WindowKind kind, ClickContext context, std::string_view suffix) {
+        result.context = context;
+        result.window = window;
+        result.details = std::string(nameOf(kind)) + std::string(suffix) + " | " + trail;
+        return result;
+    };
+    const auto subrole = text(ports, *window, "AXSubrole");
+    if (auto manager = fileManagerNamed(owner)) {
+        if (subrole == "AXStandardWindow")
+            return recognised(*manager, ClickContext::fileManagerWindow, "");
+        result.details += " | a dialog of the file manager, not a folder window";
+        return result;
+    }
+    if (subrole != "AXDialog" && subrole != "AXStandardWindow") {
+        result.details += " | not a top-level window";
+        return result;
+    }
+    if (subrole == "AXDialog")
+        if (auto chooser = fileChooserIn(ports, *window))
+            return recognised(*chooser, ClickContext::fileDialog, " in " + owner);
+    if (qtDialogFields(ports, *window))
+        return recognised(WindowKind::qtFileDialog, ClickContext::fileDialog, " in " + owner);
+    result.details += " | no file manager, file chooser or \"Look in:\" and \"File name:\" fields";
+    return result;
+}
+
+void resolveFolder(const Detection::Ports& ports, Detection::Result& result)
+{
+    if (result.folder || !result.window)
+        return;
+    auto kind = kindOf(result);
+    if (!kind)
+        return;
+    if (isFileManager(*kind)) {
+        // The bar may hold a place's location instead of a folder's path.
+        if (auto bar = locationBar(ports, *result.window))
+            if (auto shown = text(ports, *bar, "AXValue"))
+                if (auto path = pathShown(*shown))
+                    result.folder = FileURL::fromPath(*path, true);
+        return;
+    }
+    if (*kind == WindowKind::qtFileDialog)
+        if (auto fields = qtDialogFields(ports, *result.window))
+            if (auto path = qtLookInPath(ports, *fields))
+                result.folder = FileURL::fromPath(FileURL::withoutTrailingSlash(*path), true);
+}
+
+std::optional<WindowKind> kindOf(const Detection::Result& result)
+{
+    if (result.context != ClickContext::fileManagerWindow && result.context != ClickContext::fileDialog)
+        return std::nullopt;
+    for (auto kind : {WindowKind::thunar, WindowKind::nautilus, WindowKind::nemo, WindowKind::pcmanfm,
+             WindowKind::gtkFileChooser, WindowKind::gtk4FileChooser, WindowKind::qtFileDialog}) {
+        const auto name = nameOf(kind);
+        if (result.details.starts_with(name) && result.details.size() > name.size()
+            && result.details[name.size()] == ' '
+            && isFileManager(kind) == (result.context == ClickContext::fileManagerWindow))
+            return kind;
+    }
+    return std::nullopt;
+}
+
+} // namespace quarrow::LinuxDetector
