@@ -125,8 +125,10 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     p.menus = std::make_unique<gui::QtContextMenus>(gui::QtMenuFill::KeyNames::control);
     p.shell = std::make_unique<gui::QtAppShell>();
     p.parts = std::make_unique<ProgramParts>(platform, *p.strategy,
-        ProgramParts::FrontEnd{*p.measurer, *p.menus, p.shell.get(),
-            [](std::string_view name) { return gui::symbolImage(name).has_value(); }});
+        ProgramParts::FrontEnd{.measurer = *p.measurer,
+            .menus = *p.menus,
+            .shell = p.shell.get(),
+            .drawsSymbol = [](std::string_view name) { return gui::symbolImage(name).has_value(); }});
     p.pickerWindow = std::make_unique<gui::IconPickerWindow>(p.parts->picker());
     p.pickerWindow->setShowsTranslucency(p.x11->hasCompositingManager());
     return made;

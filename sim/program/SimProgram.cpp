@@ -27,8 +27,10 @@ SimProgram::SimProgram(World& world, Options options)
     contextMenus = std::make_unique<SimContextMenus>(world);
     appShell = std::make_unique<SimAppShell>(world);
     parts = std::make_unique<ProgramParts>(platform, *strategy,
-        ProgramParts::FrontEnd{options.measurer ? *options.measurer : HeadlessPanel::fixedWidthMeasurer(),
-            *contextMenus, appShell.get(), {}, [this](PanelModel::Dependencies dependencies) {
+        ProgramParts::FrontEnd{.measurer = options.measurer ? *options.measurer : HeadlessPanel::fixedWidthMeasurer(),
+            .menus = *contextMenus,
+            .shell = appShell.get(),
+            .makePanel = [this](PanelModel::Dependencies dependencies) {
                 auto made = std::make_unique<HeadlessPanel>(dependencies);
                 headlessPanel = made.get();
                 return made;

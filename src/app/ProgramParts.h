@@ -38,9 +38,9 @@ public:
         /// Shows the program's windows and ends it; null where the program shows none.
         AppShell* shell = nullptr;
         /// Which of the curated symbol names the front end can draw; empty: those the system's symbol order lists.
-        SymbolCatalogue::SymbolExists drawsSymbol;
+        SymbolCatalogue::SymbolExists drawsSymbol = nullptr;
         /// Makes the panel's model from what it depends on; empty: a plain `PanelModel`.
-        std::function<std::unique_ptr<PanelModel>(PanelModel::Dependencies)> makePanel;
+        std::function<std::unique_ptr<PanelModel>(PanelModel::Dependencies)> makePanel = nullptr;
     };
 
     /// Builds every part; `platform` must name known folders (the config file's default place is one of them).
