@@ -21,7 +21,6 @@
 #include "sim/Editor.h"
 #include "sim/ElementNode.h"
 #include "sim/Finder.h"
-#include "sim/Mac.h"
 #include "sim/Maya.h"
 #include "sim/SimAccessibility.h"
 #include "sim/SimEvents.h"
@@ -131,13 +130,12 @@ protected:
         return names;
     }
 
-    sim::Mac mac;
-    sim::World& world = mac.world();
+    sim::World world;
     std::string home = world.homeFolder();
-    sim::Finder& finder = mac.finder();
-    sim::SimScripting& scripting = mac.scripting();
-    sim::Editor& editor = mac.editor();
-    sim::Maya& maya = mac.maya();
+    sim::Finder finder{world};
+    sim::SimScripting scripting{world, finder};
+    sim::Editor editor{world};
+    sim::Maya maya{world};
     MacStrategy strategy{world.platform()};
     std::shared_ptr<CaptureLogSink> log = std::make_shared<CaptureLogSink>();
     std::shared_ptr<Queue> axQueue = world.runtime().makeQueue("test.ax", QueuePriority::userInitiated);
