@@ -60,8 +60,10 @@ const ContextDetector::Ports& Machine::detectorPorts()
     // Once the program runs, detection asks through its ports, as its own clicks do.
     if (programMade)
         return programMade->app().detectorPorts();
-    if (!strategy)
+    if (!strategy) {
+        scripting();
         strategy = std::make_unique<MacStrategy>(world().platform());
+    }
     return strategy->detector();
 }
 
