@@ -18,7 +18,8 @@ class SimScripting;
     dialog, a browser and the screenshot tool. Tests, scenarios and the simulated desktop run the program on it; it
     never builds the program, which its owner builds after it and drops before it.
 
-    The applications open no windows until asked. Main queue or the driver, as the world. */
+    The applications open no windows and launch no processes until asked. Build and drop it on the driver's thread;
+    the applications' own calls may come from any queue, as the world's do. */
 class Mac final {
 public:
     /// A fresh world (see `World`) on a virtual-time runtime of its own.
