@@ -4,8 +4,8 @@
 #include <QMenu>
 
 #include "app/AppDelegate.h"
+#include "app/ProgramParts.h"
 #include "app/QuarrowApp.h"
-#include "favorites/ConfigStore.h"
 #include "gui/FormControls.h"
 #include "gui/IconPickerWindow.h"
 #include "gui/PanelAppearance.h"
@@ -37,9 +37,6 @@
 #include "host/linux/X11WindowList.h"
 #include "host/linux/X11Workspace.h"
 #include "linux/LinuxStrategy.h"
-#include "panel/IconPickerPanel.h"
-#include "panel/PanelModel.h"
-#include "panel/SymbolCatalogue.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -124,21 +121,16 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     platform.windowActions = p.windowActions.get();
 
     p.strategy = std::make_unique<LinuxStrategy>(LinuxStrategy::portsOf(platform));
-    p.store = std::make_unique<ConfigStore>(ConfigStore::Ports{*p.files, *p.defaults, *p.notifications,
-        p.runtime->mainQueue(), *p.system, *p.knownFolders, *p.uuids, *p.localizer, *p.logs});
     p.measurer = std::make_unique<gui::QtTextMeasurer>(gui::PanelAppearance::light().menuFont);
-    p.panelModel = std::make_unique<PanelModel>(
-        PanelModel::Dependencies{*p.measurer, p.screens.get(), &p.defaults->standard(), p.localizer.get()});
     p.menus = std::make_unique<gui::QtContextMenus>(gui::QtMenuFill::KeyNames::control);
-    p.catalogue = std::make_unique<SymbolCatalogue>(
-        *p.files, [](std::string_view name) { return gui::symbolImage(name).has_value(); });
-    p.picker = std::make_unique<IconPickerPanel>(
-        IconPickerPanel::Dependencies{*p.catalogue, p.screens.get(), p.localizer.get()});
-    p.pickerWindow = std::make_unique<gui::IconPickerWindow>(*p.picker);
-    p.pickerWindow->setShowsTranslucency(p.x11->hasCompositingManager());
     p.shell = std::make_unique<gui::QtAppShell>();
-    p.scene = std::make_unique<QuarrowApp>(AppDelegate::Dependencies{
-        platform, *p.strategy, *p.store, *p.panelModel, *p.menus, p.picker.get(), p.shell.get(), p.catalogue.get()});
+    p.parts = std::make_unique<ProgramParts>(platform, *p.strategy,
+        ProgramParts::FrontEnd{.measurer = *p.measurer,
+            .menus = *p.menus,
+            .shell = p.shell.get(),
+            .drawsSymbol = [](std::string_view name) { return gui::symbolImage(name).has_value(); }});
+    p.pickerWindow = std::make_unique<gui::IconPickerWindow>(p.parts->picker());
+    p.pickerWindow->setShowsTranslucency(p.x11->hasCompositingManager());
     return made;
 }
 
@@ -148,18 +140,16 @@ LinuxProgram::~LinuxProgram()
     tray.reset();
     if (menus)
         menus->cancelTracking();
-    scene.reset();
+    if (parts)
+        parts->endApplication();
     if (shell)
         shell->closeAll();
     shell.reset();
     pickerWindow.reset();
-    picker.reset();
-    catalogue.reset();
-    menus.reset();
     drawnPanel.reset();
-    panelModel.reset();
+    parts.reset();
+    menus.reset();
     measurer.reset();
-    store.reset();
     strategy.reset();
     platform.reset();
     windowActions.reset();
@@ -180,24 +170,28 @@ LinuxProgram::~LinuxProgram()
     logs->setClock(nullptr);
 }
 
+QuarrowApp& LinuxProgram::app()
+{
+    return parts->app();
+}
+
 void LinuxProgram::launch()
 {
-    auto& delegate = scene->delegate();
-    delegate.applicationWillFinishLaunching();
-    // The tool-tip defaults are registered now: the drawn panel reads them.
-    auto options = gui::QtPanel::optionsFrom(defaults->standard());
-    options.showsTranslucency = x11->hasCompositingManager();
-    // The panel is drawn in the appearance the desktop asks for when it opens; so are the windows from then on.
-    followAppearance();
-    options.prefersDark = [this] { return followAppearance(); };
-    drawnPanel = std::make_unique<gui::QtPanel>(*panelModel, options);
-    delegate.applicationDidFinishLaunching();
+    // The drawn panel reads the tool-tip defaults, registered by the time it is made.
+    parts->launch([this] {
+        auto options = gui::QtPanel::optionsFrom(defaults->standard());
+        options.showsTranslucency = x11->hasCompositingManager();
+        // The panel is drawn in the appearance the desktop asks for when it opens; so are the windows from then on.
+        followAppearance();
+        options.prefersDark = [this] { return followAppearance(); };
+        drawnPanel = std::make_unique<gui::QtPanel>(parts->panel(), options);
+    });
 
     tray = std::make_unique<gui::QtTrayIcon>(
-        gui::QtTrayIcon::Source{[this] { return scene->menu(); }, [this] { return scene->isIconInserted(); }});
+        gui::QtTrayIcon::Source{[this] { return app().menu(); }, [this] { return app().isIconInserted(); }});
     observations.push_back(notifications->observe(
         userDefaultsDidChange, &runtime->mainQueue(), [this](const Notification&) { followIcon(); }));
-    observations.push_back(delegate.setupState().observe([this] { followIcon(); }));
+    observations.push_back(parts->delegate().setupState().observe([this] { followIcon(); }));
 }
 
 std::optional<bool> LinuxProgram::followAppearance()
@@ -213,7 +207,7 @@ std::optional<bool> LinuxProgram::followAppearance()
 
 void LinuxProgram::followIcon()
 {
-    if (tray && scene)
+    if (tray && parts && parts->isRunning())
         tray->refresh();
 }
 

@@ -10,14 +10,12 @@ namespace quarrow {
 class AppDelegate;
 class AtspiAccessibility;
 class AtspiPermissions;
-class ConfigStore;
 class DBusFileManager;
 class DesktopColorScheme;
 class GtkWindowActions;
 class DefaultsStore;
 class FinderSidebar;
 class Files;
-class IconPickerPanel;
 class KnownFolders;
 class LinuxStrategy;
 class LogHub;
@@ -25,12 +23,11 @@ class NameResolution;
 class NetworkMounts;
 class NotificationHub;
 class ObservationToken;
-class PanelModel;
 class ProcessRunner;
+class ProgramParts;
 class QuarrowApp;
 class RealRuntime;
 class StoredDefaults;
-class SymbolCatalogue;
 class SystemInfo;
 class TextMeasurer;
 class UuidGenerator;
@@ -59,9 +56,10 @@ namespace quarrow {
 
 /** The program on the Linux X11 desktop it runs on: the Qt event loop as its main queue, the machine's ports (files,
     volumes, names, processes), the X11 session's (screens, windows, input, event taps, AT-SPI accessibility and the
-    session's switch for it), the Linux strategy, the favorites in "config.json" and the settings as property lists,
-    both in the user's configuration folder ("quarrow" in $XDG_CONFIG_HOME, else in ~/.config), the drawn panel, its
-    context menus and icon picker, the program's windows, and its icon in the notification area.
+    session's switch for it), the Linux strategy and the Qt front end's adapters (the drawn panel, its context menus
+    and icon picker, the program's windows, its icon in the notification area), handed to `ProgramParts`, which builds
+    the rest. The favorites are in "config.json" and the settings are property lists, both in the user's configuration
+    folder ("quarrow" in $XDG_CONFIG_HOME, else in ~/.config).
 
     Build it after the application object, on its thread; quitting (from a menu or a window) ends the event loop. */
 class LinuxProgram final {
@@ -76,7 +74,7 @@ public:
     /// Runs the launch sequence: the tool-tip defaults, the services, the grants and the taps, the setup window.
     void launch();
 
-    QuarrowApp& app() { return *scene; }
+    QuarrowApp& app();
     gui::QtPanel& panel() { return *drawnPanel; }
 
 private:
@@ -119,16 +117,12 @@ private:
     std::unique_ptr<GtkWindowActions> windowActions;
     std::unique_ptr<Platform> platform;
     std::unique_ptr<LinuxStrategy> strategy;
-    std::unique_ptr<ConfigStore> store;
     std::unique_ptr<TextMeasurer> measurer;
-    std::unique_ptr<PanelModel> panelModel;
-    std::unique_ptr<gui::QtPanel> drawnPanel;
     std::unique_ptr<gui::QtContextMenus> menus;
-    std::unique_ptr<SymbolCatalogue> catalogue;
-    std::unique_ptr<IconPickerPanel> picker;
-    std::unique_ptr<gui::IconPickerWindow> pickerWindow;
     std::unique_ptr<gui::QtAppShell> shell;
-    std::unique_ptr<QuarrowApp> scene;
+    std::unique_ptr<ProgramParts> parts;
+    std::unique_ptr<gui::QtPanel> drawnPanel;
+    std::unique_ptr<gui::IconPickerWindow> pickerWindow;
     std::unique_ptr<gui::QtTrayIcon> tray;
     std::vector<std::unique_ptr<ObservationToken>> observations;
 };

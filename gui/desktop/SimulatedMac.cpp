@@ -11,13 +11,12 @@
 #include "sim/Browser.h"
 #include "sim/Editor.h"
 #include "sim/Finder.h"
+#include "sim/Mac.h"
 #include "sim/Maya.h"
-#include "sim/RealisticLatencies.h"
 #include "sim/ScreenshotTool.h"
 #include "sim/SimAccessibility.h"
 #include "sim/SimNetwork.h"
 #include "sim/SimNetworkMounts.h"
-#include "sim/SimScripting.h"
 #include "sim/World.h"
 #include "sim/program/SimProgram.h"
 
@@ -43,32 +42,50 @@ SimulatedMac::SimulatedMac()
 {
     sim::World::Config config;
     config.runtime = runtime.get();
-    made = std::make_unique<sim::World>(std::move(config));
-    made->logs().addSink(consoleSink);
-    made->logs().setClock(&runtime->clock());
-    finderModel = std::make_unique<sim::Finder>(*made);
-    editorModel = std::make_unique<sim::Editor>(*made);
-    mayaModel = std::make_unique<sim::Maya>(*made);
-    browserModel = std::make_unique<sim::Browser>(*made);
-    screenshotModel = std::make_unique<sim::ScreenshotTool>(*made);
-    scriptingModel = std::make_unique<sim::SimScripting>(*made, *finderModel);
+    mac = std::make_unique<sim::Mac>(std::move(config));
+    mac->world().logs().addSink(consoleSink);
+    mac->world().logs().setClock(&runtime->clock());
     furnish();
     measurer = std::make_unique<QtTextMeasurer>(PanelAppearance::light().menuFont);
-    programMade = std::make_unique<sim::SimProgram>(*made, sim::SimProgram::Options{measurer.get()});
+    programMade = std::make_unique<sim::SimProgram>(mac->world(), sim::SimProgram::Options{measurer.get()});
 }
 
 SimulatedMac::~SimulatedMac()
 {
     programMade.reset();
-    scriptingModel.reset();
-    screenshotModel.reset();
-    browserModel.reset();
-    mayaModel.reset();
-    editorModel.reset();
-    finderModel.reset();
-    made->logs().setClock(nullptr);
-    made.reset();
+    mac->world().logs().setClock(nullptr);
+    mac.reset();
     runtime.reset();
+}
+
+sim::World& SimulatedMac::world()
+{
+    return mac->world();
+}
+
+sim::Finder& SimulatedMac::finder()
+{
+    return mac->finder();
+}
+
+sim::Editor& SimulatedMac::editor()
+{
+    return mac->editor();
+}
+
+sim::Maya& SimulatedMac::maya()
+{
+    return mac->maya();
+}
+
+sim::Browser& SimulatedMac::browser()
+{
+    return mac->browser();
+}
+
+sim::ScreenshotTool& SimulatedMac::screenshotTool()
+{
+    return mac->screenshotTool();
 }
 
 void SimulatedMac::launch()
@@ -78,7 +95,7 @@ void SimulatedMac::launch()
 
 void SimulatedMac::furnish()
 {
-    auto& world = *made;
+    auto& world = mac->world();
     const std::string home = world.homeFolder();
     for (const char* folder : {"/Projects/Website", "/Projects/Renders", "/Documents/Invoices", "/Documents/Letters",
              "/Pictures/Holidays", "/Desktop/Drafts"})
@@ -97,31 +114,30 @@ void SimulatedMac::furnish()
   ]
 }
 )");
-    finderModel->setSidebarFavorites(
+    mac->finder().setSidebarFavorites(
         {home + "/Desktop", home + "/Documents", home + "/Downloads", home + "/Projects", "/Applications"});
 
     world.network().addServer({openServer, std::string("192.168.1.20"), {"Media", "Archive"}, std::nullopt, false});
     world.network().addServer({lockedServer, std::string("192.168.1.30"), {"Renders"}, std::string("secret"), false});
     world.networkMounts().setAuthenticationAnswer({sim::AuthenticationAnswer::Kind::waitForUser, {}, {}});
 
-    finderModel->addWindow({firstWindow, {180, 130, 820, 480}, home + "/Documents", sim::FinderView::list, true});
-    finderModel->activate();
+    mac->finder().addWindow({firstWindow, {180, 130, 820, 480}, home + "/Documents", sim::FinderView::list, true});
+    mac->finder().activate();
 }
 
 void SimulatedMac::setRealistic(bool isOn)
 {
-    realistic = isOn;
-    const auto pick = [isOn](const sim::realistic::Range& range) { return isOn ? range.usual : Duration::zero(); };
-    finderModel->setScriptLatency(pick(sim::realistic::finderScript));
-    made->apps().setActivationLatency(pick(sim::realistic::activation));
-    finderModel->setGoToDelay(pick(sim::realistic::goToSheet));
-    editorModel->setGoToDelay(pick(sim::realistic::goToSheet));
-    mayaModel->setRejectDelay(isOn ? sim::realistic::mayaReject.usual : sim::Maya::navigationDelay);
+    mac->setRealistic(isOn);
+}
+
+bool SimulatedMac::isRealistic() const
+{
+    return mac->isRealistic();
 }
 
 void SimulatedMac::setAccessibilityLatency(Duration latency)
 {
-    made->accessibility().setAXLatency(latency);
+    mac->world().accessibility().setAXLatency(latency);
 }
 
 std::vector<std::string> SimulatedMac::dialogApplications()
@@ -131,7 +147,7 @@ std::vector<std::string> SimulatedMac::dialogApplications()
 
 void SimulatedMac::openDialogIn(const std::string& application)
 {
-    auto& world = *made;
+    auto& world = mac->world();
     const std::string home = world.homeFolder();
     const auto bringForward = [&](const std::string& id) {
         if (!world.windows().windowSetup(id))
@@ -143,11 +159,11 @@ void SimulatedMac::openDialogIn(const std::string& application)
     };
     if (application == "TextEdit") {
         if (!bringForward("textedit-document"))
-            editorModel->openDialog({"textedit-document", "com.apple.TextEdit", "TextEdit", {300, 190, 720, 440},
+            mac->editor().openDialog({"textedit-document", "com.apple.TextEdit", "TextEdit", {300, 190, 720, 440},
                 sim::DialogSetup::Kind::open, sim::DialogSetup::Style::sheet, home});
     } else if (application == "Preview") {
         if (!bringForward("preview-save"))
-            editorModel->openDialog({"preview-save", "com.apple.Preview", "Preview", {360, 220, 720, 440},
+            mac->editor().openDialog({"preview-save", "com.apple.Preview", "Preview", {360, 220, 720, 440},
                 sim::DialogSetup::Kind::save, sim::DialogSetup::Style::window, home + "/Pictures"});
     } else if (application == "Maya") {
         if (!bringForward("maya-open")) {
@@ -156,11 +172,11 @@ void SimulatedMac::openDialogIn(const std::string& application)
             setup.frame = {420, 250, 640, 400};
             setup.path = home + "/Projects";
             setup.fileName = "scene.ma";
-            mayaModel->openDialog(setup);
+            mac->maya().openDialog(setup);
         }
     } else if (application == "Safari") {
         if (!bringForward("safari")) {
-            browserModel->openWindow({"safari", {240, 160, 900, 560}, "Start Page", "https://www.apple.com"});
+            mac->browser().openWindow({"safari", {240, 160, 900, 560}, "Start Page", "https://www.apple.com"});
             bringForward("safari");
         }
     }

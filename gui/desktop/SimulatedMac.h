@@ -18,10 +18,10 @@ namespace quarrow::sim {
 class Browser;
 class Editor;
 class Finder;
+class Mac;
 class Maya;
 class ScreenshotTool;
 class SimProgram;
-class SimScripting;
 class World;
 } // namespace quarrow::sim
 
@@ -29,9 +29,10 @@ namespace quarrow::gui {
 
 class QtMainQueue;
 
-/** A simulated Mac running the program in real time, with the Qt event loop as its main queue: the world, its
-    applications (Finder, an editor with Open/Save dialogs, Maya, a browser, the screenshot tool) and the program on
-    them, its panel measured with the fonts it is drawn in. The console's log lines are kept in a ring buffer.
+/** A simulated Mac running the program in real time, with the Qt event loop as its main queue: the simulated Mac
+    with its applications (`sim::Mac`: Finder, an editor with Open/Save dialogs, Maya, a browser, the screenshot tool)
+    and the program on them, its panel measured with the fonts it is drawn in. The console's log lines are kept in a
+   ring buffer.
 
     The machine starts furnished for a first look: a few folders and files in the home folder, favorites, two file
     servers (one asking for a password) and a Finder window on Documents. Main thread only; build it after the
@@ -53,18 +54,18 @@ public:
     /// Runs the program's launch sequence.
     void launch();
 
-    sim::World& world() { return *made; }
-    sim::Finder& finder() { return *finderModel; }
-    sim::Editor& editor() { return *editorModel; }
-    sim::Maya& maya() { return *mayaModel; }
-    sim::Browser& browser() { return *browserModel; }
-    sim::ScreenshotTool& screenshotTool() { return *screenshotModel; }
+    sim::World& world();
+    sim::Finder& finder();
+    sim::Editor& editor();
+    sim::Maya& maya();
+    sim::Browser& browser();
+    sim::ScreenshotTool& screenshotTool();
     sim::SimProgram& program() { return *programMade; }
     RingBufferLogSink& console() { return *consoleSink; }
 
     /// Gives the machine the latencies a busy real Mac shows, or takes them away again.
     void setRealistic(bool isOn);
-    bool isRealistic() const { return realistic; }
+    bool isRealistic() const;
     /// Every accessibility call of the other applications takes this long.
     void setAccessibilityLatency(Duration latency);
     /// Opens an Open dialog of an application, showing the home folder: "TextEdit" (a sheet), "Preview" (a dialog
@@ -78,17 +79,10 @@ private:
     QObject context;
     std::shared_ptr<QtMainQueue> mainQueue;
     std::unique_ptr<RealRuntime> runtime;
-    std::unique_ptr<sim::World> made;
+    std::unique_ptr<sim::Mac> mac;
     std::shared_ptr<RingBufferLogSink> consoleSink;
-    std::unique_ptr<sim::Finder> finderModel;
-    std::unique_ptr<sim::Editor> editorModel;
-    std::unique_ptr<sim::Maya> mayaModel;
-    std::unique_ptr<sim::Browser> browserModel;
-    std::unique_ptr<sim::ScreenshotTool> screenshotModel;
-    std::unique_ptr<sim::SimScripting> scriptingModel;
     std::unique_ptr<TextMeasurer> measurer;
     std::unique_ptr<sim::SimProgram> programMade;
-    bool realistic = false;
 };
 
 } // namespace quarrow::gui

@@ -11,8 +11,8 @@ class ConfigStore;
 class HeadlessPanel;
 class IconPickerPanel;
 class MacStrategy;
+class ProgramParts;
 class QuarrowApp;
-class SymbolCatalogue;
 class TextMeasurer;
 } // namespace quarrow
 
@@ -24,15 +24,16 @@ class SimPanelWindow;
 class SimPickerWindow;
 class World;
 
-/** The program running on a simulated Mac: its application scene and delegate on the world's ports, with a headless
-    panel shown as windows of the program's own process, the simulated context menus and the icon picker, and its own
-   windows (setup, About...) as windows of its process; it moves the simulated windows as it would move real ones.
-   Scripts go to the world's scripting model, which must run before the program is built. The menu-bar icon sits at
-    `menuBarIconLocation` in the menu bar; its menu opens as a context menu there.
+/** The program running on a simulated Mac: the world's ports, the macOS strategy and the simulated Mac's adapters (a
+    headless panel shown as windows of the program's own process, the simulated context menus and icon picker, and
+    the program's own windows, setup, About..., as windows of its process) handed to `ProgramParts`, which builds the
+    rest; it moves the simulated windows as it would move real ones. Scripts go to the world's scripting model, which
+    must run before the program is built. The menu-bar icon sits at `menuBarIconLocation` in the menu bar; its menu
+    opens as a context menu there.
 
     Quitting (from a menu or the setup window) ends the application a task later: `isRunning` turns false and the
-    program's parts that need the application (`app`, `scene`) must no longer be used. Main queue only; build it after
-    the world and the models and drop it before them. */
+    program's parts that need the application (`app`, `quarrowApp`) must no longer be used. Main queue only; build it
+    after the world and the models and drop it before them. */
 class SimProgram final {
 public:
     struct Options {
@@ -55,28 +56,26 @@ public:
     /// Where the icon's menu opens: below the icon, at the right of the main screen's menu bar.
     Point menuBarIconLocation() const;
     /// Whether the application still runs (it has not quit).
-    bool isRunning() const { return scene != nullptr; }
+    bool isRunning() const;
 
     AppDelegate& app();
-    QuarrowApp& quarrowApp() { return *scene; }
+    QuarrowApp& quarrowApp();
     HeadlessPanel& panel() { return *headlessPanel; }
     SimContextMenus& menus() { return *contextMenus; }
-    IconPickerPanel& picker() { return *iconPicker; }
+    IconPickerPanel& picker();
     SimAppShell& shell() { return *appShell; }
-    ConfigStore& favorites() { return *store; }
+    ConfigStore& favorites();
 
 private:
     World& world;
-    std::unique_ptr<ConfigStore> store;
     std::unique_ptr<MacStrategy> strategy;
-    std::unique_ptr<HeadlessPanel> headlessPanel;
-    std::unique_ptr<SimPanelWindow> panelWindow;
     std::unique_ptr<SimContextMenus> contextMenus;
-    std::unique_ptr<SymbolCatalogue> catalogue;
-    std::unique_ptr<IconPickerPanel> iconPicker;
-    std::unique_ptr<SimPickerWindow> pickerWindow;
     std::unique_ptr<SimAppShell> appShell;
-    std::unique_ptr<QuarrowApp> scene;
+    std::unique_ptr<ProgramParts> parts;
+    /// The panel model `parts` made.
+    HeadlessPanel* headlessPanel = nullptr;
+    std::unique_ptr<SimPanelWindow> panelWindow;
+    std::unique_ptr<SimPickerWindow> pickerWindow;
     Lifetime lifetime;
 };
 

@@ -2,12 +2,8 @@
 
 #include "app/AppDelegate.h"
 #include "mac/MacStrategy.h"
-#include "sim/Editor.h"
-#include "sim/Finder.h"
-#include "sim/Maya.h"
-#include "sim/ScreenshotTool.h"
+#include "sim/Mac.h"
 #include "sim/SimAccessibility.h"
-#include "sim/SimScripting.h"
 #include "sim/SimSystemInfo.h"
 #include "sim/SimVolumes.h"
 #include "sim/SimWorkspace.h"
@@ -26,51 +22,37 @@ Machine::Machine()
 Machine::~Machine()
 {
     if (made)
-        made->logs().setClock(nullptr);
+        made->world().logs().setClock(nullptr);
     rt.reset();
     programMade.reset();
     detectionQueueMade.reset();
     strategy.reset();
-    scriptingModel.reset();
-    screenshotModel.reset();
-    mayaModel.reset();
-    editorModel.reset();
-    finderModel.reset();
     made.reset();
 }
 
 Finder& Machine::finder()
 {
-    world();
-    return *finderModel;
+    return mac().finder();
 }
 
 Editor& Machine::editor()
 {
-    if (!editorModel)
-        editorModel = std::make_unique<Editor>(world());
-    return *editorModel;
+    return mac().editor();
 }
 
 Maya& Machine::maya()
 {
-    if (!mayaModel)
-        mayaModel = std::make_unique<Maya>(world());
-    return *mayaModel;
+    return mac().maya();
 }
 
 ScreenshotTool& Machine::screenshotTool()
 {
-    if (!screenshotModel)
-        screenshotModel = std::make_unique<ScreenshotTool>(world());
-    return *screenshotModel;
+    return mac().screenshotTool();
 }
 
 SimScripting& Machine::scripting()
 {
-    if (!scriptingModel)
-        scriptingModel = std::make_unique<SimScripting>(world(), finder());
-    return *scriptingModel;
+    return mac().scripting();
 }
 
 Detector& Machine::detector()
@@ -87,7 +69,6 @@ Detector& Machine::detector()
 
 void Machine::launch()
 {
-    scripting();
     programMade = std::make_unique<SimProgram>(world(), SimProgram::Options{panelMeasurer});
     programMade->launch();
     runUntilIdle();
@@ -100,20 +81,24 @@ Queue& Machine::detectionQueue()
     return *detectionQueueMade;
 }
 
-World& Machine::world()
+Mac& Machine::mac()
 {
     if (!made) {
         World::Config config;
         config.runtime = rt.get();
         config.userName = userName;
-        made = std::make_unique<World>(std::move(config));
-        made->logs().addSink(capture);
-        made->logs().setShowsPrivate(true);
-        finderModel = std::make_unique<Finder>(*made);
+        made = std::make_unique<Mac>(std::move(config));
+        made->world().logs().addSink(capture);
+        made->world().logs().setShowsPrivate(true);
         if (startsRealistic)
-            applyRealisticProfile(*this);
+            made->setRealistic(true);
     }
     return *made;
+}
+
+World& Machine::world()
+{
+    return mac().world();
 }
 
 bool Machine::setUserName(std::string name)

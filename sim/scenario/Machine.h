@@ -20,6 +20,7 @@ class TextMeasurer;
 namespace quarrow::sim {
 class Editor;
 class Finder;
+class Mac;
 class Maya;
 class ScreenshotTool;
 class SimProgram;
@@ -29,32 +30,34 @@ class World;
 
 namespace quarrow::sim::scenario {
 
-/** The simulated Mac one scenario file runs against, in virtual time: a world on a runtime that knows what is
-    pending, the log lines captured since the start, and the state statements keep between them.
+/** The simulated Mac one scenario file runs against, in virtual time: a `sim::Mac` (the world and its applications)
+    on a runtime that knows what is pending, the log lines captured since the start, and the state statements keep
+    between them.
 
-    The world is made when a statement first needs it, so `user` can still choose the account before; private log
+    The Mac is made when a statement first needs it, so `user` can still choose the account before; private log
     values are shown unless a statement says otherwise. */
 class Machine final {
 public:
     Machine();
-    /// Stops the runtime first, so no simulated thread outlives the world it works on; then the applications go,
-    /// then the world.
+    /// Stops the runtime first, so no simulated thread outlives the world it works on; then the program goes, then
+    /// the Mac.
     ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
 
     TrackingRuntime& runtime() { return *rt; }
-    /// The world, made now when it does not exist yet.
+    /// The simulated Mac, made now when it does not exist yet.
+    Mac& mac();
+    /// The Mac's world, made now when it does not exist yet.
     World& world();
     bool hasWorld() const { return made != nullptr; }
 
-    /// Finder's model, made with the world: its desktop and keys are there from the start.
+    // The Mac's applications, made with its world: Finder's desktop and keys are there from the start.
     Finder& finder();
-    // The other application models, made when first used.
     Editor& editor();
     Maya& maya();
     ScreenshotTool& screenshotTool();
-    /// Scripts run against this world's Finder, made when first used.
+    /// Scripts run against this world's Finder.
     SimScripting& scripting();
 
     /** The detector clicks are read through here: the running program's, or before `launch` one on the world's
@@ -96,13 +99,8 @@ public:
     void runUntilIdle();
 
 private:
-    std::unique_ptr<World> made;
+    std::unique_ptr<Mac> made;
     std::unique_ptr<TrackingRuntime> rt;
-    std::unique_ptr<Finder> finderModel;
-    std::unique_ptr<Editor> editorModel;
-    std::unique_ptr<Maya> mayaModel;
-    std::unique_ptr<ScreenshotTool> screenshotModel;
-    std::unique_ptr<SimScripting> scriptingModel;
     std::unique_ptr<MacStrategy> strategy;
     std::shared_ptr<Queue> detectionQueueMade;
     std::unique_ptr<SimProgram> programMade;

@@ -7,8 +7,8 @@
 #include "sim/AppRegistry.h"
 #include "sim/Editor.h"
 #include "sim/Finder.h"
+#include "sim/Mac.h"
 #include "sim/Maya.h"
-#include "sim/RealisticLatencies.h"
 #include "sim/World.h"
 #include "sim/scenario/Machine.h"
 #include "sim/scenario/StatementTable.h"
@@ -24,15 +24,6 @@ std::optional<std::string> optionalBundleId(Arguments& args)
 }
 
 } // namespace
-
-void applyRealisticProfile(Machine& machine)
-{
-    machine.finder().setScriptLatency(realistic::finderScript.usual);
-    machine.world().apps().setActivationLatency(realistic::activation.usual);
-    machine.finder().setGoToDelay(realistic::goToSheet.usual);
-    machine.editor().setGoToDelay(realistic::goToSheet.usual);
-    machine.maya().setRejectDelay(realistic::mayaReject.usual);
-}
 
 void addSlowMacStatements(StatementTable& table)
 {
@@ -91,7 +82,7 @@ void addSlowMacStatements(StatementTable& table)
 
     addStatement(table, "realistic", [](Arguments&) -> Step {
         return [](Machine& machine) {
-            applyRealisticProfile(machine);
+            machine.mac().setRealistic(true);
             return Outcome::done();
         };
     });

@@ -110,7 +110,4 @@ void addDialogStatements(StatementTable& table);
 /// Opening the settings window and pressing its buttons and menu items.
 void addSettingsStatements(StatementTable& table);
 
-/// Sets every latency of a slower Mac to the value a real one commonly shows.
-void applyRealisticProfile(Machine& machine);
-
 } // namespace quarrow::sim::scenario

@@ -3,15 +3,17 @@
 #include <memory>
 
 #include "sim/Finder.h"
+#include "sim/Mac.h"
 #include "sim/SimScripting.h"
 #include "sim/World.h"
 #include "sim/program/SimProgram.h"
 
 namespace quarrow::test {
 
-/** A simulated Mac running the program, assembled as the program is everywhere: a fresh world with Finder and its
-    scripting, and the program built on the world's platform (not launched; `launch` runs the launch sequence and
-    whatever it started). Log lines are captured with private values shown. Tests and benchmarks share it. */
+/** A simulated Mac running the program, assembled as the program is everywhere: a fresh `sim::Mac` (the world with
+    Finder, its scripting and the other applications), and the program built on the world's platform (not launched;
+    `launch` runs the launch sequence and whatever it started). Log lines are captured with private values shown. Tests
+   and benchmarks share it. */
 class SimulatedProgram {
 public:
     SimulatedProgram()
@@ -33,9 +35,10 @@ public:
     /// The program; valid after `launch`.
     sim::SimProgram& program() { return *made; }
 
-    sim::World world;
-    sim::Finder finder{world};
-    sim::SimScripting scripting{world, finder};
+    sim::Mac mac;
+    sim::World& world = mac.world();
+    sim::Finder& finder = mac.finder();
+    sim::SimScripting& scripting = mac.scripting();
     std::shared_ptr<CaptureLogSink> log = std::make_shared<CaptureLogSink>();
 
 private:
