@@ -99,29 +99,32 @@ TEST_F(AtspiAccessibilityTest, HitTestInAFileManagerFindsItsFileViewAndItsLocati
     auto app = waitForApplication(thunar.pid());
     ASSERT_TRUE(ax->isProcessTrusted(false));
 
-    // The file view fills the middle of the window once Thunar has built it; until then the point may land on the
-    // tab bar or the window itself.
+    // The file view fills the middle of the window.
     auto client = session.x11->rootRect(*window);
     ASSERT_TRUE(client);
     const Point middle = session.x11->toGlobal(client->minX() + client->size.width * 0.6, client->midY());
+    // A window just mapped may still show only its frame (a busy machine lays Thunar out later): the hit test is asked
+    // again until the file view is there, and its last answer is what fails.
+    AXElement hit;
+    std::vector<std::string> roles;
     const auto isFileView = [](const std::string& role) {
         return role == "AXOutline" || role == "AXTable" || role == "AXList" || role == "AXGroup";
     };
-    AXElement hit;
-    std::vector<std::string> roles;
-    ASSERT_TRUE(session.waitUntil([&] {
+    session.waitUntil([&] {
         auto result = ax->elementAtPosition(ax->systemWide(), float(middle.x), float(middle.y));
         if (!result)
             return false;
         hit = *result.value;
         roles = trail(hit);
         return roles.size() > 1 && roles.back() == "AXWindow" && isFileView(roles.front());
-    })) << joined(roles)
-        << " (" << text(hit, "AXRoleDescription").value_or("?") << ")";
+    });
+    ASSERT_TRUE(roles.size() > 1 && roles.back() == "AXWindow") << joined(roles);
     EXPECT_EQ(ax->pid(hit).value, thunar.pid());
     auto hitFrame = frame(hit);
     ASSERT_TRUE(hitFrame);
     EXPECT_TRUE(hitFrame->contains(middle));
+    EXPECT_TRUE(isFileView(roles.front()))
+        << joined(roles) << " (" << text(hit, "AXRoleDescription").value_or("?") << ")";
 
     auto windowElement = ax->copyAttribute(app, "AXFocusedWindow");
     ASSERT_TRUE(windowElement);
