@@ -40,13 +40,7 @@ void paintContextMenu(
     QPainter& p, const Rect& frame, const std::vector<std::string>& titles, const DesktopAppearance& a)
 {
     const QRectF r = rectOf(frame);
-    drawShadow(p, r, 7, true);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(a.windowBorder, 0.8));
-    p.setBrush(a.menuBackground);
-    p.drawRoundedRect(r, 7, 7);
-    p.restore();
+    drawSurface(p, r, 7, a.menuBackground, true, a);
     double y = r.top() + 2;
     for (const auto& title : titles) {
         if (title == "-") {

@@ -42,6 +42,18 @@ void drawShadow(QPainter& p, const QRectF& r, double radius, bool isStrong)
     p.restore();
 }
 
+void drawSurface(
+    QPainter& p, const QRectF& r, double radius, const QColor& fill, bool isStrong, const DesktopAppearance& a)
+{
+    drawShadow(p, r, radius, isStrong);
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(a.windowBorder, 0.8));
+    p.setBrush(fill);
+    p.drawRoundedRect(r, radius, radius);
+    p.restore();
+}
+
 void drawFolder(QPainter& p, const QRectF& r, const DesktopAppearance& a)
 {
     p.save();

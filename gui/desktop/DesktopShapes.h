@@ -26,6 +26,9 @@ void drawText(QPainter& p, const QRectF& r, const QString& text, const QFont& fo
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter);
 /// The shadow under a window or menu of that frame; a strong one under the window in front.
 void drawShadow(QPainter& p, const QRectF& r, double radius, bool isStrong);
+/// A window, sheet or menu of that frame: its shadow, then its rounded body in `fill` with the window border.
+void drawSurface(
+    QPainter& p, const QRectF& r, double radius, const QColor& fill, bool isStrong, const DesktopAppearance& a);
 /// A folder in the Mac's blue: a tab and a body, with a lighter front.
 void drawFolder(QPainter& p, const QRectF& r, const DesktopAppearance& a);
 /// A document: a white page with a folded corner.

@@ -28,12 +28,9 @@ QRectF cancelButton(const Rect& screen)
 void paint(QPainter& p, const Rect& screen, const std::string& server, int length, const DesktopAppearance& a)
 {
     const QRectF r = frame(screen);
-    drawShadow(p, r, 12, true);
+    drawSurface(p, r, 12, a.windowBackground, true, a);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(a.windowBorder, 0.8));
-    p.setBrush(a.windowBackground);
-    p.drawRoundedRect(r, 12, 12);
     // A server glyph.
     const QRectF icon(r.center().x() - 26, r.top() + 20, 52, 40);
     p.setBrush(a.isDark ? QColor(120, 120, 128) : QColor(170, 170, 178));

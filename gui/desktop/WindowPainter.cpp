@@ -164,13 +164,7 @@ void paintWindowChrome(Walk& w, ElementNode& root, bool isFront)
     auto& p = w.p;
     const QRectF r = rectOf(root.frame());
     const bool isStandard = root.text("AXSubrole") == "AXStandardWindow";
-    drawShadow(p, r, 10, isFront);
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(w.a.windowBorder, 0.8));
-    p.setBrush(w.a.windowBackground);
-    p.drawRoundedRect(r, 10, 10);
-    p.restore();
+    drawSurface(p, r, 10, w.a.windowBackground, isFront, w.a);
 
     if (!isStandard)
         return;
@@ -238,13 +232,7 @@ void paintNode(Walk& w, ElementNode& node, int depth)
         return;
     }
     if (role == "AXSheet") {
-        drawShadow(p, r, 10, true);
-        p.save();
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(w.a.windowBorder, 0.8));
-        p.setBrush(w.a.windowBackground);
-        p.drawRoundedRect(r, 10, 10);
-        p.restore();
+        drawSurface(p, r, 10, w.a.windowBackground, true, w.a);
         paintChildren(w, node, depth);
         return;
     }
