@@ -116,9 +116,11 @@ ScreenCanvas::ScreenCanvas(sim::World& world, sim::SimProgram* program, QWidget*
 
     if (!program)
         return;
-    // The panel's and the picker's windows are drawn from here through the scale, never on screen themselves.
+    // The panel's and the picker's windows are drawn from here through the scale, never on screen themselves; nor
+    // does the stage keep the application running once the last window on screen has closed.
     stage = std::make_unique<QWidget>();
     stage->setAttribute(Qt::WA_DontShowOnScreen);
+    stage->setAttribute(Qt::WA_QuitOnClose, false);
     stage->setAttribute(Qt::WA_NoSystemBackground);
     stage->setFixedSize(int(std::ceil(screenSize.width)), int(std::ceil(screenSize.height)));
     stage->show();
@@ -178,6 +180,7 @@ Window* follow(std::unique_ptr<Window>& window, View*& shown, View* view, bool i
         window = std::make_unique<Window>(*view);
         // Drawn into the screen, never shown on this machine's screen.
         window->setAttribute(Qt::WA_DontShowOnScreen);
+        window->setAttribute(Qt::WA_QuitOnClose, false);
         window->setPalette(FormControls::windowPalette(isDark));
         window->show();
     }
@@ -222,6 +225,7 @@ void ScreenCanvas::followSetupWindow()
         setup = std::make_unique<SetupWindow>(*view);
         // Drawn into the screen, never shown on this machine's screen.
         setup->setAttribute(Qt::WA_DontShowOnScreen);
+        setup->setAttribute(Qt::WA_QuitOnClose, false);
         setup->setPalette(FormControls::windowPalette(dark));
         setup->show();
     }
@@ -241,6 +245,7 @@ void ScreenCanvas::followTourWindow()
     if (!tour) {
         tour = std::make_unique<TourWindow>(*view);
         tour->setAttribute(Qt::WA_DontShowOnScreen);
+        tour->setAttribute(Qt::WA_QuitOnClose, false);
         tour->setPalette(FormControls::windowPalette(dark));
         tour->show();
     }
