@@ -149,7 +149,11 @@ void DesktopPainter::paint(QPainter& p, sim::World& world, const DesktopAppearan
             std::string appName = "Finder";
             if (const auto app = world.apps().app(world.apps().frontmostPid()))
                 appName = app->name;
-            MenuBarPainter::paint(p, server.menuBarFrame(), appName, extras.clock, extras.isStatusItemOpen, a);
+            using MenuBarPainter::StatusItem;
+            const auto item = !extras.isStatusItemShown ? StatusItem::hidden
+                : extras.isStatusItemOpen               ? StatusItem::open
+                                                        : StatusItem::shown;
+            MenuBarPainter::paint(p, server.menuBarFrame(), appName, extras.clock, item, a);
             break;
         }
         case sim::WindowServer::WindowKind::window: {

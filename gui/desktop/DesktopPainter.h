@@ -31,7 +31,8 @@ public:
     struct Extras {
         /// The items of the program's context menu while it shows (separators as "-").
         std::vector<std::string> contextMenuTitles;
-        /// The menu-bar extra is highlighted while its menu is open.
+        /// Whether the program's menu-bar extra is in the menu bar; it is highlighted while its menu is open.
+        bool isStatusItemShown = true;
         bool isStatusItemOpen = false;
         /// The time the menu bar shows.
         QString clock;

@@ -111,6 +111,9 @@ DesktopView::DesktopView(SimulatedMac& mac, QWidget* parent)
         }
         followProgramWindows();
         followDeliveries();
+        // The extra left the menu bar (the setting turned off, or setup completed with it off): so does its menu.
+        if (menu.isVisible() && !isStatusItemShown())
+            menu.hide();
         update();
     });
     tick.start();
@@ -224,7 +227,9 @@ void DesktopView::wheelEvent(QWheelEvent* event)
     const Point at = worldPoint(event->position());
     if (!isOverPanel)
         return;
-    const double dy = !event->pixelDelta().isNull() ? -event->pixelDelta().y() : -event->angleDelta().y() / 120.0 * 48;
+    // A touchpad's pixels are the widget's, scaled from the world's points; a wheel's steps are points already.
+    const double dy = !event->pixelDelta().isNull() ? -event->pixelDelta().y() / screenScale()
+                                                    : -event->angleDelta().y() / 120.0 * 48;
     if (dy != 0)
         panel().model().scrolled(at, dy);
 }
@@ -443,7 +448,8 @@ void DesktopView::followDeliveries()
     for (const auto& delivery : events.takeDeliveries(sim::WindowServer::menuBarId)) {
         const auto bar = world.windows().menuBarFrame();
         const QPointF at(delivery.event.location.x, delivery.event.location.y);
-        if (delivery.name == "left-down" && DesktopPainter::statusItem(bar).contains(at) && !isMenuOpen)
+        if (delivery.name == "left-down" && DesktopPainter::statusItem(bar).contains(at) && !isMenuOpen
+            && isStatusItemShown())
             openStatusMenu();
     }
     for (const auto& id : world.windows().windowIds()) {

@@ -27,9 +27,10 @@ class SimulatedMac;
 
     As the Mac's window manager it moves a window dragged by its title bar, closes a window whose close button is
     clicked and raises one clicked (the window server does that), all from what the windows received. The
-    setup window's controls take the presses it received. The menu-bar extra opens `statusMenu` below it, a real menu:
-   while it shows it takes the pointer and the keys itself, around the taps. The password dialog of a share takes its
-   clicks and typing directly. Main thread only; the Mac must outlive it. */
+    setup window's controls take the presses it received. The menu-bar extra, while it is in the menu bar, opens
+   `statusMenu` below it, a real menu: while it shows it takes the pointer and the keys itself, around the taps.
+   Events are mapped through the screen's scale, so a click lands on the point of the world drawn under the pointer. The
+   password dialog of a share takes its clicks and typing directly. Main thread only; the Mac must outlive it. */
 class DesktopView final : public ScreenCanvas {
 public:
     explicit DesktopView(SimulatedMac& mac, QWidget* parent = nullptr);

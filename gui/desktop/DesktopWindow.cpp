@@ -6,12 +6,13 @@
 #include <QDockWidget>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSystemTrayIcon>
@@ -81,11 +82,8 @@ DesktopWindow::DesktopWindow(SimulatedMac& mac)
     setWindowTitle(QStringLiteral("%1 \u2014 simulated Mac").arg(QString::fromUtf8(build::productName)));
     setWindowIcon(programIcon());
 
-    auto* scroller = new QScrollArea;
-    scroller->setWidget(screen);
-    scroller->setAlignment(Qt::AlignCenter);
-    scroller->setFrameShape(QFrame::NoFrame);
-    setCentralWidget(scroller);
+    // The screen takes whatever room the drawer and the console leave, scaled to fit it.
+    setCentralWidget(screen);
 
     auto* drawer = new QDockWidget(QStringLiteral("Controls"));
     drawer->setObjectName(QStringLiteral("controls"));
@@ -108,18 +106,43 @@ DesktopWindow::DesktopWindow(SimulatedMac& mac)
     resizeDocks({consoleDock}, {150}, Qt::Vertical);
 
     consoleTimer.setInterval(100);
-    QObject::connect(&consoleTimer, &QTimer::timeout, this, [this] { followConsole(); });
+    QObject::connect(&consoleTimer, &QTimer::timeout, this, [this] {
+        followConsole();
+        followTray();
+    });
     consoleTimer.start();
 
     // The executable ends with the program.
-    screen->onProgramQuit = [this] { close(); };
+    screen->onProgramQuit = [this] {
+        consoleTimer.stop();
+        tray->hide();
+        close();
+    };
 
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        tray = new QSystemTrayIcon(programIcon(), this);
-        tray->setToolTip(QString::fromUtf8(build::productName));
-        tray->setContextMenu(&screen->statusMenu());
-        tray->show();
+    // The tray offers the menu exactly while the simulated menu bar shows the extra; a desktop without a tray shows
+    // nothing.
+    tray = new QSystemTrayIcon(programIcon(), this);
+    tray->setToolTip(QString::fromUtf8(build::productName));
+    tray->setContextMenu(&screen->statusMenu());
+    followTray();
+
+    // Room for the whole screen at one pixel a point where the display has it, else most of the display.
+    if (const auto* display = QGuiApplication::primaryScreen()) {
+        const QSize room = display->availableGeometry().size() * 0.9;
+        resize(sizeHint().boundedTo(room));
     }
+}
+
+bool DesktopWindow::isTrayIconShown() const
+{
+    return tray->isVisible();
+}
+
+void DesktopWindow::followTray()
+{
+    const bool shows = screen->isStatusItemShown();
+    if (tray->isVisible() != shows)
+        tray->setVisible(shows);
 }
 
 DesktopWindow::~DesktopWindow() = default;

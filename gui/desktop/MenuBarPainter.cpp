@@ -42,7 +42,7 @@ QRectF statusItem(const Rect& menuBar)
     return {menuBar.maxX() - 170, menuBar.minY(), 30, menuBar.size.height};
 }
 
-void paint(QPainter& p, const Rect& frame, const std::string& appName, const QString& clock, bool isStatusItemOpen,
+void paint(QPainter& p, const Rect& frame, const std::string& appName, const QString& clock, StatusItem statusItem,
     const DesktopAppearance& a)
 {
     const QRectF r = rectOf(frame);
@@ -63,10 +63,12 @@ void paint(QPainter& p, const Rect& frame, const std::string& appName, const QSt
     const double clockWidth = plain.horizontalAdvance(clock);
     drawText(p, QRectF(r.right() - 14 - clockWidth, r.top(), clockWidth + 2, r.height()), clock, a.systemFont,
         a.menuBarText);
-    const QRectF item = statusItem(frame);
+    if (statusItem == StatusItem::hidden)
+        return;
+    const QRectF item = MenuBarPainter::statusItem(frame);
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    if (isStatusItemOpen) {
+    if (statusItem == StatusItem::open) {
         p.setPen(Qt::NoPen);
         p.setBrush(a.isDark ? QColor(255, 255, 255, 50) : QColor(0, 0, 0, 40));
         p.drawRoundedRect(item.adjusted(0, 2, 0, -2), 4, 4);

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QLinearGradient>
 #include <QLocale>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPolygonF>
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <optional>
 
+#include "app/QuarrowApp.h"
 #include "gui/FormControls.h"
 #include "gui/IconPickerWindow.h"
 #include "gui/QtPanel.h"
@@ -108,16 +110,25 @@ ScreenCanvas::ScreenCanvas(sim::World& world, sim::SimProgram* program, QWidget*
 {
     const Rect bounds = screenBounds(world);
     origin = QPointF(bounds.minX(), bounds.minY());
-    setFixedSize(int(bounds.size.width), int(bounds.size.height));
+    screenSize = bounds.size;
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     if (!program)
         return;
+    // The panel's and the picker's windows are drawn from here through the scale, never on screen themselves; nor
+    // does the stage keep the application running once the last window on screen has closed.
+    stage = std::make_unique<QWidget>();
+    stage->setAttribute(Qt::WA_DontShowOnScreen);
+    stage->setAttribute(Qt::WA_QuitOnClose, false);
+    stage->setAttribute(Qt::WA_NoSystemBackground);
+    stage->setFixedSize(int(std::ceil(screenSize.width)), int(std::ceil(screenSize.height)));
+    stage->show();
     QtPanel::Options options = QtPanel::optionsFrom(world.defaults().standard());
-    options.host = this;
+    options.host = stage.get();
     options.hostOrigin = origin;
     qtPanel = std::make_unique<QtPanel>(program->panel(), options);
-    pickerWindow = std::make_unique<IconPickerWindow>(program->picker(), this, origin);
+    pickerWindow = std::make_unique<IconPickerWindow>(program->picker(), stage.get(), origin);
     followProgramWindows();
 }
 
@@ -129,6 +140,7 @@ ScreenCanvas::~ScreenCanvas()
     setup.reset();
     pickerWindow.reset();
     qtPanel.reset();
+    stage.reset();
 }
 
 void ScreenCanvas::followDialogs()
@@ -168,6 +180,7 @@ Window* follow(std::unique_ptr<Window>& window, View*& shown, View* view, bool i
         window = std::make_unique<Window>(*view);
         // Drawn into the screen, never shown on this machine's screen.
         window->setAttribute(Qt::WA_DontShowOnScreen);
+        window->setAttribute(Qt::WA_QuitOnClose, false);
         window->setPalette(FormControls::windowPalette(isDark));
         window->show();
     }
@@ -212,6 +225,7 @@ void ScreenCanvas::followSetupWindow()
         setup = std::make_unique<SetupWindow>(*view);
         // Drawn into the screen, never shown on this machine's screen.
         setup->setAttribute(Qt::WA_DontShowOnScreen);
+        setup->setAttribute(Qt::WA_QuitOnClose, false);
         setup->setPalette(FormControls::windowPalette(dark));
         setup->show();
     }
@@ -231,6 +245,7 @@ void ScreenCanvas::followTourWindow()
     if (!tour) {
         tour = std::make_unique<TourWindow>(*view);
         tour->setAttribute(Qt::WA_DontShowOnScreen);
+        tour->setAttribute(Qt::WA_QuitOnClose, false);
         tour->setPalette(FormControls::windowPalette(dark));
         tour->show();
     }
@@ -273,14 +288,50 @@ void ScreenCanvas::setDark(bool isDark)
     update();
 }
 
+double ScreenCanvas::screenScale() const
+{
+    if (screenSize.width <= 0 || screenSize.height <= 0)
+        return 1;
+    return std::max(0.0, std::min(width() / screenSize.width, height() / screenSize.height));
+}
+
+QRectF ScreenCanvas::screenRect() const
+{
+    const double scale = screenScale();
+    const QSizeF size(screenSize.width * scale, screenSize.height * scale);
+    return {QPointF((width() - size.width()) / 2, (height() - size.height()) / 2), size};
+}
+
 QPoint ScreenCanvas::widgetPoint(Point p) const
 {
-    return QPointF(p.x - origin.x(), p.y - origin.y()).toPoint();
+    const QRectF screen = screenRect();
+    const double scale = screenScale();
+    return (screen.topLeft() + QPointF(p.x - origin.x(), p.y - origin.y()) * scale).toPoint();
 }
 
 Point ScreenCanvas::worldPoint(const QPointF& local) const
 {
-    return {local.x() + origin.x(), local.y() + origin.y()};
+    const QRectF screen = screenRect();
+    const double scale = screenScale();
+    if (scale <= 0)
+        return {origin.x(), origin.y()};
+    const QPointF at = (local - screen.topLeft()) / scale;
+    return {at.x() + origin.x(), at.y() + origin.y()};
+}
+
+bool ScreenCanvas::isStatusItemShown() const
+{
+    return program && program->isRunning() && program->quarrowApp().isIconInserted();
+}
+
+QSize ScreenCanvas::sizeHint() const
+{
+    return {int(std::ceil(screenSize.width)), int(std::ceil(screenSize.height))};
+}
+
+QSize ScreenCanvas::minimumSizeHint() const
+{
+    return sizeHint() / 4;
 }
 
 QImage ScreenCanvas::snapshot()
@@ -290,13 +341,32 @@ QImage ScreenCanvas::snapshot()
         qtPanel->render();
     if (pickerWindow)
         pickerWindow->render();
-    return grab().toImage();
+    QImage image(sizeHint(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    paintScreen(painter);
+    painter.end();
+    return image;
 }
 
-void ScreenCanvas::paintEvent(QPaintEvent*)
+void ScreenCanvas::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(this);
+    const QRectF screen = screenRect();
+    // The widget's rest, around the screen, is the window's background.
+    if (!screen.contains(QRectF(event->rect())))
+        painter.fillRect(event->rect(), palette().window());
+    painter.translate(screen.topLeft());
+    painter.scale(screenScale(), screenScale());
+    painter.setClipRect(QRectF(QPointF(), QSizeF(screenSize.width, screenSize.height)));
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    paintScreen(painter);
+}
+
+void ScreenCanvas::paintScreen(QPainter& painter)
 {
     followDialogs();
-    QPainter painter(this);
+    painter.save();
     painter.translate(-origin);
     DesktopPainter::Extras extras;
     if (program)
@@ -331,6 +401,7 @@ void ScreenCanvas::paintEvent(QPaintEvent*)
             &p, content.topLeft().toPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
         return true;
     };
+    extras.isStatusItemShown = isStatusItemShown();
     extras.isStatusItemOpen = isMenuOpen;
     const auto now = world.runtime().clock().wallNow().time_since_epoch();
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
@@ -342,6 +413,10 @@ void ScreenCanvas::paintEvent(QPaintEvent*)
         extras.passwordLength = int(password.size());
     }
     DesktopPainter::paint(painter, world, DesktopAppearance::of(dark), extras);
+    painter.restore();
+    // The panel and the picker above everything else, as their windows float above all others.
+    if (stage)
+        stage->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
 }
 
 } // namespace quarrow::gui

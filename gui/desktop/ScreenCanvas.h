@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 #include <memory>
 #include <string_view>
@@ -27,12 +28,13 @@ class SetupWindow;
 class SpecialFoldersWindow;
 class TourWindow;
 
-/** The screen of a simulated Mac drawn into a widget, one widget point to one point of the world, with the
-    program's real panel and icon picker inside it at their frames and the program's real setup, settings,
-   special-folders and tour windows drawn
-   in their windows' places among the others (when there is a program). Those windows are never on screen themselves:
-   the windows of the world stand for them, sized to their content. Takes no input itself. Main thread only; the world
-   and the program must outlive it. */
+/** The screen of a simulated Mac drawn into a widget, scaled to fit it whole with its proportions kept and centred,
+    the rest of the widget left in the window's background. The program's real panel and icon picker are drawn at
+    their frames and the program's real setup, settings, special-folders and tour windows in their windows' places
+    among the others (when there is a program). None of those is on screen itself: the panel and the picker live in a
+    world-sized stage kept off the screen, and the windows of the world stand for the others, sized to their content.
+    Everything is painted through the scale, so it stays sharp at any size and pixel ratio. Takes no input itself.
+    Main thread only; the world and the program must outlive it. */
 class ScreenCanvas : public QWidget {
 public:
     /// Without a program, the screen of a Mac the program does not run on.
@@ -47,8 +49,18 @@ public:
     QtPanel* panel() { return qtPanel.get(); }
     /// The program's icon picker; null without a program.
     IconPickerWindow* picker() { return pickerWindow.get(); }
-    /// The widget point of a point of the world.
+    /// The widget point of a point of the world, and back.
     QPoint widgetPoint(Point p) const;
+    Point worldPoint(const QPointF& local) const;
+    /// Widget points per point of the world.
+    double screenScale() const;
+    /// Where the screen is drawn in the widget.
+    QRectF screenRect() const;
+    /// Whether the program's menu-bar extra is in the menu bar: the program runs and keeps it inserted.
+    bool isStatusItemShown() const;
+    /// One widget point for each point of the world.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
     /// The program's setup window while the program shows it; null otherwise.
     SetupWindow* setupWindow() { return setup.get(); }
     /// The program's tour window while the program shows it; null otherwise.
@@ -61,12 +73,12 @@ public:
     /// Makes or drops the setup, settings, special-folders and tour windows as the program shows them, and sizes
     /// their windows in the world to their content.
     void followProgramWindows();
-    /// Draws the screen now into an image of the widget's size, the panel and the setup window included.
+    /// Draws the screen now into an image of one pixel for each point of the world, whatever the widget's size, the
+    /// panel and the program's windows included.
     QImage snapshot();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    Point worldPoint(const QPointF& local) const;
 
     /// Keeps the system's alerts sized to their text.
     void followDialogs();
@@ -84,8 +96,13 @@ private:
     void followSettingsWindows();
     /// Sizes the world's window `id` to hold `content` below its title bar, keeping its centre.
     void fitWindow(std::string_view id, const QWidget& content);
+    /// Draws the screen, its top-left corner at the painter's origin, one painter unit for each point of the world.
+    void paintScreen(QPainter& painter);
 
     QPointF origin;
+    Size screenSize;
+    /// The host of the panel's and the picker's windows, one point for each point of the world from `origin`.
+    std::unique_ptr<QWidget> stage;
     bool dark = false;
     std::unique_ptr<QtPanel> qtPanel;
     std::unique_ptr<IconPickerWindow> pickerWindow;

@@ -1,7 +1,7 @@
 // Draws the simulated desktop as a person sees it and writes the pictures as PNG files: the screen with the panel
 // open over a Finder window and the icon picker beside one of its rows (light and dark), the program's setup and
 // settings windows (light and dark), the quick tour, the menu of the program's menu-bar extra, dialogs of other
-// applications, and the whole window with its control drawer and console.
+// applications, and the whole window with its control drawer and console, at two sizes.
 //
 // usage: desktop_screenshots DIRECTORY
 
@@ -91,6 +91,13 @@ int main(int argc, char** argv)
     QTest::qWait(50);
     ok = save(view.snapshot(), folder, QStringLiteral("desktop-panel-dark.png")) && ok;
     view.setDark(false);
+
+    // The whole window made smaller: the screen, the panel on it, scaled down to fit, and room left around it.
+    window.resize(1180, 820);
+    QTest::qWait(150);
+    ok = save(window.snapshot(), folder, QStringLiteral("desktop-window-small.png")) && ok;
+    window.resize(1440 + 300, 900 + 220);
+    QTest::qWait(150);
 
     // The icon picker beside a row, from the row's menu: the right-click passes the taps like every click.
     const auto& rows = mac.program().panel().snapshot().panels.front().rows;

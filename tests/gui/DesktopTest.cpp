@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QtTest>
+#include <cmath>
 
 #include "app/AppDelegate.h"
 #include "app/QuarrowApp.h"
@@ -13,16 +14,20 @@
 #include "gui/SettingsWindow.h"
 #include "gui/SetupWindow.h"
 #include "gui/TourWindow.h"
+#include "gui/desktop/DesktopPainter.h"
 #include "gui/desktop/DesktopView.h"
+#include "gui/desktop/DesktopWindow.h"
 #include "gui/desktop/SimulatedMac.h"
 #include "panel/HeadlessPanel.h"
 #include "settings/AppSettings.h"
 #include "sim/ElementNode.h"
 #include "sim/Finder.h"
+#include "sim/SimPermissions.h"
 #include "sim/World.h"
 #include "sim/program/SimAppShell.h"
 #include "sim/program/SimProgram.h"
 #include "storage/StoredDefaults.h"
+#include "ui/SetupState.h"
 #include "ui/TourView.h"
 
 using namespace quarrow;
@@ -66,6 +71,8 @@ private Q_SLOTS:
         gui::SimulatedMac mac;
         mac.launch();
         gui::DesktopView view(mac);
+        // Half the screen's size, with room above and below: every click goes back through the scale.
+        view.resize(720, 600);
         view.show();
         QTRY_VERIFY(mac.program().app().hasTap());
 
@@ -79,7 +86,7 @@ private Q_SLOTS:
         QTest::mouseClick(&view, Qt::MiddleButton, {}, view.widgetPoint(click));
         QTRY_VERIFY(view.panel().window(0) && view.panel().window(0)->isVisible());
         QVERIFY(view.panel().window(0)->isEmbedded());
-        QCOMPARE(view.panel().window(0)->parentWidget(), &view);
+        QVERIFY(view.panel().window(0)->window()->testAttribute(Qt::WA_DontShowOnScreen));
         // Finder saw nothing of it; the panel lies over the window, where the pointer is.
         QVERIFY(world.events().deliveries(gui::SimulatedMac::firstWindow).empty());
         {
@@ -106,6 +113,7 @@ private Q_SLOTS:
         gui::SimulatedMac mac;
         mac.launch();
         gui::DesktopView view(mac);
+        view.resize(view.sizeHint());
         view.show();
         auto& world = mac.world();
         const std::string id = gui::SimulatedMac::firstWindow;
@@ -160,6 +168,110 @@ private Q_SLOTS:
         tour->trigger();
         view.statusMenu().hide();
         QTRY_VERIFY(mac.program().shell().isWindowShown("Quarrow Tour"));
+    }
+
+    void theScreenIsScaledToFitTheViewWithItsProportionsKept()
+    {
+        gui::SimulatedMac mac;
+        mac.launch();
+        gui::DesktopView view(mac);
+        view.show();
+        const QColor background = view.palette().color(QPalette::Window);
+        // The 1440 by 900 screen in views of other shapes, one after the other: each resize scales it again.
+        const struct {
+            QSize view;
+            double scale;
+            QPoint topLeft;
+        } cases[] = {
+            {{720, 600}, 0.5, {0, 75}},
+            {{2160, 900}, 1.0, {360, 0}},
+            {{1800, 1525}, 1.25, {0, 200}},
+            {{1440, 900}, 1.0, {0, 0}},
+        };
+        for (const auto& c : cases) {
+            const QByteArray label = QByteArray::number(c.view.width()) + "x" + QByteArray::number(c.view.height());
+            view.resize(c.view);
+            QCOMPARE(view.size(), c.view);
+            QCOMPARE(view.screenScale(), c.scale);
+            const QPoint bottomRight(c.topLeft.x() + qRound(1440 * c.scale), c.topLeft.y() + qRound(900 * c.scale));
+            QVERIFY2(view.widgetPoint({0, 0}) == c.topLeft, label);
+            QVERIFY2(view.widgetPoint({1440, 900}) == bottomRight, label);
+            // Back from the widget to the world: the point drawn under the pointer.
+            const Point back = view.worldPoint(QPointF(view.widgetPoint({620, 420})));
+            QVERIFY2(std::abs(back.x - 620) <= 0.5 / c.scale && std::abs(back.y - 420) <= 0.5 / c.scale, label);
+
+            // Outside the screen the window's background; inside, the wallpaper.
+            const QImage drawn = view.grab().toImage();
+            const QPoint wallpaper = view.widgetPoint({6, 450});
+            QVERIFY2(drawn.pixelColor(wallpaper) != background, label);
+            if (c.topLeft.x() > 0)
+                QVERIFY2(drawn.pixelColor(c.topLeft.x() - 2, wallpaper.y()) == background, label);
+            if (c.topLeft.y() > 0)
+                QVERIFY2(drawn.pixelColor(c.view.width() / 2, c.topLeft.y() - 2) == background, label);
+        }
+        // A picture of the screen has one pixel a point, whatever the view's size.
+        view.resize(720, 600);
+        QCOMPARE(view.snapshot().size(), QSize(1440, 900));
+    }
+
+    void theMenuBarExtraAndTheTrayIconLeaveOnlyOnceSetupIsComplete()
+    {
+        gui::SimulatedMac mac;
+        auto& world = mac.world();
+        world.defaults().standard().set(AppSettings::showMenuBarIcon, PlistValue(false));
+        world.permissions().setAccessibilityGranted(false);
+        mac.launch();
+        gui::DesktopWindow window(mac);
+        window.show();
+        auto& view = window.view();
+        auto& app = mac.program().app();
+        // Dark pixels where the extra sits: its folder and star, drawn in the menu bar's text colour.
+        const auto extraInk = [&] {
+            const QImage screen = view.snapshot();
+            const QRect item = gui::DesktopPainter::statusItem(world.windows().menuBarFrame()).toAlignedRect();
+            int ink = 0;
+            for (int y = item.top(); y <= item.bottom(); ++y)
+                for (int x = item.left(); x <= item.right(); ++x)
+                    ink += screen.pixelColor(x, y).lightness() < 100 ? 1 : 0;
+            return ink;
+        };
+        const auto clickExtra = [&] {
+            QTest::mouseClick(
+                &view, Qt::LeftButton, {}, view.widgetPoint(Point{mac.program().menuBarIconLocation().x, 8}));
+        };
+
+        // Setup incomplete: the icon stays, whatever the setting.
+        QTRY_VERIFY(mac.program().shell().isSetupWindowShown());
+        QVERIFY(view.isStatusItemShown());
+        QVERIFY(extraInk() > 20);
+        QTRY_VERIFY(window.isTrayIconShown());
+        clickExtra();
+        QTRY_VERIFY(view.statusMenu().isVisible());
+        view.statusMenu().hide();
+
+        // Setup complete: both leave, and a click where the extra was opens nothing.
+        world.permissions().setAccessibilityGranted(true);
+        app.setupState().refresh();
+        QTRY_VERIFY(app.hasTap());
+        QVERIFY(!view.isStatusItemShown());
+        QCOMPARE(extraInk(), 0);
+        QTRY_VERIFY(!window.isTrayIconShown());
+        clickExtra();
+        QTest::qWait(100);
+        QVERIFY(!view.statusMenu().isVisible());
+
+        // The setting on again: both come back.
+        mac.program().quarrowApp().setIconInserted(true);
+        QVERIFY(view.isStatusItemShown());
+        QVERIFY(extraInk() > 20);
+        QTRY_VERIFY(window.isTrayIconShown());
+        clickExtra();
+        QTRY_VERIFY(view.statusMenu().isVisible());
+
+        // Off while its menu is open: the menu goes with the extra.
+        world.defaults().standard().set(AppSettings::showMenuBarIcon, PlistValue(false));
+        QTRY_VERIFY(!view.statusMenu().isVisible());
+        QTRY_VERIFY(!window.isTrayIconShown());
     }
 
     void theSetupWindowShowsInItsWindowAndTakesClicksThroughTheTaps()
