@@ -23,6 +23,7 @@
 #include "host/RealSystemInfo.h"
 #include "host/RealUuid.h"
 #include "host/RealVolumes.h"
+#include "host/XdgAutostartLoginItems.h"
 #include "host/XdgKnownFolders.h"
 #include "host/linux/AtspiAccessibility.h"
 #include "host/linux/AtspiPermissions.h"
@@ -95,6 +96,7 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     p.knownFolders = std::make_unique<XdgKnownFolders>(XdgKnownFolders::forSession(*p.files));
     p.sidebar = std::make_unique<GtkBookmarks>(GtkBookmarks::forSession(*p.files));
     p.networkMounts = std::make_unique<GioNetworkMounts>(*p.runtime, *p.notifications, *p.logs);
+    p.loginItems = std::make_unique<XdgAutostartLoginItems>(XdgAutostartLoginItems::forSession());
     p.input = std::make_unique<X11InputState>(*p.x11);
     p.screens = std::make_unique<X11Screens>(*p.x11);
     p.windowList = std::make_unique<X11WindowList>(*p.x11);
@@ -116,6 +118,7 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     platform.knownFolders = p.knownFolders.get();
     platform.finderSidebar = p.sidebar.get();
     platform.networkMounts = p.networkMounts.get();
+    platform.loginItems = p.loginItems.get();
     platform.dialogs = p.dialogs.get();
     platform.fileManager = p.fileManager.get();
     platform.windowActions = p.windowActions.get();
@@ -155,6 +158,7 @@ LinuxProgram::~LinuxProgram()
     windowActions.reset();
     dialogs.reset();
     networkMounts.reset();
+    loginItems.reset();
     permissions.reset();
     workspace.reset();
     fileManager.reset();

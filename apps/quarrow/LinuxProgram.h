@@ -19,6 +19,7 @@ class Files;
 class KnownFolders;
 class LinuxStrategy;
 class LogHub;
+class LoginItems;
 class NameResolution;
 class NetworkMounts;
 class NotificationHub;
@@ -55,11 +56,12 @@ class QtTrayIcon;
 namespace quarrow {
 
 /** The program on the Linux X11 desktop it runs on: the Qt event loop as its main queue, the machine's ports (files,
-    volumes, names, processes), the X11 session's (screens, windows, input, event taps, AT-SPI accessibility and the
-    session's switch for it), the Linux strategy and the Qt front end's adapters (the drawn panel, its context menus
-    and icon picker, the program's windows, its icon in the notification area), handed to `ProgramParts`, which builds
-    the rest. The favorites are in "config.json" and the settings are property lists, both in the user's configuration
-    folder ("quarrow" in $XDG_CONFIG_HOME, else in ~/.config).
+    volumes, names, processes, the autostart entry that opens it at login), the X11 session's (screens, windows,
+    input, event taps, AT-SPI accessibility and the session's switch for it), the Linux strategy and the Qt front
+    end's adapters (the drawn panel, its context menus and icon picker, the program's windows, its icon in the
+    notification area), handed to `ProgramParts`, which builds the rest. The favorites are in "config.json" and the
+    settings are property lists, both in the user's configuration folder ("quarrow" in $XDG_CONFIG_HOME, else in
+    ~/.config).
 
     Build it after the application object, on its thread; quitting (from a menu or a window) ends the event loop. */
 class LinuxProgram final {
@@ -102,6 +104,7 @@ private:
     std::unique_ptr<KnownFolders> knownFolders;
     std::unique_ptr<FinderSidebar> sidebar;
     std::unique_ptr<NetworkMounts> networkMounts;
+    std::unique_ptr<LoginItems> loginItems;
     std::unique_ptr<X11Connection> x11;
     std::unique_ptr<AtspiAccessibility> accessibility;
     std::unique_ptr<X11EventTaps> taps;
