@@ -38,6 +38,7 @@
 #include "host/linux/X11WindowList.h"
 #include "host/linux/X11Workspace.h"
 #include "linux/LinuxStrategy.h"
+#include "platform/BuildSettings.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -139,6 +140,8 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
 
 LinuxProgram::~LinuxProgram()
 {
+    // No later start's request reaches the program as it ends.
+    instance.reset();
     observations.clear();
     tray.reset();
     if (menus)
@@ -179,7 +182,7 @@ QuarrowApp& LinuxProgram::app()
     return parts->app();
 }
 
-void LinuxProgram::launch()
+void LinuxProgram::launch(SessionInstance::Claim claim, bool showsSettings)
 {
     // The drawn panel reads the tool-tip defaults, registered by the time it is made.
     parts->launch([this] {
@@ -196,6 +199,28 @@ void LinuxProgram::launch()
     observations.push_back(notifications->observe(
         userDefaultsDidChange, &runtime->mainQueue(), [this](const Notification&) { followIcon(); }));
     observations.push_back(parts->delegate().setupState().observe([this] { followIcon(); }));
+
+    instance = std::move(claim.instance);
+    if (instance)
+        instance->serve(runtime->mainQueue(), [this](SessionInstance::Request request) { handle(request); });
+    else
+        Log(*logs, build::bundleIdentifier, "Session")
+            .error("No session bus to meet later starts on; each start runs a program of its own: %{public}s",
+                claim.reason);
+    if (showsSettings)
+        handle(SessionInstance::Request::showSettings);
+}
+
+void LinuxProgram::handle(SessionInstance::Request request)
+{
+    if (!parts || !parts->isRunning())
+        return;
+    auto& delegate = parts->delegate();
+    // Until the program is ready the setup window comes first, as when it is started again.
+    if (request == SessionInstance::Request::showSettings && delegate.isReady())
+        delegate.showSettingsWindow();
+    else
+        delegate.applicationShouldHandleReopen(false);
 }
 
 std::optional<bool> LinuxProgram::followAppearance()

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/linux/SessionInstance.h"
+
 namespace quarrow {
 class AppDelegate;
 class AtspiAccessibility;
@@ -73,14 +75,18 @@ public:
     LinuxProgram(const LinuxProgram&) = delete;
     LinuxProgram& operator=(const LinuxProgram&) = delete;
 
-    /// Runs the launch sequence: the tool-tip defaults, the services, the grants and the taps, the setup window.
-    void launch();
+    /** Runs the launch sequence: the tool-tip defaults, the services, the grants and the taps, the setup window;
+        with `showsSettings`, then the settings as a later start asks for them. From then on the session's later
+        starts reach it through the instance `claim` owns; a claim without one is logged. */
+    void launch(SessionInstance::Claim claim, bool showsSettings = false);
 
     QuarrowApp& app();
     gui::QtPanel& panel() { return *drawnPanel; }
 
 private:
     LinuxProgram();
+    /// Does what a later start of the program asks for.
+    void handle(SessionInstance::Request request);
     /// Shows or hides the notification-area icon as the program wants it now.
     void followIcon();
     /** Takes the light or dark appearance the desktop asks for now, where it says, for the program's windows, menus
@@ -128,6 +134,7 @@ private:
     std::unique_ptr<gui::IconPickerWindow> pickerWindow;
     std::unique_ptr<gui::QtTrayIcon> tray;
     std::vector<std::unique_ptr<ObservationToken>> observations;
+    std::unique_ptr<SessionInstance> instance;
 };
 
 } // namespace quarrow
