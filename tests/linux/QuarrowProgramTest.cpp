@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +24,7 @@
 
 #include "DesktopSession.h"
 #include "gui/ReferencePicture.h"
+#include "host/linux/AtspiAccessibility.h"
 #include "host/linux/X11WindowList.h"
 #include "panel/PanelModel.h"
 
@@ -779,6 +781,51 @@ TEST_F(QuarrowInstanceTest, StartedForItsSettingsTheProgramShowsThemOnceLaunched
 {
     start("--settings");
     EXPECT_TRUE(waitForWindowTitled("Quarrow Settings")) << "no settings window";
+}
+
+TEST_F(QuarrowInstanceTest, TheLaunchAtLoginSwitchWritesAndRemovesTheAutostartEntry)
+{
+    const auto entry = fs::path(std::getenv("XDG_CONFIG_HOME")) / "autostart" / "app.quarrow.Quarrow.desktop";
+    fs::remove(entry);
+    start("--settings");
+    ASSERT_TRUE(waitForWindowTitled("Quarrow Settings")) << "no settings window";
+
+    // The switch is the check box on the row of its label.
+    auto ax = AtspiAccessibility::open(*session.x11);
+    ASSERT_TRUE(ax);
+    const auto text = [&](const AXElement& element, const char* name) {
+        auto value = ax->copyAttribute(element, name);
+        return value ? axText(*value.value).value_or("") : "";
+    };
+    const auto children = [&](const AXElement& element) {
+        auto listed = ax->copyAttributeValues(element, "AXChildren", 0, 200);
+        return listed ? *listed.value : AXElementList{};
+    };
+    std::optional<Rect> frame;
+    ASSERT_TRUE(session.waitUntil([&] {
+        std::deque<AXElement> queue{ax->application(program->pid())};
+        for (int visited = 0; !queue.empty() && visited < 3000 && !frame; ++visited) {
+            const auto element = queue.front();
+            queue.pop_front();
+            const auto inside = children(element);
+            const bool isRow = std::any_of(inside.begin(), inside.end(),
+                [&](const AXElement& child) { return text(child, "AXTitle").starts_with("Launch at login"); });
+            for (const auto& child : inside)
+                if (isRow && text(child, "AXRole") == "AXCheckBox")
+                    if (auto value = ax->copyAttribute(child, "AXFrame"))
+                        if (auto rect = std::get_if<Rect>(&*value.value))
+                            frame = *rect;
+            queue.insert(queue.end(), inside.begin(), inside.end());
+        }
+        return frame.has_value();
+    })) << "no Launch at login switch";
+
+    const auto executable = fs::canonical(QUARROW_EXECUTABLE).string();
+    click(1, {frame->midX(), frame->midY()});
+    ASSERT_TRUE(session.waitUntil([&] { return fs::exists(entry); })) << "no autostart entry";
+    EXPECT_NE(readFile(entry).find("\nExec=" + executable + "\n"), std::string::npos) << readFile(entry);
+    click(1, {frame->midX(), frame->midY()});
+    EXPECT_TRUE(session.waitUntil([&] { return !fs::exists(entry); })) << "the autostart entry stays";
 }
 
 /// A window of another application the panel opens over, and what the program takes it for.
