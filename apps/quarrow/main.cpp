@@ -34,7 +34,8 @@ bool hasDisplay()
 
 int usage(std::ostream& out, int status)
 {
-    out << "usage: quarrow [--settings]      run on this X11 desktop (--settings: and show its settings)\n"
+    out << "usage: quarrow                  run on this X11 desktop, or bring up the one running there\n"
+           "       quarrow --settings       the same, and show its settings\n"
            "       quarrow --simulated-mac [--offscreen [FOLDER]] [SCENARIO.scn]\n"
            "                                run on a simulated Mac\n";
     return status;
