@@ -23,6 +23,7 @@
 #include "host/RealSystemInfo.h"
 #include "host/RealUuid.h"
 #include "host/RealVolumes.h"
+#include "host/XdgAutostartLoginItems.h"
 #include "host/XdgKnownFolders.h"
 #include "host/linux/AtspiAccessibility.h"
 #include "host/linux/AtspiPermissions.h"
@@ -37,6 +38,7 @@
 #include "host/linux/X11WindowList.h"
 #include "host/linux/X11Workspace.h"
 #include "linux/LinuxStrategy.h"
+#include "platform/BuildSettings.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -95,6 +97,7 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     p.knownFolders = std::make_unique<XdgKnownFolders>(XdgKnownFolders::forSession(*p.files));
     p.sidebar = std::make_unique<GtkBookmarks>(GtkBookmarks::forSession(*p.files));
     p.networkMounts = std::make_unique<GioNetworkMounts>(*p.runtime, *p.notifications, *p.logs);
+    p.loginItems = std::make_unique<XdgAutostartLoginItems>(XdgAutostartLoginItems::forSession());
     p.input = std::make_unique<X11InputState>(*p.x11);
     p.screens = std::make_unique<X11Screens>(*p.x11);
     p.windowList = std::make_unique<X11WindowList>(*p.x11);
@@ -116,6 +119,7 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     platform.knownFolders = p.knownFolders.get();
     platform.finderSidebar = p.sidebar.get();
     platform.networkMounts = p.networkMounts.get();
+    platform.loginItems = p.loginItems.get();
     platform.dialogs = p.dialogs.get();
     platform.fileManager = p.fileManager.get();
     platform.windowActions = p.windowActions.get();
@@ -136,6 +140,8 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
 
 LinuxProgram::~LinuxProgram()
 {
+    // No later start's request reaches the program as it ends.
+    instance.reset();
     observations.clear();
     tray.reset();
     if (menus)
@@ -155,6 +161,7 @@ LinuxProgram::~LinuxProgram()
     windowActions.reset();
     dialogs.reset();
     networkMounts.reset();
+    loginItems.reset();
     permissions.reset();
     workspace.reset();
     fileManager.reset();
@@ -175,7 +182,7 @@ QuarrowApp& LinuxProgram::app()
     return parts->app();
 }
 
-void LinuxProgram::launch()
+void LinuxProgram::launch(SessionInstance::Claim claim, bool showsSettings)
 {
     // The drawn panel reads the tool-tip defaults, registered by the time it is made.
     parts->launch([this] {
@@ -192,6 +199,28 @@ void LinuxProgram::launch()
     observations.push_back(notifications->observe(
         userDefaultsDidChange, &runtime->mainQueue(), [this](const Notification&) { followIcon(); }));
     observations.push_back(parts->delegate().setupState().observe([this] { followIcon(); }));
+
+    instance = std::move(claim.instance);
+    if (instance)
+        instance->serve(runtime->mainQueue(), [this](SessionInstance::Request request) { handle(request); });
+    else
+        Log(*logs, build::bundleIdentifier, "Session")
+            .error("No session bus to meet later starts on; each start runs a program of its own: %{public}s",
+                claim.reason);
+    if (showsSettings)
+        handle(SessionInstance::Request::showSettings);
+}
+
+void LinuxProgram::handle(SessionInstance::Request request)
+{
+    if (!parts || !parts->isRunning())
+        return;
+    auto& delegate = parts->delegate();
+    // Until the program is ready the setup window comes first, as when it is started again.
+    if (request == SessionInstance::Request::showSettings && delegate.isReady())
+        delegate.showSettingsWindow();
+    else
+        delegate.applicationShouldHandleReopen(false);
 }
 
 std::optional<bool> LinuxProgram::followAppearance()

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/linux/SessionInstance.h"
+
 namespace quarrow {
 class AppDelegate;
 class AtspiAccessibility;
@@ -19,6 +21,7 @@ class Files;
 class KnownFolders;
 class LinuxStrategy;
 class LogHub;
+class LoginItems;
 class NameResolution;
 class NetworkMounts;
 class NotificationHub;
@@ -55,11 +58,12 @@ class QtTrayIcon;
 namespace quarrow {
 
 /** The program on the Linux X11 desktop it runs on: the Qt event loop as its main queue, the machine's ports (files,
-    volumes, names, processes), the X11 session's (screens, windows, input, event taps, AT-SPI accessibility and the
-    session's switch for it), the Linux strategy and the Qt front end's adapters (the drawn panel, its context menus
-    and icon picker, the program's windows, its icon in the notification area), handed to `ProgramParts`, which builds
-    the rest. The favorites are in "config.json" and the settings are property lists, both in the user's configuration
-    folder ("quarrow" in $XDG_CONFIG_HOME, else in ~/.config).
+    volumes, names, processes, the autostart entry that opens it at login), the X11 session's (screens, windows,
+    input, event taps, AT-SPI accessibility and the session's switch for it), the Linux strategy and the Qt front
+    end's adapters (the drawn panel, its context menus and icon picker, the program's windows, its icon in the
+    notification area), handed to `ProgramParts`, which builds the rest. The favorites are in "config.json" and the
+    settings are property lists, both in the user's configuration folder ("quarrow" in $XDG_CONFIG_HOME, else in
+    ~/.config).
 
     Build it after the application object, on its thread; quitting (from a menu or a window) ends the event loop. */
 class LinuxProgram final {
@@ -71,14 +75,18 @@ public:
     LinuxProgram(const LinuxProgram&) = delete;
     LinuxProgram& operator=(const LinuxProgram&) = delete;
 
-    /// Runs the launch sequence: the tool-tip defaults, the services, the grants and the taps, the setup window.
-    void launch();
+    /** Runs the launch sequence: the tool-tip defaults, the services, the grants and the taps, the setup window;
+        with `showsSettings`, then the settings as a later start asks for them. From then on the session's later
+        starts reach it through the instance `claim` owns; a claim without one is logged. */
+    void launch(SessionInstance::Claim claim, bool showsSettings = false);
 
     QuarrowApp& app();
     gui::QtPanel& panel() { return *drawnPanel; }
 
 private:
     LinuxProgram();
+    /// Does what a later start of the program asks for.
+    void handle(SessionInstance::Request request);
     /// Shows or hides the notification-area icon as the program wants it now.
     void followIcon();
     /** Takes the light or dark appearance the desktop asks for now, where it says, for the program's windows, menus
@@ -102,6 +110,7 @@ private:
     std::unique_ptr<KnownFolders> knownFolders;
     std::unique_ptr<FinderSidebar> sidebar;
     std::unique_ptr<NetworkMounts> networkMounts;
+    std::unique_ptr<LoginItems> loginItems;
     std::unique_ptr<X11Connection> x11;
     std::unique_ptr<AtspiAccessibility> accessibility;
     std::unique_ptr<X11EventTaps> taps;
@@ -125,6 +134,7 @@ private:
     std::unique_ptr<gui::IconPickerWindow> pickerWindow;
     std::unique_ptr<gui::QtTrayIcon> tray;
     std::vector<std::unique_ptr<ObservationToken>> observations;
+    std::unique_ptr<SessionInstance> instance;
 };
 
 } // namespace quarrow

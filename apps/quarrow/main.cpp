@@ -1,4 +1,5 @@
-// Quarrow on this machine. On an X11 session it runs on the desktop itself. With --simulated-mac it runs on a simulated
+// Quarrow on this machine. On an X11 session it runs on the desktop itself, once a session: started again (or with
+// --settings), it hands that over to the program already running and ends. With --simulated-mac it runs on a simulated
 // Mac in real time instead, shown in a window where a person can use it as on a Mac; without a display the bundled
 // demo plays offscreen and leaves a picture of each step. Given a scenario file, it plays that file on the simulated
 // Mac and prints each step with the log lines the program wrote.
@@ -17,6 +18,7 @@
 #include "sim/scenario/Runner.h"
 #ifdef QUARROW_HAS_LINUX_DESKTOP
 #include "LinuxProgram.h"
+#include "host/linux/SessionInstance.h"
 #endif
 
 namespace {
@@ -32,9 +34,10 @@ bool hasDisplay()
 
 int usage(std::ostream& out, int status)
 {
-    out << "usage: quarrow                 run on this X11 desktop\n"
+    out << "usage: quarrow                  run on this X11 desktop, or bring up the one running there\n"
+           "       quarrow --settings       the same, and show its settings\n"
            "       quarrow --simulated-mac [--offscreen [FOLDER]] [SCENARIO.scn]\n"
-           "                              run on a simulated Mac\n";
+           "                                run on a simulated Mac\n";
     return status;
 }
 
@@ -58,13 +61,26 @@ std::string unsupportedSession()
 }
 #endif
 
-/// The program on this X11 desktop, until it quits.
-int runOnDesktop(int argc, char** argv)
+/** The program on this X11 desktop, until it quits; with `showsSettings` it shows its settings once launched. When
+    the session runs it already, that program is asked to do what starting it again means (or to show its settings)
+    and this one ends at once. */
+int runOnDesktop(int argc, char** argv, bool showsSettings)
 {
 #ifdef QUARROW_HAS_LINUX_DESKTOP
     using namespace quarrow;
     if (const auto reason = unsupportedSession(); !reason.empty()) {
         std::cerr << reason << "\n";
+        return 1;
+    }
+    // Before anything of the display is touched: a second program would put up a second icon and find the buttons
+    // it listens to taken.
+    auto claim = SessionInstance::claim(build::bundleIdentifier,
+        showsSettings ? SessionInstance::Request::showSettings : SessionInstance::Request::reopen);
+    using Outcome = SessionInstance::Claim::Outcome;
+    if (claim.outcome == Outcome::handedOver)
+        return 0;
+    if (claim.outcome == Outcome::failed) {
+        std::cerr << "quarrow: Quarrow runs already but did not answer: " << claim.reason << "\n";
         return 1;
     }
     // The taps, the window list and the panel all speak X11: Qt draws there too, whatever the environment says.
@@ -83,11 +99,12 @@ int runOnDesktop(int argc, char** argv)
         std::cerr << "quarrow: " << error << "\n";
         return 1;
     }
-    program->launch();
+    program->launch(std::move(claim), showsSettings);
     return app.exec();
 #else
     (void)argc;
     (void)argv;
+    (void)showsSettings;
     std::cerr << "quarrow: this build cannot run on a Linux desktop (the X11 and AT-SPI development files were missing "
                  "when it was built); run quarrow --simulated-mac for the simulated Mac\n";
     return 1;
@@ -102,6 +119,7 @@ int main(int argc, char** argv)
     std::string scenario;
     bool offscreen = false;
     bool simulatedMac = false;
+    bool showsSettings = false;
     std::string folder;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -109,6 +127,8 @@ int main(int argc, char** argv)
             return usage(std::cout, 0);
         if (argument == "--simulated-mac") {
             simulatedMac = true;
+        } else if (argument == "--settings") {
+            showsSettings = true;
         } else if (argument == "--offscreen") {
             offscreen = true;
             if (i + 1 < argc && !std::string(argv[i + 1]).ends_with(".scn") && argv[i + 1][0] != '-')
@@ -120,8 +140,11 @@ int main(int argc, char** argv)
     }
 
     // A scenario and the offscreen demo run on the simulated Mac, whether or not it was asked for by name.
-    if (!simulatedMac && !offscreen && scenario.empty())
-        return runOnDesktop(argc, argv);
+    const bool onSimulatedMac = simulatedMac || offscreen || !scenario.empty();
+    if (!onSimulatedMac)
+        return runOnDesktop(argc, argv, showsSettings);
+    if (showsSettings)
+        return usage(std::cerr, 2);
 
     if (!scenario.empty() && !offscreen) {
         std::cout << build::productName << ' ' << build::version << " (" << build::bundleIdentifier << ")\n";

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -23,6 +24,7 @@
 
 #include "DesktopSession.h"
 #include "gui/ReferencePicture.h"
+#include "host/linux/AtspiAccessibility.h"
 #include "host/linux/X11WindowList.h"
 #include "panel/PanelModel.h"
 
@@ -669,6 +671,161 @@ TEST_F(QuarrowProgramTest, TheIconInTheNotificationAreaOpensTheProgramsMenu)
     // Its commands work: the last but one is Quit.
     press({XK_Up, XK_Up, XK_Return});
     EXPECT_TRUE(session.waitUntil([&] { return program->hasEnded(); })) << "the program still runs";
+}
+
+/// A later start of the program: what it shows, and its arguments.
+struct LaterStart {
+    const char* what;
+    const char* arguments;
+};
+
+class QuarrowInstanceTest : public QuarrowProgramTest {
+protected:
+    /// Starts the program, with `arguments`, and waits until its taps are started (it is ready, its launch done).
+    void start(const std::string& arguments = "")
+    {
+        program = std::make_unique<LaunchedApp>(std::vector<std::string>{
+            "sh", "-c", "exec \"$0\" " + arguments + " 2>\"$1\"", QUARROW_EXECUTABLE, errors.string()});
+        ASSERT_TRUE(session.waitUntil([&] {
+            return output().find("Middle-click event tap started") != std::string::npos;
+        })) << "the program did not get ready";
+    }
+
+    /// Runs the program again with `arguments` until it ends (at most 10 s): its exit status, and what it wrote.
+    std::pair<int, std::string> startAgain(const std::string& arguments)
+    {
+        const auto written = fs::path(logFolder.path()) / "later.txt";
+        const std::string command = "timeout 10 '" + std::string(QUARROW_EXECUTABLE) + "' " + arguments + " 2>'"
+            + written.string() + "' </dev/null >/dev/null";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(written)};
+    }
+
+    /// The program's window titled `title`, once it shows (within `limit`).
+    std::optional<WindowInfo> waitForWindowTitled(const std::string& title, Duration limit = seconds(20))
+    {
+        std::optional<WindowInfo> found;
+        session.waitUntil(
+            [&] {
+                for (const auto& shown : shownWindows(program->pid()))
+                    if (shown.name == title)
+                        found = shown;
+                return found.has_value();
+            },
+            limit);
+        return found;
+    }
+
+    /// Asks the window manager's way to close `window`, as its title bar's close button does.
+    void close(XWindowId window)
+    {
+        Display* display = session.x11->display();
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = session.x11->atom("WM_PROTOCOLS");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(session.x11->atom("WM_DELETE_WINDOW"));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XFlush(display);
+        EXPECT_TRUE(session.waitUntil([&] { return shownWindows(program->pid()).empty(); })) << "the window stays";
+    }
+};
+
+TEST_F(QuarrowInstanceTest, ALaterStartHandsOverToTheRunningProgramAndEndsWithStatusZero)
+{
+    start();
+    ASSERT_TRUE(shownWindows(program->pid()).empty()) << "a ready program shows no window at its start";
+    for (const LaterStart row :
+        {LaterStart{"started again", ""}, LaterStart{"started for its settings", "--settings"}}) {
+        SCOPED_TRACE(row.what);
+        const auto [status, written] = startAgain(row.arguments);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(written, "");
+        // A ready program shows its settings either way.
+        const auto settings = waitForWindowTitled("Quarrow Settings");
+        ASSERT_TRUE(settings) << "no settings window";
+        EXPECT_EQ(shownWindows(program->pid()).size(), 1U);
+        close(settings->number);
+    }
+    EXPECT_FALSE(program->hasEnded());
+}
+
+TEST_F(QuarrowInstanceTest, UntilTheProgramIsReadyALaterStartForItsSettingsShowsSetup)
+{
+    // The session's assistive technologies switched off, as a settings panel would, and on again for the other tests.
+    const auto setSwitch = [](bool on) {
+        const std::string command
+            = std::string("gdbus call --session --dest org.a11y.Bus --object-path /org/a11y/bus --method "
+                          "org.freedesktop.DBus.Properties.Set org.a11y.Status IsEnabled '<")
+            + (on ? "true" : "false") + ">' >/dev/null";
+        return std::system(command.c_str()) == 0;
+    };
+    ASSERT_TRUE(setSwitch(false));
+    const std::shared_ptr<void> switchedOnAgain(nullptr, [&](void*) { setSwitch(true); });
+    program = std::make_unique<LaunchedApp>(
+        std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>\"$1\"", QUARROW_EXECUTABLE, errors.string()});
+    const auto setup = waitForWindowTitled("Quarrow Setup");
+    ASSERT_TRUE(setup) << "no setup window";
+    close(setup->number);
+
+    const auto [status, written] = startAgain("--settings");
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(written, "");
+    EXPECT_TRUE(waitForWindowTitled("Quarrow Setup")) << "no setup window";
+    EXPECT_FALSE(waitForWindowTitled("Quarrow Settings", seconds(1))) << "the settings come after setup";
+}
+
+TEST_F(QuarrowInstanceTest, StartedForItsSettingsTheProgramShowsThemOnceLaunched)
+{
+    start("--settings");
+    EXPECT_TRUE(waitForWindowTitled("Quarrow Settings")) << "no settings window";
+}
+
+TEST_F(QuarrowInstanceTest, TheLaunchAtLoginSwitchWritesAndRemovesTheAutostartEntry)
+{
+    const auto entry = fs::path(std::getenv("XDG_CONFIG_HOME")) / "autostart" / "app.quarrow.Quarrow.desktop";
+    fs::remove(entry);
+    start("--settings");
+    ASSERT_TRUE(waitForWindowTitled("Quarrow Settings")) << "no settings window";
+
+    // The switch is the check box on the row of its label.
+    auto ax = AtspiAccessibility::open(*session.x11);
+    ASSERT_TRUE(ax);
+    const auto text = [&](const AXElement& element, const char* name) {
+        auto value = ax->copyAttribute(element, name);
+        return value ? axText(*value.value).value_or("") : "";
+    };
+    const auto children = [&](const AXElement& element) {
+        auto listed = ax->copyAttributeValues(element, "AXChildren", 0, 200);
+        return listed ? *listed.value : AXElementList{};
+    };
+    std::optional<Rect> frame;
+    ASSERT_TRUE(session.waitUntil([&] {
+        std::deque<AXElement> queue{ax->application(program->pid())};
+        for (int visited = 0; !queue.empty() && visited < 3000 && !frame; ++visited) {
+            const auto element = queue.front();
+            queue.pop_front();
+            const auto inside = children(element);
+            const bool isRow = std::any_of(inside.begin(), inside.end(),
+                [&](const AXElement& child) { return text(child, "AXTitle").starts_with("Launch at login"); });
+            for (const auto& child : inside)
+                if (isRow && text(child, "AXRole") == "AXCheckBox")
+                    if (auto value = ax->copyAttribute(child, "AXFrame"))
+                        if (auto rect = std::get_if<Rect>(&*value.value))
+                            frame = *rect;
+            queue.insert(queue.end(), inside.begin(), inside.end());
+        }
+        return frame.has_value();
+    })) << "no Launch at login switch";
+
+    const auto executable = fs::canonical(QUARROW_EXECUTABLE).string();
+    click(1, {frame->midX(), frame->midY()});
+    ASSERT_TRUE(session.waitUntil([&] { return fs::exists(entry); })) << "no autostart entry";
+    EXPECT_NE(readFile(entry).find("\nExec=" + executable + "\n"), std::string::npos) << readFile(entry);
+    click(1, {frame->midX(), frame->midY()});
+    EXPECT_TRUE(session.waitUntil([&] { return !fs::exists(entry); })) << "the autostart entry stays";
 }
 
 /// A window of another application the panel opens over, and what the program takes it for.
