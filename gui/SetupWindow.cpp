@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "gui/FormControls.h"
@@ -95,6 +96,14 @@ QPixmap applicationIcon(qreal devicePixelRatio)
     if (auto symbol = symbolImage("arrow.forward.folder", 30))
         symbol->paint(painter, tile, Qt::white);
     return pixmap;
+}
+
+/// What a reader of `markdown` hears: its words without the marks that set them in bold or italics.
+QString plainOf(const QString& markdown)
+{
+    QTextDocument document;
+    document.setMarkdown(markdown);
+    return document.toPlainText().trimmed();
 }
 
 QLabel* wrappingLabel(QWidget* parent)
@@ -332,6 +341,7 @@ void SetupWindow::refresh()
 
     trouble->setVisible(content.showsTroubleshooting);
     troubleText->setText(qs(content.troubleshootingText));
+    reset->setVisible(content.showsReset);
     reset->setText(qs(content.resetTitle));
     help->setText(qs(content.helpTitle));
     quit->setText(qs(content.quitTitle));
@@ -346,6 +356,7 @@ void SetupWindow::refresh()
     favorites->setText(qs(content.favoritesTitle));
     locations->setText(qs(content.locationsTitle));
     tags->setText(qs(content.tagsTitle));
+    tags->setVisible(content.showsTags);
     favorites->setChecked(content.sections.favorites);
     locations->setChecked(content.sections.locations);
     tags->setChecked(content.sections.tags);
@@ -354,6 +365,8 @@ void SetupWindow::refresh()
 
     ready->setVisible(content.showsGo);
     allSet->setText(qs(content.allSetText));
+    // Screen readers get the words alone, as the label shows them.
+    allSet->setAccessibleName(plainOf(qs(content.allSetText)));
     go->setText(qs(content.goTitle));
     isRefreshing = false;
     // Sized to the content at the window's fixed width, as the parts that show change.

@@ -386,13 +386,17 @@ void paintMenuBar(QPainter& p, const MiniMenuBar& bar, const Look& look)
 {
     const QRectF r = rectOf(bar.frame);
     p.fillRect(r, look.menuBar);
-    appleLogo(p, QRectF(r.left() + 10, r.top() + 5, 11, 12), look.menuBarText);
+    if (bar.showsLogo)
+        appleLogo(p, QRectF(r.left() + 10, r.top() + 5, 11, 12), look.menuBarText);
     qreal x = r.left() + 32;
     const QFont bold = font(10.5, true), plain = font(10.5);
-    text(p, QRectF(x, r.top(), 60, r.height()), QStringLiteral("Finder"), bold, look.menuBarText);
-    x += QFontMetricsF(bold).horizontalAdvance(QStringLiteral("Finder")) + 14;
-    for (const auto* menu : {"File", "Edit", "View", "Go"}) {
-        const QString title = QString::fromUtf8(menu);
+    if (!bar.application.empty()) {
+        const QString application = QString::fromStdString(bar.application);
+        text(p, QRectF(x, r.top(), 60, r.height()), application, bold, look.menuBarText);
+        x += QFontMetricsF(bold).horizontalAdvance(application) + 14;
+    }
+    for (const auto& menu : bar.menus) {
+        const QString title = QString::fromStdString(menu);
         text(p, QRectF(x, r.top(), 60, r.height()), title, plain, look.menuBarText);
         x += QFontMetricsF(plain).horizontalAdvance(title) + 13;
     }

@@ -29,6 +29,7 @@
 #include "host/linux/AtspiPermissions.h"
 #include "host/linux/DBusFileManager.h"
 #include "host/linux/DesktopColorScheme.h"
+#include "host/linux/DesktopFileManager.h"
 #include "host/linux/GioNetworkMounts.h"
 #include "host/linux/GtkWindowActions.h"
 #include "host/linux/X11Connection.h"
@@ -124,7 +125,8 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     platform.fileManager = p.fileManager.get();
     platform.windowActions = p.windowActions.get();
 
-    p.strategy = std::make_unique<LinuxStrategy>(LinuxStrategy::portsOf(platform));
+    // The program's words name the file manager the desktop opens folders with.
+    p.strategy = std::make_unique<LinuxStrategy>(LinuxStrategy::portsOf(platform), DesktopFileManager::forFolders());
     p.measurer = std::make_unique<gui::QtTextMeasurer>(gui::PanelAppearance::light().menuFont);
     p.menus = std::make_unique<gui::QtContextMenus>(gui::QtMenuFill::KeyNames::control);
     p.shell = std::make_unique<gui::QtAppShell>();

@@ -49,7 +49,13 @@ AppDelegate::AppDelegate(Dependencies dependencies)
               dependencies.panel, strategy.navigator(), dependencies.menus, shares.get(), dependencies.picker,
               [&strategy = strategy](const Place& place) { return strategy.placeUnavailableReason(place); }}))
     , setup(std::make_unique<SetupState>(PrivacyGrants::Ports{platform.permissions, platform.accessibility}))
-    , files(std::make_unique<FileActions>(FileActions::portsOf(platform), dependencies.favorites))
+    , files(std::make_unique<FileActions>(
+          [&] {
+              auto ports = FileActions::portsOf(platform);
+              ports.words = dependencies.strategy.words();
+              return ports;
+          }(),
+          dependencies.favorites))
     , ownSymbols(dependencies.symbols ? nullptr : std::make_unique<SymbolCatalogue>(platform.files))
     , symbols(dependencies.symbols ? dependencies.symbols : ownSymbols.get())
     , settingsWindow(platform.localizer.text("Quarrow Settings"), [this] { return makeSettingsView(); },
@@ -124,6 +130,11 @@ AppDelegate::~AppDelegate()
     tap.reset();
     router.reset();
     shares.reset();
+}
+
+const DesktopWords& AppDelegate::words() const
+{
+    return strategy.words();
 }
 
 Detector& AppDelegate::detector()
@@ -258,10 +269,12 @@ void AppDelegate::showSetupWindow()
                 if (shell)
                     shell->closeSetupWindow();
             }),
-            lifetime.guard([this] { showTourWindow(); }), lifetime.guard([this] {
+            lifetime.guard([this] { showTourWindow(); }),
+            lifetime.guard([this] {
                 if (shell)
                     shell->terminate();
-            })});
+            }),
+            strategy.words()});
     }
     activate();
     if (shell)
@@ -272,7 +285,7 @@ void AppDelegate::showTourWindow()
 {
     activate();
     if (shell)
-        shell->showTourWindow(std::make_unique<TourView>(platform.localizer));
+        shell->showTourWindow(std::make_unique<TourView>(platform.localizer, strategy.words()));
 }
 
 std::unique_ptr<SettingsView> AppDelegate::makeSettingsView()
@@ -280,7 +293,8 @@ std::unique_ptr<SettingsView> AppDelegate::makeSettingsView()
     return std::make_unique<SettingsView>(SettingsView::Dependencies{platform.defaults.standard(),
         platform.notifications, platform.localizer, *symbols, *setup, updates.get(), platform.loginItems,
         platform.application, platform.system.homeDirectory(), favorites.defaultConfigURL(), settingsActions,
-        [&strategy = strategy](const std::string& fileName) { return strategy.unsavedFavoritesText(fileName); }});
+        [&strategy = strategy](const std::string& fileName) { return strategy.unsavedFavoritesText(fileName); },
+        strategy.words()});
 }
 
 std::unique_ptr<SpecialFoldersView> AppDelegate::makeSpecialFoldersView()

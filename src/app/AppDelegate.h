@@ -102,6 +102,8 @@ public:
     /// Likewise the special-folders window; its ticks are read again each time it is shown.
     void showSpecialFoldersWindow();
 
+    /// What the desktop's things are called, as the strategy names them.
+    const DesktopWords& words() const;
     /// Whether the program has the accessibility grant and may control Finder, as last read.
     bool isReady() const;
     /// Whether the event taps are installed.

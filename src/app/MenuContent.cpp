@@ -28,10 +28,12 @@ Menu build(const State& state, const Actions& actions, const Localizer& localize
         feedback.toolTip = localizer.text("Opens an email to ") + state.feedbackAddress;
         items.push_back(std::move(feedback));
         items.push_back(MenuItem::separator());
-        auto updates = item("Check for Updates…", actions.checkForUpdates);
-        updates.isEnabled = state.canCheckForUpdates;
-        items.push_back(std::move(updates));
-        items.push_back(MenuItem::separator());
+        if (state.hasUpdates) {
+            auto updates = item("Check for Updates…", actions.checkForUpdates);
+            updates.isEnabled = state.canCheckForUpdates;
+            items.push_back(std::move(updates));
+            items.push_back(MenuItem::separator());
+        }
     }
     auto quit = item("Quit", actions.quit);
     quit.keyEquivalent = "q";

@@ -22,6 +22,8 @@ struct State {
     bool canCheckForUpdates = false;
     /// Where feedback goes; the "Send Feedback…" tool tip names it.
     std::string feedbackAddress;
+    /// The program updates itself: "Check for Updates…" shows (where it does not, the package manager updates it).
+    bool hasUpdates = true;
 };
 
 /// What the items do.
@@ -39,7 +41,7 @@ struct Actions {
 /** The items top to bottom. Setup incomplete: "Finish Setup…", separator, "Quit", separator, "About Quarrow". Setup
     complete: "Drag to Rearrange" (checked while on), separator, "Settings…" (Command-comma), "Quick Tour…", "Send
     Feedback…" (its tool tip "Opens an email to " and the address), separator, "Check for Updates…" (disabled while no
-    check can be made), separator, "Quit" (Command-Q), separator, "About Quarrow". Titles are translated. */
+    check can be made; neither it nor its separator where the program has no updates), separator, "Quit" (Command-Q), separator, "About Quarrow". Titles are translated. */
 Menu build(const State& state, const Actions& actions, const Localizer& localizer);
 
 } // namespace quarrow::MenuContent

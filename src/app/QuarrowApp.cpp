@@ -57,9 +57,10 @@ Menu QuarrowApp::menu()
 {
     auto& defaults = platform.defaults.standard();
     const auto* updater = appDelegate->updater();
+    const auto& words = appDelegate->words();
     MenuContent::State state{appDelegate->setupState().isReady(),
-        AppSettings::isOn(defaults, AppSettings::dragToRearrange), updater && updater->canCheck(),
-        build::feedbackAddress};
+        AppSettings::isOn(defaults, AppSettings::dragToRearrange), words.hasUpdates && updater && updater->canCheck(),
+        build::feedbackAddress, words.hasUpdates};
     MenuContent::Actions actions{
         lifetime.guard([this] { appDelegate->showSetupWindow(); }),
         lifetime.guard([this] {
@@ -85,7 +86,8 @@ Menu QuarrowApp::menu()
 
 void QuarrowApp::sendFeedback()
 {
-    if (auto url = feedbackURL(build::feedbackAddress, platform.application, platform.localizer))
+    if (auto url = feedbackURL(
+            build::feedbackAddress, platform.application, platform.localizer, appDelegate->words().systemName))
         platform.workspace.openURL(*url);
 }
 
@@ -96,22 +98,26 @@ void QuarrowApp::showAbout()
         shell->showAboutPanel(build::productName);
 }
 
-std::string feedbackBody(
-    const std::string& shortVersion, const std::string& buildVersion, OperatingSystemVersion system)
+std::string feedbackBody(const std::string& shortVersion, const std::string& buildVersion,
+    OperatingSystemVersion system, const std::string& systemName)
 {
-    return "\n\n\n—\nQuarrow " + shortVersion + " (" + buildVersion + ")\nmacOS " + std::to_string(system.major) + "."
-        + std::to_string(system.minor) + "." + std::to_string(system.patch);
+    const auto quarrow = "\n\n\n—\nQuarrow " + shortVersion + " (" + buildVersion + ")\n" + systemName;
+    // A system that gives no version of its own is named alone.
+    if (system == OperatingSystemVersion{} && systemName != "macOS")
+        return quarrow;
+    return quarrow + " " + std::to_string(system.major) + "." + std::to_string(system.minor) + "."
+        + std::to_string(system.patch);
 }
 
-std::optional<std::string> feedbackURL(
-    const std::string& address, const ApplicationInfo* application, const Localizer& localizer)
+std::optional<std::string> feedbackURL(const std::string& address, const ApplicationInfo* application,
+    const Localizer& localizer, const std::string& systemName)
 {
     std::string body;
     if (application)
         body = feedbackBody(infoText(*application, "CFBundleShortVersionString"),
-            infoText(*application, "CFBundleVersion"), application->operatingSystemVersion());
+            infoText(*application, "CFBundleVersion"), application->operatingSystemVersion(), systemName);
     else
-        body = feedbackBody(build::version, build::buildVersion, {});
+        body = feedbackBody(build::version, build::buildVersion, {}, systemName);
     try {
         boost::urls::url url;
         url.set_scheme("mailto");

@@ -49,15 +49,16 @@ private:
 };
 
 /** The feedback mail's body: three empty lines for the user's text, a dash line, then "Quarrow SHORT (BUILD)" and
-    "macOS MAJOR.MINOR.PATCH". */
-std::string feedbackBody(
-    const std::string& shortVersion, const std::string& buildVersion, OperatingSystemVersion system);
+    "macOS MAJOR.MINOR.PATCH" (`systemName` and the version; another system than macOS without a version is named
+    alone). */
+std::string feedbackBody(const std::string& shortVersion, const std::string& buildVersion,
+    OperatingSystemVersion system, const std::string& systemName = "macOS");
 
 /** The "mailto" URL of a feedback mail to `address`, with the query items "subject" ("Quarrow feedback", translated)
     and "body" (`feedbackBody`, the versions read from `application`: "?" for one missing or not a text), each
     percent-encoded. Absent when `address` does not form a URL. Without an application port, the build's versions. */
-std::optional<std::string> feedbackURL(
-    const std::string& address, const ApplicationInfo* application, const Localizer& localizer);
+std::optional<std::string> feedbackURL(const std::string& address, const ApplicationInfo* application,
+    const Localizer& localizer, const std::string& systemName = "macOS");
 
 /** Takes over the user defaults the application kept under `formerIdentifier`, once: when the main bundle has an
     identifier other than the former one, its own domain is missing or empty, and the former one holds anything, the

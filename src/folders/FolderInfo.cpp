@@ -8,7 +8,6 @@ namespace quarrow::FolderInfo {
 namespace {
 
 constexpr std::string_view devicePrefix = "/dev/";
-constexpr std::string_view defaultStartupDiskName = "Macintosh HD";
 
 std::optional<std::string_view> below(std::string_view path, std::string_view folder)
 {
@@ -39,7 +38,7 @@ std::optional<DiskDescription> describe(const Volumes& volumes, std::string_view
     return volumes.diskDescription(std::string(device.substr(devicePrefix.size())));
 }
 
-std::string computeStartupDiskName(const Volumes& volumes)
+std::string computeStartupDiskName(const Volumes& volumes, const std::string& unnamed)
 {
     for (const auto& mount : volumes.mountTable()) {
         if (mount.mountPoint != "/")
@@ -49,7 +48,7 @@ std::string computeStartupDiskName(const Volumes& volumes)
             return *description->volumeName;
         break;
     }
-    return std::string(defaultStartupDiskName);
+    return unnamed;
 }
 
 } // namespace
@@ -182,7 +181,7 @@ std::string displayName(FolderInfoContext& context, std::string_view path)
 {
     auto trimmed = FileURL::withoutTrailingSlash(path);
     if (trimmed == "/")
-        return context.startupDiskName([&] { return computeStartupDiskName(context.volumes()); });
+        return context.startupDiskName([&] { return computeStartupDiskName(context.volumes(), context.unnamedRootName()); });
     if (trimmed == context.home() + "/.Trash")
         return context.localizer().text("Trash");
     if (auto name = cloudName(context, trimmed))

@@ -9,13 +9,14 @@
 
 namespace quarrow {
 
-FolderInfoContext::FolderInfoContext(
-    const SystemInfo& system, const Volumes& volumes, const Localizer& localizer, std::unique_ptr<Lock> lock)
+FolderInfoContext::FolderInfoContext(const SystemInfo& system, const Volumes& volumes, const Localizer& localizer,
+    std::unique_ptr<Lock> lock, std::string unnamedRoot)
     : systemInfo(system)
     , volumeTable(volumes)
     , texts(localizer)
     , homePath(system.homeDirectory())
     , lock(std::move(lock))
+    , unnamedRoot(std::move(unnamedRoot))
 {
     homePath.resize(FileURL::withoutTrailingSlash(homePath).size());
     specialSymbols = FolderInfo::specialFolderSymbols(homePath);

@@ -24,8 +24,9 @@ enum class DriveKind;
     caches sit behind one lock, so any queue may use the same object. The ports must outlive it. */
 class FolderInfoContext final {
 public:
-    FolderInfoContext(
-        const SystemInfo& system, const Volumes& volumes, const Localizer& localizer, std::unique_ptr<Lock> lock);
+    /// `unnamedRoot`: what the startup disk is called while the volume at "/" has no name of its own.
+    FolderInfoContext(const SystemInfo& system, const Volumes& volumes, const Localizer& localizer,
+        std::unique_ptr<Lock> lock, std::string unnamedRoot = "Macintosh HD");
     ~FolderInfoContext();
     FolderInfoContext(const FolderInfoContext&) = delete;
     FolderInfoContext& operator=(const FolderInfoContext&) = delete;
@@ -43,6 +44,8 @@ public:
     FolderInfo::DriveKind driveKind(const std::string& device, const std::function<FolderInfo::DriveKind()>& compute);
     /// The startup disk's name: `compute()` runs on the first call only, under the lock.
     std::string startupDiskName(const std::function<std::string()>& compute);
+    /// What the startup disk is called while its volume has no name.
+    const std::string& unnamedRootName() const { return unnamedRoot; }
 
 private:
     const SystemInfo& systemInfo;
@@ -51,6 +54,7 @@ private:
     std::string homePath;
     std::map<std::string, std::string, std::less<>> specialSymbols;
     std::unique_ptr<Lock> lock;
+    std::string unnamedRoot;
     std::map<std::string, FolderInfo::DriveKind> driveKinds;
     std::optional<std::string> startupName;
 };

@@ -52,7 +52,8 @@ public:
     /// The strategy's ports out of the bundle an assembler was given.
     static Ports portsOf(const Platform& platform);
 
-    explicit LinuxStrategy(Ports ports);
+    /// `fileManagerName`: what the desktop's file manager for folders is called; empty when it is not known.
+    explicit LinuxStrategy(Ports ports, std::string fileManagerName = {});
     ~LinuxStrategy() override;
     LinuxStrategy(const LinuxStrategy&) = delete;
     LinuxStrategy& operator=(const LinuxStrategy&) = delete;
@@ -64,9 +65,12 @@ public:
     /// AirDrop, Shared and tags have no counterpart here; servers need the platform's network mounts.
     std::optional<std::string> placeUnavailableReason(const Place& place) const override;
     std::string unsavedFavoritesText(const std::string& fileName) const override;
+    /// Linux's words, the file manager by the name it was given.
+    const DesktopWords& words() const override { return linuxWords; }
 
 private:
     const Localizer& localizer;
+    DesktopWords linuxWords;
     LinuxPlaces places;
     FolderInfoContext folderInfo;
     SystemWideElement systemWide;

@@ -51,8 +51,10 @@ public:
     /// Every place has its window on macOS.
     std::optional<std::string> placeUnavailableReason(const Place&) const override { return std::nullopt; }
     std::string unsavedFavoritesText(const std::string& fileName) const override;
+    const DesktopWords& words() const override { return macWords; }
 
 private:
+    const DesktopWords macWords = DesktopWords::mac();
     const Localizer& localizer;
     FolderInfoContext folderInfo;
     SystemWideElement systemWide;

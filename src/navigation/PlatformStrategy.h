@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "values/DesktopWords.h"
+
 namespace quarrow {
 
 class Detector;
@@ -27,6 +29,8 @@ public:
         and will be written to “config.json” as soon as it can be saved.", with `fileName` in the quotes. Pure; any
         queue. */
     virtual std::string unsavedFavoritesText(const std::string& fileName) const = 0;
+    /// What this desktop's user calls its file manager, its sidebar, its keys and services; the views speak them.
+    virtual const DesktopWords& words() const = 0;
 };
 
 /// `format` with its one "%s" replaced by `value`.

@@ -64,17 +64,18 @@ std::optional<Modifier> modifierFromRawValue(std::string_view raw)
     return std::nullopt;
 }
 
-std::string label(Modifier modifier, const Localizer& localizer)
+std::string label(Modifier modifier, const Localizer& localizer, const DesktopWords& words)
 {
+    const bool mac = words.isMac();
     switch (modifier) {
     case Modifier::off:
         return localizer.text("Off");
     case Modifier::option:
-        return localizer.text("⌥ Option");
+        return localizer.text(mac ? "⌥ Option" : "Alt");
     case Modifier::command:
-        return localizer.text("⌘ Command");
+        return localizer.text(mac ? "⌘ Command" : "Super");
     case Modifier::shift:
-        return localizer.text("⇧ Shift");
+        return localizer.text(mac ? "⇧ Shift" : "Shift");
     }
     return localizer.text("Off");
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/PropertyList.h"
+#include "values/DesktopWords.h"
 
 namespace quarrow {
 class Localizer;
@@ -72,8 +73,8 @@ inline constexpr std::array<Modifier, 4> allModifiers{
 std::string_view rawValue(Modifier modifier);
 /// Exact match of a raw value; anything else is no modifier.
 std::optional<Modifier> modifierFromRawValue(std::string_view raw);
-/// The localized label, "⌥ Option" and so on.
-std::string label(Modifier modifier, const Localizer& localizer);
+/// The localized label, "⌥ Option" and so on; on a desktop other than the Mac, its keys' names: "Alt", "Super".
+std::string label(Modifier modifier, const Localizer& localizer, const DesktopWords& words = DesktopWords::mac());
 
 /// The stored "modifierClick"; absent, not a text or not a raw value reads as `off`.
 Modifier modifier(const UserDefaults& defaults);

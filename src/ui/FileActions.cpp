@@ -267,8 +267,12 @@ void FileActions::addMissingFromSidebar()
         = ports.finderSidebar ? static_cast<const FinderSidebar&>(*ports.finderSidebar) : noSidebar;
     const auto added = Favorites::addMissingFromSidebar(store, {sidebar, ports.defaults, ports.volumes}, ports.uuids);
     AlertRequest report;
-    report.message = added > 0 ? withNumber(tr("Added %d folders from Finder\u2019s sidebar"), added)
-                               : tr("Your favorites already have every folder in Finder\u2019s sidebar");
+    if (ports.words.isMac())
+        report.message = added > 0 ? withNumber(tr("Added %d folders from Finder\u2019s sidebar"), added)
+                                   : tr("Your favorites already have every folder in Finder\u2019s sidebar");
+    else
+        report.message = added > 0 ? withNumber(tr("Added %d folders from your bookmarks"), added)
+                                   : tr("Your favorites already have every folder in your bookmarks");
     report.buttons = {tr("OK")};
     alert(std::move(report), [this](std::size_t) { end(); });
 }

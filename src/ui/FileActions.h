@@ -9,6 +9,7 @@
 
 #include "platform/Lifetime.h"
 #include "platform/Log.h"
+#include "values/DesktopWords.h"
 
 namespace quarrow {
 
@@ -55,6 +56,8 @@ public:
         Dialogs* dialogs = nullptr;
         /// Null: the sidebar has nothing to add.
         FinderSidebar* finderSidebar = nullptr;
+        /// What the desktop's file manager and its sidebar are called.
+        DesktopWords words = DesktopWords::mac();
     };
     /// The actions' ports out of the bundle an assembler was given.
     static Ports portsOf(const Platform& platform);

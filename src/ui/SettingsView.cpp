@@ -111,21 +111,26 @@ SettingsView::Section SettingsView::general() const
     auto launch = toggle("Launch at login", launchAtLoginKey);
     launch.isOn = loginOn;
     section.rows.push_back(launch);
-    section.rows.push_back(toggle("Show icon in menu bar", AppSettings::showMenuBarIcon));
+    const bool mac = ports.words.isMac();
+    section.rows.push_back(toggle(mac ? "Show icon in menu bar" : "Show icon in tray", AppSettings::showMenuBarIcon));
     if (!isOn(AppSettings::showMenuBarIcon)) {
         Row note;
         note.kind = RowKind::note;
-        note.text = text("To get back here, open Quarrow again from Applications or Spotlight.");
+        note.text = text(mac ? "To get back here, open Quarrow again from Applications or Spotlight."
+                             : "To get back here, open Quarrow again from your applications menu.");
         section.rows.push_back(note);
     }
-    Row updates;
-    updates.kind = RowKind::buttons;
-    updates.label = text("Updates");
-    updates.buttons.push_back({text("Check Now"), Command::checkNow, ports.updater && ports.updater->canCheck()});
-    section.rows.push_back(updates);
-    Row automatic = toggle("Check for updates automatically", automaticUpdatesKey);
-    automatic.isOn = ports.updater && ports.updater->automaticallyChecksForUpdates();
-    section.rows.push_back(automatic);
+    if (ports.words.hasUpdates) {
+        Row updates;
+        updates.kind = RowKind::buttons;
+        updates.label = text("Updates");
+        updates.buttons.push_back(
+            {text("Check Now"), Command::checkNow, ports.updater && ports.updater->canCheck()});
+        section.rows.push_back(updates);
+        Row automatic = toggle("Check for updates automatically", automaticUpdatesKey);
+        automatic.isOn = ports.updater && ports.updater->automaticallyChecksForUpdates();
+        section.rows.push_back(automatic);
+    }
     if (loginMessage) {
         Row error;
         error.kind = RowKind::note;
@@ -136,11 +141,14 @@ SettingsView::Section SettingsView::general() const
     config.kind = RowKind::configFile;
     config.label = text("Config file");
     config.tooltip = text("Your favorites and settings, in ") + abbreviatingHome(configPath(), ports.home)
-        + text(". Move it to Dropbox or a shared drive to use the same setup on several Macs.");
-    config.buttons.push_back({text("Show in Finder"), Command::showInFinder, true});
+        + text(mac ? ". Move it to Dropbox or a shared drive to use the same setup on several Macs."
+                   : ". Move it to Dropbox or a shared drive to use the same setup on several computers.");
+    config.buttons.push_back({text(mac ? "Show in Finder" : "Show in File Manager"), Command::showInFinder, true});
     config.symbol = "ellipsis.circle";
     config.menuTooltip = text("More favorites options");
-    config.menu = {{text("Add Missing from Finder Sidebar"), Command::addMissingFromSidebar}, {{}, std::nullopt},
+    config.menu = {{text(mac ? "Add Missing from Finder Sidebar" : "Add Missing from Bookmarks"),
+                       Command::addMissingFromSidebar},
+        {{}, std::nullopt},
         {text("Export…"), Command::exportConfig}, {text("Import…"), Command::importConfig}, {{}, std::nullopt},
         {text("Move Config File…"), Command::moveConfig},
         {text("Restore a Previous Version…"), Command::restoreConfig}};
@@ -178,7 +186,7 @@ SettingsView::Section SettingsView::openWith() const
     modifier.key = AppSettings::modifierClick;
     for (auto each : AppSettings::allModifiers)
         modifier.choices.push_back(
-            {std::string(AppSettings::rawValue(each)), AppSettings::label(each, ports.localizer)});
+            {std::string(AppSettings::rawValue(each)), AppSettings::label(each, ports.localizer, ports.words)});
     modifier.selected = std::string(AppSettings::rawValue(AppSettings::modifier(ports.defaults)));
     section.rows.push_back(modifier);
     return section;
@@ -187,7 +195,10 @@ SettingsView::Section SettingsView::openWith() const
 SettingsView::Section SettingsView::worksIn() const
 {
     Section section{text("Works in"), {}};
-    section.rows.push_back(toggle("Finder", AppSettings::worksInFinder));
+    auto fileManager = toggle("Finder", AppSettings::worksInFinder);
+    if (!ports.words.isMac())
+        fileManager.label = ports.words.fileManagerLabel(ports.localizer);
+    section.rows.push_back(fileManager);
     section.rows.push_back(toggle("Open and Save dialogs", AppSettings::worksInDialogs));
     section.rows.push_back(toggle("Desktop", AppSettings::worksOnDesktop, "new window"));
     return section;
@@ -216,7 +227,8 @@ SettingsView::Section SettingsView::panel() const
     Row special;
     special.kind = RowKind::buttons;
     special.label = text("Special folders");
-    special.tooltip = text("Add or remove Home, Downloads, AirDrop and other standard places");
+    special.tooltip = text(ports.words.isMac() ? "Add or remove Home, Downloads, AirDrop and other standard places"
+                                               : "Add or remove Home, Downloads, Trash and other standard places");
     special.buttons.push_back({text("Choose…"), Command::chooseSpecialFolders, true});
     section.rows.push_back(special);
     return section;
@@ -238,10 +250,17 @@ SettingsView::Section SettingsView::permissions() const
         }
         return row;
     };
+    const bool granted = ports.setup.finder() == PrivacyGrants::FinderAccess::granted;
+    if (!ports.words.isMac()) {
+        // As the setup window names the session's grants.
+        section.rows.push_back(grant("Assistive Technologies", ports.setup.accessibility()));
+        section.rows.push_back(grant("Move File Windows", granted));
+        return section;
+    }
     section.rows.push_back(
         grant(system >= SetupView::protectionOverrideVersion ? "System & App Protection Override" : "Accessibility",
             ports.setup.accessibility()));
-    section.rows.push_back(grant("Control Finder", ports.setup.finder() == PrivacyGrants::FinderAccess::granted));
+    section.rows.push_back(grant("Control Finder", granted));
     return section;
 }
 
@@ -262,7 +281,7 @@ bool SettingsView::setOn(const std::string& key, bool on)
         changeLaunchAtLogin(on);
         return true;
     }
-    if (key == automaticUpdatesKey) {
+    if (key == automaticUpdatesKey && ports.words.hasUpdates) {
         if (ports.updater)
             ports.updater->setAutomaticallyChecksForUpdates(on);
         changed();
@@ -308,7 +327,8 @@ void SettingsView::changeLaunchAtLogin(bool on)
         loginMessage = text("Couldn’t change this: ") + error->message;
         loginOn = items->status() == LoginItemStatus::enabled;
     } else if (items->status() == LoginItemStatus::requiresApproval) {
-        loginMessage = text("Allow Quarrow in System Settings → General → Login Items.");
+        loginMessage = text(ports.words.isMac() ? "Allow Quarrow in System Settings → General → Login Items."
+                                                : "Allow Quarrow in your desktop’s startup applications.");
     } else {
         loginMessage.reset();
     }
@@ -326,7 +346,7 @@ void SettingsView::press(Command command)
     const auto& actions = ports.actions;
     switch (command) {
     case Command::checkNow:
-        if (ports.updater && ports.updater->canCheck())
+        if (ports.words.hasUpdates && ports.updater && ports.updater->canCheck())
             ports.updater->checkForUpdates();
         break;
     case Command::chooseSpecialFolders:

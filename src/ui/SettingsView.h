@@ -8,6 +8,7 @@
 
 #include "platform/Lifetime.h"
 #include "ui/IconChooser.h"
+#include "values/DesktopWords.h"
 
 namespace quarrow {
 
@@ -176,6 +177,9 @@ public:
         Actions actions;
         /// The platform's words for where unsaved favorites are kept, given the file's name; absent: no such note.
         std::function<std::string(const std::string& fileName)> unsavedFavoritesText;
+        /** What the desktop's things are called. Where the program does not update itself, the updates rows are
+            not shown. */
+        DesktopWords words = DesktopWords::mac();
     };
 
     /// The keys of the two controls that are not user defaults.

@@ -5,6 +5,7 @@
 #include "platform/Permissions.h"
 #include "platform/Runtime.h"
 #include "platform/Workspace.h"
+#include "navigation/PlatformStrategy.h"
 #include "ui/SetupState.h"
 
 namespace quarrow {
@@ -120,21 +121,28 @@ SetupView::Content SetupView::content() const
     const bool isReady = ports.setup.isReady();
     content.showsTroubleshooting = !isReady;
     content.troubleshootingText = text("Switched on but not working?");
+    content.showsReset = ports.words.canResetPermissions;
     content.resetTitle = text("Reset Permissions");
     content.helpTitle = text("Help");
     content.quitTitle = text("Quit");
     content.showsStarterChoice = isReady && offersStarter;
     content.startWithLabel = text("Start with:");
     content.basicOption = text("Basic: Home, Desktop, Documents, Downloads, Applications");
-    content.sidebarOption = text("My Finder sidebar:");
+    const bool mac = ports.words.isMac();
+    content.sidebarOption = text(mac ? "My Finder sidebar:" : "My file manager’s sidebar:");
     content.useSidebar = useSidebar;
     content.sections = sections;
-    content.favoritesTitle = text("Favorites");
+    content.favoritesTitle = text(mac ? "Favorites" : "Bookmarks");
     content.locationsTitle = text("Locations");
     content.tagsTitle = text("Tags");
+    content.showsTags = mac;
     content.sectionsEnabled = useSidebar;
     content.showsGo = isReady;
-    content.allSetText = grantsForSession()
+    content.allSetText = !mac
+        ? withText(text("**You’re all set.** Middle-click, or double-click an empty spot, in %s or in an Open/Save "
+                        "dialog."),
+              ports.words.fileManagerNoun(ports.localizer))
+        : grantsForSession()
         ? text("**You’re all set.** Middle-click, or double-click an empty spot, in a file manager window or an "
                "Open/Save dialog.")
         : text("**You’re all set.** Middle-click, or double-click an empty spot, in any Finder window or Open/Save "
@@ -193,6 +201,8 @@ void SetupView::pressFinder()
 
 void SetupView::resetPermissions()
 {
+    if (!ports.words.canResetPermissions)
+        return;
     PrivacyGrants::resetPermissions(ports.processes, ports.bundleIdentifier);
     asked = false;
     asking = false;

@@ -8,6 +8,7 @@
 #include "platform/ApplicationInfo.h"
 #include "platform/Lifetime.h"
 #include "ui/PrivacyGrants.h"
+#include "values/DesktopWords.h"
 
 namespace quarrow {
 
@@ -73,6 +74,8 @@ public:
         GrantRow finder;
         /// Not ready: "Switched on but not working?" with "Reset Permissions", "Help" and "Quit".
         bool showsTroubleshooting = false;
+        /// "Reset Permissions" is offered: only where the system has the tool that resets the grants.
+        bool showsReset = true;
         std::string troubleshootingText;
         std::string resetTitle;
         std::string helpTitle;
@@ -87,6 +90,8 @@ public:
         std::string favoritesTitle;
         std::string locationsTitle;
         std::string tagsTitle;
+        /// The tags' box shows: only where the sidebar has tags.
+        bool showsTags = true;
         /// The section boxes take input only while the sidebar is chosen.
         bool sectionsEnabled = true;
         /// Ready: the closing text (its first sentence in bold, as Markdown) and the default button "Go".
@@ -111,6 +116,8 @@ public:
         std::function<void()> onClose;
         std::function<void()> onShowTour;
         std::function<void()> onQuit;
+        /// What the desktop's things are called.
+        DesktopWords words = DesktopWords::mac();
     };
 
     /// From this version on, the accessibility grant is called "System & App Protection Override".
@@ -140,7 +147,7 @@ public:
     /// "Allow…" asks the consent question off the main queue and reads the grants again once it is answered;
     /// "Open Settings…" opens the Automation settings. Nothing while the question runs or once granted.
     void pressFinder();
-    /// Resets both grants, forgets the prompts shown, and reads the grants again.
+    /// Resets both grants, forgets the prompts shown, and reads the grants again; nothing where no reset is offered.
     void resetPermissions();
     void openHelp();
     void quit();

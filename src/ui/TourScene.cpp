@@ -272,10 +272,15 @@ TourScene::Frame rearrangeScene(double t)
 }
 
 /// The program's icon in the menu bar opens its menu; the pointer finds "Settings…" and "Quick Tour…".
-TourScene::Frame menuBarScene(double t)
+TourScene::Frame menuBarScene(double t, bool onMac)
 {
     TourScene::Frame frame;
     MiniMenuBar bar;
+    if (onMac) {
+        bar.showsLogo = true;
+        bar.application = "Finder";
+        bar.menus = {"File", "Edit", "View", "Go"};
+    }
     bar.frame = {0, 0, TourScene::size.width, 22};
     bar.iconFrame = {248, 3, 22, 16};
     const Point icon{bar.iconFrame.midX(), bar.iconFrame.midY()};
@@ -283,7 +288,8 @@ TourScene::Frame menuBarScene(double t)
     frame.window->frame = {24, 40, 220, 134};
     const Point rest{200, 160};
     auto programMenu
-        = menu({{"Drag to Rearrange", true}, {""}, {"Settings…"}, {"Quick Tour…"}, {""}, {"Check for Updates…"}},
+        = menu({{"Drag to Rearrange", true}, {""}, {"Settings…"}, {"Quick Tour…"}, {""},
+                   {onMac ? "Check for Updates…" : "Quit"}},
             {TourScene::size.width - TourScene::menuWidth - 8, bar.frame.maxY() + 1}, 1 - progress(t, 3.8, 4.0));
     frame.cursor.at = travel(t, rest, 0.3, icon, 1.1);
     frame.cursor.at = travel(t, frame.cursor.at, 1.7, itemCenter(programMenu, 2), 2.3);
@@ -319,7 +325,7 @@ double TourScene::loopLength(Kind kind)
     return 4.0;
 }
 
-TourScene::Frame TourScene::frameAt(Kind kind, double time)
+TourScene::Frame TourScene::frameAt(Kind kind, double time, bool onMac)
 {
     const double length = loopLength(kind);
     double t = std::fmod(time, length);
@@ -339,7 +345,7 @@ TourScene::Frame TourScene::frameAt(Kind kind, double time)
     case Kind::rearrange:
         return rearrangeScene(t);
     case Kind::menuBar:
-        return menuBarScene(t);
+        return menuBarScene(t, onMac);
     }
     return {};
 }

@@ -75,6 +75,10 @@ struct MiniMenu {
 struct MiniMenuBar {
     /// The program's icon shows pressed (its menu is open).
     bool highlighted = false;
+    /// The system's logo at the left, then the front application's name and its menus; a bare top bar has none.
+    bool showsLogo = false;
+    std::string application;
+    std::vector<std::string> menus;
     Rect frame;
     Rect iconFrame;
     friend bool operator==(const MiniMenuBar&, const MiniMenuBar&) = default;
@@ -127,8 +131,10 @@ struct TourScene {
 
     /// The seconds after which a scene of `kind` repeats.
     static double loopLength(Kind kind);
-    /// What a scene of `kind` shows `time` seconds into its loop (taken modulo the loop length; negative counts back).
-    static Frame frameAt(Kind kind, double time);
+    /** What a scene of `kind` shows `time` seconds into its loop (taken modulo the loop length; negative counts back).
+        `onMac`: the Mac's menu bar with Finder in front, and the program's menu as the Mac shows it; else a top bar
+        with the tray and the menu as it is where the program does not update itself. */
+    static Frame frameAt(Kind kind, double time, bool onMac = true);
     /// The height of a panel's frame with its rows and extra space.
     static double panelHeight(const MiniPanel& panel);
     /// The height of a menu's frame with its items.
@@ -137,13 +143,15 @@ struct TourScene {
     Kind kind = Kind::open;
     /// When the loop started, in seconds of the caller's clock: set when the scene is first shown.
     std::optional<double> start;
+    /// Shows the Mac's menu bar and menu (see `frameAt`).
+    bool onMac = true;
 
     /// Starts the loop at `now`, unless it started already.
     void begin(double now);
     /// The seconds into the loop at `now`: 0 until it began.
     double time(double now) const;
     /// What the scene shows at `now`.
-    Frame frame(double now) const { return frameAt(kind, time(now)); }
+    Frame frame(double now) const { return frameAt(kind, time(now), onMac); }
 };
 
 } // namespace quarrow

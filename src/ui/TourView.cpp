@@ -1,10 +1,11 @@
 #include "ui/TourView.h"
 
+#include "navigation/PlatformStrategy.h"
 #include "platform/Localization.h"
 
 namespace quarrow {
 
-TourView::TourView(const Localizer& localizer)
+TourView::TourView(const Localizer& localizer, const DesktopWords& words)
     : title(localizer.text("Quarrow Tour"))
     , skipText(localizer.text("Skip"))
     , backText(localizer.text("Back"))
@@ -12,27 +13,37 @@ TourView::TourView(const Localizer& localizer)
     , doneText(localizer.text("Done"))
 {
     using Kind = TourScene::Kind;
-    auto card = [&localizer](Kind kind, const char* title, const char* text) {
-        return Card{TourScene{kind, std::nullopt}, localizer.text(title), localizer.text(text)};
+    const bool mac = words.isMac();
+    auto card = [&localizer, mac](Kind kind, const char* title, std::string text) {
+        return Card{TourScene{kind, std::nullopt, mac}, localizer.text(title), std::move(text)};
     };
+    auto text = [&localizer](const char* english) { return localizer.text(english); };
     allCards = {
         card(Kind::open, "Open the panel",
-            "Middle-click in a Finder window or an Open/Save dialog, or double-click an empty spot. On the desktop, "
-            "use "
-            "an empty spot: your pick opens in a new Finder window."),
+            mac ? text("Middle-click in a Finder window or an Open/Save dialog, or double-click an empty spot. On the "
+                       "desktop, use "
+                       "an empty spot: your pick opens in a new Finder window.")
+                : withText(text("Middle-click in %s or in an Open/Save dialog, or double-click an empty spot. On the "
+                                "desktop, use an empty spot: your pick opens in a new window."),
+                      words.fileManagerNoun(localizer))),
         card(Kind::jump, "Jump to a folder",
-            "Click a favorite and the window goes straight there. Type to filter the list, and Return picks the first "
-            "match. ↰ goes up one level."),
+            text("Click a favorite and the window goes straight there. Type to filter the list, and Return picks the "
+                 "first match. ↰ goes up one level.")),
         card(Kind::add, "Add a folder",
-            "Right-click in the panel and choose Add to save the folder the window is showing."),
+            text("Right-click in the panel and choose Add to save the folder the window is showing.")),
         card(Kind::edit, "Rename, change, delete",
-            "Right-click a favorite to rename it, change its icon, add a separator, put it in a group, or delete it."),
+            text("Right-click a favorite to rename it, change its icon, add a separator, put it in a group, or delete "
+                 "it.")),
         card(Kind::rearrange, "Rearrange",
-            "Drag favorites up or down, or drop one on a group. To lock the list, turn off Drag to Rearrange in the "
-            "menu bar menu."),
+            text(mac ? "Drag favorites up or down, or drop one on a group. To lock the list, turn off Drag to "
+                       "Rearrange in the menu bar menu."
+                     : "Drag favorites up or down, or drop one on a group. To lock the list, turn off Drag to "
+                       "Rearrange in the menu of the tray icon.")),
         card(Kind::menuBar, "Settings and help",
-            "Click the Quarrow icon in the menu bar for Settings, where you choose which clicks open the panel. This "
-            "tour is there too."),
+            text(mac ? "Click the Quarrow icon in the menu bar for Settings, where you choose which clicks open the "
+                       "panel. This tour is there too."
+                     : "Click the Quarrow icon in the tray for Settings, where you choose which clicks open the "
+                       "panel. This tour is there too.")),
     };
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ui/TourScene.h"
+#include "values/DesktopWords.h"
 
 namespace quarrow {
 
@@ -55,7 +56,8 @@ public:
         std::string defaultTitle;
     };
 
-    explicit TourView(const Localizer& localizer);
+    /// The cards in `words`: the Mac's, or those of a desktop with a file manager of its own and a tray.
+    explicit TourView(const Localizer& localizer, const DesktopWords& words = DesktopWords::mac());
     TourView(const TourView&) = delete;
     TourView& operator=(const TourView&) = delete;
 

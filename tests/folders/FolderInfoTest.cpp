@@ -220,6 +220,11 @@ TEST_F(FolderInfoTest, StartupDiskNameFallsBackAndIsComputedOnce)
         EXPECT_EQ(FolderInfo::displayName(fresh, "/"), c.expected) << c.name;
         EXPECT_EQ(disks.diskDescriptionLookups(), 1u) << c.name;
     }
+    // A desktop that calls the unnamed root folder otherwise says so; a volume's own name still wins.
+    sim::SimVolumes disks;
+    disks.addMount({"/", "/dev/sda1", true, "ext4"});
+    FolderInfoContext onLinux(system, disks, localizer, std::make_unique<MutexLock>(), "File System");
+    EXPECT_EQ(FolderInfo::displayName(onLinux, "/"), "File System");
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "gui/SetupWindow.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -65,13 +67,30 @@ protected:
     SetupWindowTest()
     {
         world.permissions().setAutomationConsent("com.apple.finder", sim::AutomationConsent::notAsked);
+        show(DesktopWords::mac());
+    }
+
+    void show(const DesktopWords& words)
+    {
+        // The window goes before its view, the view before the next one takes the setup state.
+        window.reset();
+        view.reset();
         setup.refresh();
         view = std::make_unique<SetupView>(SetupView::Dependencies{setup, world.workspace(), &world.processes(),
             runtime, localizer, {26, 0, 0}, "app.quarrow.Quarrow", true,
             [this](std::optional<Favorites::SidebarSections> choice) { applied.push_back(choice); }, [] {}, [] {},
-            [] {}});
+            [] {}, words});
         window = std::make_unique<SetupWindow>(*view);
         window->show();
+    }
+
+    /// The window's visible child of type `W` whose text starts with `text`; null when none.
+    template <class W> W* shownWith(const QString& text) const
+    {
+        for (auto* widget : window->findChildren<W*>())
+            if (widget->isVisibleTo(window.get()) && widget->text().startsWith(text))
+                return widget;
+        return nullptr;
     }
 
     QApplication& application = app();
@@ -118,6 +137,33 @@ TEST_F(SetupWindowTest, TheStarterChoiceReachesTheViewAndGoAppliesIt)
 
     QTest::mouseClick(window->goButton(), Qt::LeftButton);
     EXPECT_EQ(applied, std::vector<std::optional<Favorites::SidebarSections>>{std::nullopt});
+}
+
+TEST_F(SetupWindowTest, ScreenReadersHearTheClosingWordsWithoutTheirMarks)
+{
+    world.permissions().setAutomationConsent("com.apple.finder", sim::AutomationConsent::granted);
+    setup.refresh();
+    auto* allSet = shownWith<QLabel>(QStringLiteral("**You"));
+    ASSERT_TRUE(allSet);
+    auto* accessible = QAccessible::queryAccessibleInterface(allSet);
+    ASSERT_TRUE(accessible);
+    EXPECT_EQ(accessible->text(QAccessible::Name),
+        QStringLiteral("You’re all set. Middle-click, or double-click an empty spot, in any Finder window or "
+                       "Open/Save dialog."));
+}
+
+TEST_F(SetupWindowTest, OnLinuxNeitherTheResetLinkNorTheTagsBoxShows)
+{
+    show(DesktopWords::mac());
+    EXPECT_TRUE(shownWith<QPushButton>(QStringLiteral("Reset Permissions")));
+    show(DesktopWords::linuxDesktop("Thunar"));
+    ASSERT_TRUE(window->troubleshootingRow()->isVisible());
+    EXPECT_FALSE(shownWith<QPushButton>(QStringLiteral("Reset Permissions")));
+    world.permissions().setAutomationConsent("com.apple.finder", sim::AutomationConsent::granted);
+    setup.refresh();
+    ASSERT_TRUE(window->starterChoice()->isVisible());
+    EXPECT_TRUE(shownWith<QCheckBox>(QStringLiteral("Bookmarks")));
+    EXPECT_FALSE(shownWith<QCheckBox>(QStringLiteral("Tags")));
 }
 
 } // namespace

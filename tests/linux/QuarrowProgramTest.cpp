@@ -828,6 +828,106 @@ TEST_F(QuarrowInstanceTest, TheLaunchAtLoginSwitchWritesAndRemovesTheAutostartEn
     EXPECT_TRUE(session.waitUntil([&] { return !fs::exists(entry); })) << "the autostart entry stays";
 }
 
+/** The program's tray menu and its settings window, light or dark as the desktop asks: the menu the tray's icon opens
+    and the window its "Settings…" opens, each pictured once drawn. */
+class QuarrowWindowsTest : public QuarrowProgramTest, public ::testing::WithParamInterface<bool> {
+protected:
+    /// The program's window titled `title`, once it shows.
+    std::optional<WindowInfo> windowTitled(const std::string& title)
+    {
+        std::optional<WindowInfo> found;
+        session.waitUntil([&] {
+            X11WindowList windows(*session.x11);
+            seen.clear();
+            for (const auto& listed : windows.onScreenWindows().value_or(std::vector<WindowInfo>{})) {
+                seen += "“" + listed.name.value_or("") + "” of " + std::to_string(listed.ownerPid.value_or(0)) + "; ";
+                if (listed.ownerPid == program->pid() && listed.name == title && listed.bounds)
+                    found = listed;
+            }
+            return found.has_value();
+        });
+        return found;
+    }
+
+    /// The windows on screen as `windowTitled` last saw them.
+    std::string seen;
+
+    /// Writes the window `shown` to `name` once it is drawn: its middle and its corners are no longer black.
+    void windowPicture(const WindowInfo& shown, const std::string& name)
+    {
+        const int width = int(shown.bounds->size.width), height = int(shown.bounds->size.height);
+        QImage image;
+        EXPECT_TRUE(session.waitUntil([&] {
+            image = grab(session.x11->display(), shown.number, 0, 0, width, height);
+            if (image.isNull())
+                return false;
+            for (const QPoint at : {QPoint(width / 2, height / 2), QPoint(2, 2), QPoint(width - 3, height - 3)})
+                if (qGray(image.pixel(at)) < 8)
+                    return false;
+            return true;
+        })) << name << " is not drawn";
+        save(image, name);
+    }
+};
+
+TEST_P(QuarrowWindowsTest, DISABLED_TheTrayMenuAndTheSettingsArePictured)
+{
+    const bool dark = GetParam();
+    const std::string suffix = dark ? "-dark.png" : ".png";
+    const fs::path settings = fs::path(std::getenv("XDG_CONFIG_HOME")) / "glib-2.0" / "settings";
+    if (dark) {
+        fs::create_directories(settings);
+        std::ofstream(settings / "keyfile") << "[org/gnome/desktop/interface]\ncolor-scheme='prefer-dark'\n";
+        setenv("GSETTINGS_BACKEND", "keyfile", 1);
+    }
+    LaunchedApp tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
+        "--SetDockType", "true", "--transparent", "false", "--tint", dark ? "0x303030" : "0xececec"});
+    ASSERT_TRUE(session.waitUntil([&] {
+        return XGetSelectionOwner(session.x11->display(), session.x11->atom("_NET_SYSTEM_TRAY_S0")) != 0;
+    })) << "no tray";
+    program = std::make_unique<LaunchedApp>(
+        std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>\"$1\"", QUARROW_EXECUTABLE, errors.string()});
+    if (dark)
+        setenv("GSETTINGS_BACKEND", "memory", 1);
+
+    std::optional<XWindowId> icon;
+    ASSERT_TRUE(session.waitUntil([&] {
+        icon = findWindow(program->pid(), session.x11->root(), [&](XWindowId window, int depth) {
+            const auto rect = session.x11->rootRect(window);
+            return depth > 0 && rect && rect->size.width <= 64;
+        });
+        return icon.has_value();
+    })) << "no icon in the tray";
+    const auto at = session.x11->rootRect(*icon);
+    ASSERT_TRUE(at);
+    std::optional<XWindowId> menu;
+    beforeClick = screen();
+    click(1, {at->midX(), at->midY()});
+    ASSERT_TRUE(session.waitUntil([&] {
+        menu = findWindow(program->pid(), session.x11->root(), [&](XWindowId window, int depth) {
+            XWindowAttributes attributes{};
+            return depth == 0 && XGetWindowAttributes(session.x11->display(), window, &attributes)
+                && attributes.override_redirect && attributes.width > 64;
+        });
+        return menu.has_value();
+    })) << "no menu";
+    WindowInfo shownMenu;
+    shownMenu.number = *menu;
+    shownMenu.bounds = session.x11->rootRect(*menu);
+    ASSERT_TRUE(shownMenu.bounds);
+    picture(shownMenu, "linux-tray-menu" + suffix);
+
+    // "Settings…" is the second item of the ready program's menu.
+    press({XK_Down, XK_Down, XK_Return});
+    const auto settingsWindow = windowTitled("Quarrow Settings");
+    ASSERT_TRUE(settingsWindow) << "no settings window among " << seen;
+    windowPicture(*settingsWindow, "linux-settings" + suffix);
+    fs::remove_all(settings);
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, QuarrowWindowsTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "dark" : "light"; });
+
 /// A window of another application the panel opens over, and what the program takes it for.
 struct WindowCase {
     const char* what;
