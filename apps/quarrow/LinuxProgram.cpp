@@ -1,6 +1,7 @@
 #include "LinuxProgram.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMenu>
 
 #include "app/AppDelegate.h"
@@ -18,11 +19,14 @@
 #include "gui/QtTrayIcon.h"
 #include "gui/SymbolImages.h"
 #include "host/GtkBookmarks.h"
+#include "host/ProgramDataFolder.h"
 #include "host/RealNameResolution.h"
 #include "host/RealProcessRunner.h"
 #include "host/RealSystemInfo.h"
 #include "host/RealUuid.h"
 #include "host/RealVolumes.h"
+#include "host/ThemeFolderIcons.h"
+#include "host/UserConfigFiles.h"
 #include "host/XdgKnownFolders.h"
 #include "host/linux/AtspiAccessibility.h"
 #include "host/linux/AtspiPermissions.h"
@@ -37,6 +41,7 @@
 #include "host/linux/X11WindowList.h"
 #include "host/linux/X11Workspace.h"
 #include "linux/LinuxStrategy.h"
+#include "platform/BuildSettings.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Platform.h"
@@ -92,8 +97,10 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     p.files = std::make_unique<HostFiles>();
     p.processes = makeRealProcessRunner();
     p.names = makeRealNameResolution();
-    p.knownFolders = std::make_unique<XdgKnownFolders>(XdgKnownFolders::forSession(*p.files));
-    p.sidebar = std::make_unique<GtkBookmarks>(GtkBookmarks::forSession(*p.files));
+    auto userFolders = std::make_unique<XdgKnownFolders>(XdgKnownFolders::forSession(*p.files));
+    // The file managers' sidebars list the user folders above the bookmarks.
+    p.sidebar = std::make_unique<GtkBookmarks>(GtkBookmarks::forSession(*p.files, *userFolders));
+    p.knownFolders = std::move(userFolders);
     p.networkMounts = std::make_unique<GioNetworkMounts>(*p.runtime, *p.notifications, *p.logs);
     p.input = std::make_unique<X11InputState>(*p.x11);
     p.screens = std::make_unique<X11Screens>(*p.x11);
@@ -104,6 +111,11 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     p.permissions = std::make_unique<AtspiPermissions>();
     p.dialogs = std::make_unique<gui::QtDialogs>();
     p.colorScheme = std::make_unique<DesktopColorScheme>();
+    // Qt names the icon theme where its platform theme knows the desktop; elsewhere the desktop's settings say it.
+    if (const auto theme = p.colorScheme->iconTheme();
+        !theme.empty() && (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")))
+        QIcon::setThemeName(QString::fromStdString(theme));
+    p.themeIcons = std::make_unique<ThemeFolderIcons>(*p.knownFolders, UserConfigFiles::homeFolder());
     p.windowActions = GtkWindowActions::open(*p.x11, *p.logs);
 
     p.platform = std::make_unique<Platform>(
@@ -124,11 +136,18 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     p.measurer = std::make_unique<gui::QtTextMeasurer>(gui::PanelAppearance::light().menuFont);
     p.menus = std::make_unique<gui::QtContextMenus>(gui::QtMenuFill::KeyNames::control);
     p.shell = std::make_unique<gui::QtAppShell>();
+    const auto symbolFolder = ProgramDataFolder::symbolSetFolder(
+        *p.files, QCoreApplication::applicationDirPath().toStdString(), QUARROW_DATA_FROM_EXECUTABLE);
+    if (!symbolFolder)
+        Log(*p.logs, build::bundleIdentifier, "Symbols")
+            .error("No symbol set beside the program or in %{public}s: icon search finds nothing",
+                std::string(QUARROW_DATA_FROM_EXECUTABLE));
     p.parts = std::make_unique<ProgramParts>(platform, *p.strategy,
         ProgramParts::FrontEnd{.measurer = *p.measurer,
             .menus = *p.menus,
             .shell = p.shell.get(),
-            .drawsSymbol = [](std::string_view name) { return gui::symbolImage(name).has_value(); }});
+            .drawsSymbol = [](std::string_view name) { return gui::symbolImage(name).has_value(); },
+            .symbolFolder = symbolFolder.value_or("")});
     p.pickerWindow = std::make_unique<gui::IconPickerWindow>(p.parts->picker());
     p.pickerWindow->setShowsTranslucency(p.x11->hasCompositingManager());
     return made;
@@ -153,6 +172,7 @@ LinuxProgram::~LinuxProgram()
     strategy.reset();
     platform.reset();
     windowActions.reset();
+    themeIcons.reset();
     dialogs.reset();
     networkMounts.reset();
     permissions.reset();
@@ -184,6 +204,7 @@ void LinuxProgram::launch()
         // The panel is drawn in the appearance the desktop asks for when it opens; so are the windows from then on.
         followAppearance();
         options.prefersDark = [this] { return followAppearance(); };
+        options.themeIconName = [this](const std::string& url) { return themeIcons->iconName(url); };
         drawnPanel = std::make_unique<gui::QtPanel>(parts->panel(), options);
     });
 

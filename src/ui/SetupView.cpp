@@ -125,7 +125,8 @@ SetupView::Content SetupView::content() const
     content.quitTitle = text("Quit");
     content.showsStarterChoice = isReady && offersStarter;
     content.startWithLabel = text("Start with:");
-    content.basicOption = text("Basic: Home, Desktop, Documents, Downloads, Applications");
+    content.basicOption = grantsForSession() ? text("Basic: Home, Desktop, Documents, Downloads, Pictures, Music")
+                                             : text("Basic: Home, Desktop, Documents, Downloads, Applications");
     content.sidebarOption = text("My Finder sidebar:");
     content.useSidebar = useSidebar;
     content.sections = sections;
