@@ -100,6 +100,7 @@ public:
 class FixedFolders final : public KnownFolders {
 public:
     std::optional<std::string> userFolder(KnownFolder) const override { return "/Users/alex/Documents"; }
+    std::vector<std::string> starterFolders() const override { return {"/Users/alex/Documents", "/Applications"}; }
 };
 
 /// Ids in the shape "00000000-0000-4000-8000-…" from a counter, so ids made while reading can be told apart.

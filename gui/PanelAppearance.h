@@ -55,6 +55,8 @@ struct PanelAppearance {
     static constexpr double shadowBlur = 14;
     static constexpr double shadowOffsetY = 5;
     static constexpr double glyphSize = 13;
+    /// The icon theme's folder icons in the rows, the size file managers list folders at.
+    static constexpr double themeIconSize = 16;
     static constexpr double toolTipFontSize = 13;
 
     static const PanelAppearance& light();

@@ -38,18 +38,23 @@ double scaleOf(const QPainter& painter)
     return painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
 }
 
+/// Draws `image` centred in `box`.
+void drawCentred(QPainter& painter, const QImage& image, const QRectF& box)
+{
+    if (image.isNull())
+        return;
+    const QSizeF points = image.deviceIndependentSize();
+    // Whole points keep the image on the pixel grid.
+    painter.drawImage(
+        QPointF(std::round(box.center().x() - points.width() / 2), std::round(box.center().y() - points.height() / 2)),
+        image);
+}
+
 /// Draws the glyph `name` centred in `box`.
 void drawGlyph(QPainter& painter, const std::string& name, const QColor& colour, const QRectF& box,
     double size = PanelAppearance::glyphSize)
 {
-    const QImage image = PanelGlyphs::glyph(name, colour, scaleOf(painter), size);
-    if (image.isNull())
-        return;
-    const QSizeF points = image.deviceIndependentSize();
-    // Whole points keep the glyph on the pixel grid.
-    painter.drawImage(
-        QPointF(std::round(box.center().x() - points.width() / 2), std::round(box.center().y() - points.height() / 2)),
-        image);
+    drawCentred(painter, PanelGlyphs::glyph(name, colour, scaleOf(painter), size), box);
 }
 
 void drawLabel(
@@ -74,6 +79,20 @@ std::string iconSymbol(const PanelRow& row, const Context& context)
     if (context.standardSymbol && *context.standardSymbol)
         return (*context.standardSymbol)(row.url);
     return "folder";
+}
+
+/** The icon theme's picture of a folder row in the standard style: its standard icon, a symbol the system lacks, or
+    the plain folder without a tint. A null image for any other row, and where the theme has no such icon. */
+QImage themePicture(const PanelRow& row, const Context& context, double scale)
+{
+    if (row.kind != PanelRow::Kind::folder || !context.themeIconName || !*context.themeIconName)
+        return {};
+    const bool isStandard
+        = row.symbol.empty() || (row.symbol == "folder" && !row.tint) || !PanelGlyphs::exists(row.symbol);
+    if (!isStandard)
+        return {};
+    const std::string name = (*context.themeIconName)(row.url);
+    return name.empty() ? QImage() : PanelGlyphs::themeIcon(name, scale, PanelAppearance::themeIconSize);
 }
 
 void paintFolderRow(QPainter& painter, const PanelRow& row, const QRectF& r, const Context& context)
@@ -101,7 +120,9 @@ void paintFolderRow(QPainter& painter, const PanelRow& row, const QRectF& r, con
     }
     const QRectF iconBox(r.left() + iconLeading, r.center().y() - iconHeight / 2, iconWidth, iconHeight);
     painter.setOpacity(painter.opacity() * iconOpacity);
-    if (const std::string symbol = iconSymbol(row, context); !symbol.empty())
+    if (const QImage picture = themePicture(row, context, scaleOf(painter)); !picture.isNull())
+        drawCentred(painter, picture, iconBox);
+    else if (const std::string symbol = iconSymbol(row, context); !symbol.empty())
         drawGlyph(painter, symbol, iconColour, iconBox);
     painter.setOpacity(painter.opacity() / iconOpacity);
     if (!row.isRenaming) {

@@ -22,6 +22,10 @@ namespace PanelPainter {
 /// The symbol of a folder row that shows its folder's standard icon: the row's URL in, a symbol name out.
 using StandardSymbol = std::function<std::string(const std::string& url)>;
 
+/** The desktop icon theme's name for the icon of a folder row in the standard style (its standard icon, or the plain
+    "folder" symbol without a tint): the row's URL in, an icon name out; empty keeps the program's own symbol. */
+using ThemeIconName = std::function<std::string(const std::string& url)>;
+
 struct Context {
     const PanelAppearance& appearance;
     /// The global point (in points) at the painter's origin.
@@ -30,6 +34,9 @@ struct Context {
     const StandardSymbol* standardSymbol = nullptr;
     /// The panel's window is cut to its body and nothing shows through it (see `PanelBackdrop::draw`).
     bool isOpaque = false;
+    /** Absent: folder rows in the standard style draw symbols. Present: they draw the theme's icon of that name, or
+        the symbol where the theme has none. */
+    const ThemeIconName* themeIconName = nullptr;
 };
 
 /// Paints `view`, skipping rows outside `exposed` (in the painter's coordinates).

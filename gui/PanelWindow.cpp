@@ -199,8 +199,9 @@ void PanelWindow::paintEvent(QPaintEvent* event)
         return;
     QPainter painter(this);
     const auto& symbol = panel.options().standardSymbol;
-    const PanelPainter::Context context{
-        panel.appearance(), origin(), symbol ? &symbol : nullptr, !isEmbedded() && !panel.options().showsTranslucency};
+    const auto& themeIconName = panel.options().themeIconName;
+    const PanelPainter::Context context{panel.appearance(), origin(), symbol ? &symbol : nullptr,
+        !isEmbedded() && !panel.options().showsTranslucency, themeIconName ? &themeIconName : nullptr};
     PanelPainter::paint(painter, *shown, context, QRectF(event->rect()));
 }
 

@@ -38,6 +38,8 @@ public:
         double toolTipFontSize = 13;
         /// The symbol of a folder row that shows its folder's standard icon; absent: a plain folder.
         PanelPainter::StandardSymbol standardSymbol;
+        /// The desktop icon theme's names for folder rows in the standard style; absent: they draw symbols.
+        PanelPainter::ThemeIconName themeIconName;
         /** A widget the panels are drawn inside instead of as windows of their own (the simulated desktop), with
             the global point its top-left corner stands for. Embedded panels take no mouse events and no focus: the
             host hands them what its input reaches. */

@@ -21,6 +21,16 @@ std::optional<std::string> SimKnownFolders::userFolder(KnownFolder folder) const
     return found == folders.end() ? std::nullopt : found->second;
 }
 
+std::vector<std::string> SimKnownFolders::starterFolders() const
+{
+    std::vector<std::string> paths;
+    for (const auto folder : {KnownFolder::desktop, KnownFolder::documents, KnownFolder::downloads})
+        if (auto path = userFolder(folder))
+            paths.push_back(std::move(*path));
+    paths.emplace_back("/Applications");
+    return paths;
+}
+
 void SimKnownFolders::setUserFolder(KnownFolder folder, std::optional<std::string> path)
 {
     std::lock_guard guard(mutex);

@@ -1,6 +1,7 @@
 #include "LinuxProgram.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QMenu>
 
 #include "app/AppDelegate.h"
@@ -18,12 +19,15 @@
 #include "gui/QtTrayIcon.h"
 #include "gui/SymbolImages.h"
 #include "host/GtkBookmarks.h"
+#include "host/ProgramDataFolder.h"
 #include "host/RealNameResolution.h"
 #include "host/RealProcessRunner.h"
 #include "host/RealSystemInfo.h"
 #include "host/RealUuid.h"
 #include "host/RealVolumes.h"
 #include "host/XdgAutostartLoginItems.h"
+#include "host/ThemeFolderIcons.h"
+#include "host/UserConfigFiles.h"
 #include "host/XdgKnownFolders.h"
 #include "host/linux/AtspiAccessibility.h"
 #include "host/linux/AtspiPermissions.h"
@@ -95,8 +99,10 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     p.files = std::make_unique<HostFiles>();
     p.processes = makeRealProcessRunner();
     p.names = makeRealNameResolution();
-    p.knownFolders = std::make_unique<XdgKnownFolders>(XdgKnownFolders::forSession(*p.files));
-    p.sidebar = std::make_unique<GtkBookmarks>(GtkBookmarks::forSession(*p.files));
+    auto userFolders = std::make_unique<XdgKnownFolders>(XdgKnownFolders::forSession(*p.files));
+    // The file managers' sidebars list the user folders above the bookmarks.
+    p.sidebar = std::make_unique<GtkBookmarks>(GtkBookmarks::forSession(*p.files, *userFolders));
+    p.knownFolders = std::move(userFolders);
     p.networkMounts = std::make_unique<GioNetworkMounts>(*p.runtime, *p.notifications, *p.logs);
     p.loginItems = std::make_unique<XdgAutostartLoginItems>(XdgAutostartLoginItems::forSession());
     p.input = std::make_unique<X11InputState>(*p.x11);
@@ -108,6 +114,11 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     p.permissions = std::make_unique<AtspiPermissions>();
     p.dialogs = std::make_unique<gui::QtDialogs>();
     p.colorScheme = std::make_unique<DesktopColorScheme>();
+    // Qt names the icon theme where its platform theme knows the desktop; elsewhere the desktop's settings say it.
+    if (const auto theme = p.colorScheme->iconTheme();
+        !theme.empty() && (QIcon::themeName().isEmpty() || QIcon::themeName() == QLatin1String("hicolor")))
+        QIcon::setThemeName(QString::fromStdString(theme));
+    p.themeIcons = std::make_unique<ThemeFolderIcons>(*p.knownFolders, UserConfigFiles::homeFolder());
     p.windowActions = GtkWindowActions::open(*p.x11, *p.logs);
 
     p.platform = std::make_unique<Platform>(
@@ -130,11 +141,18 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     p.measurer = std::make_unique<gui::QtTextMeasurer>(gui::PanelAppearance::light().menuFont);
     p.menus = std::make_unique<gui::QtContextMenus>(gui::QtMenuFill::KeyNames::control);
     p.shell = std::make_unique<gui::QtAppShell>();
+    const auto symbolFolder = ProgramDataFolder::symbolSetFolder(
+        *p.files, QCoreApplication::applicationDirPath().toStdString(), QUARROW_DATA_FROM_EXECUTABLE);
+    if (!symbolFolder)
+        Log(*p.logs, build::bundleIdentifier, "Symbols")
+            .error("No symbol set beside the program or in %{public}s: icon search finds nothing",
+                std::string(QUARROW_DATA_FROM_EXECUTABLE));
     p.parts = std::make_unique<ProgramParts>(platform, *p.strategy,
         ProgramParts::FrontEnd{.measurer = *p.measurer,
             .menus = *p.menus,
             .shell = p.shell.get(),
-            .drawsSymbol = [](std::string_view name) { return gui::symbolImage(name).has_value(); }});
+            .drawsSymbol = [](std::string_view name) { return gui::symbolImage(name).has_value(); },
+            .symbolFolder = symbolFolder.value_or("")});
     p.pickerWindow = std::make_unique<gui::IconPickerWindow>(p.parts->picker());
     p.pickerWindow->setShowsTranslucency(p.x11->hasCompositingManager());
     return made;
@@ -161,6 +179,7 @@ LinuxProgram::~LinuxProgram()
     strategy.reset();
     platform.reset();
     windowActions.reset();
+    themeIcons.reset();
     dialogs.reset();
     networkMounts.reset();
     loginItems.reset();
@@ -193,6 +212,7 @@ void LinuxProgram::launch(SessionInstance::Claim claim, bool showsSettings)
         // The panel is drawn in the appearance the desktop asks for when it opens; so are the windows from then on.
         followAppearance();
         options.prefersDark = [this] { return followAppearance(); };
+        options.themeIconName = [this](const std::string& url) { return themeIcons->iconName(url); };
         drawnPanel = std::make_unique<gui::QtPanel>(parts->panel(), options);
     });
 

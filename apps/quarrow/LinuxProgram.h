@@ -33,6 +33,7 @@ class RealRuntime;
 class StoredDefaults;
 class SystemInfo;
 class TextMeasurer;
+class ThemeFolderIcons;
 class UuidGenerator;
 class Volumes;
 class X11Connection;
@@ -63,7 +64,8 @@ namespace quarrow {
     end's adapters (the drawn panel, its context menus and icon picker, the program's windows, its icon in the
     notification area), handed to `ProgramParts`, which builds the rest. The favorites are in "config.json" and the
     settings are property lists, both in the user's configuration folder ("quarrow" in $XDG_CONFIG_HOME, else in
-    ~/.config).
+    ~/.config). The symbol set's catalogue is read from where the program is installed with it (see
+    `ProgramDataFolder`); folder rows in the standard style draw the desktop icon theme's folder icons.
 
     Build it after the application object, on its thread; quitting (from a menu or a window) ends the event loop. */
 class LinuxProgram final {
@@ -122,6 +124,7 @@ private:
     std::unique_ptr<gui::QtDialogs> dialogs;
     std::unique_ptr<DBusFileManager> fileManager;
     std::unique_ptr<DesktopColorScheme> colorScheme;
+    std::unique_ptr<ThemeFolderIcons> themeIcons;
     std::optional<bool> showsDark;
     std::unique_ptr<GtkWindowActions> windowActions;
     std::unique_ptr<Platform> platform;

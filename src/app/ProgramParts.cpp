@@ -4,6 +4,8 @@
 #include "app/QuarrowApp.h"
 #include "favorites/ConfigStore.h"
 #include "panel/IconPickerPanel.h"
+#include "platform/BuildSettings.h"
+#include "platform/Log.h"
 #include "platform/Runtime.h"
 #include "platform/UserDefaults.h"
 
@@ -18,7 +20,11 @@ ProgramParts::ProgramParts(Platform platform, PlatformStrategy& strategy, FrontE
         frontEnd.measurer, &platform.screens, &platform.defaults.standard(), &platform.localizer};
     panelModel
         = frontEnd.makePanel ? frontEnd.makePanel(panelDependencies) : std::make_unique<PanelModel>(panelDependencies);
-    catalogue = std::make_unique<SymbolCatalogue>(platform.files, std::move(frontEnd.drawsSymbol));
+    const Log symbolLog(platform.logs, build::bundleIdentifier, "Symbols");
+    catalogue = frontEnd.symbolFolder.empty()
+        ? std::make_unique<SymbolCatalogue>(platform.files, std::move(frontEnd.drawsSymbol))
+        : std::make_unique<SymbolCatalogue>(
+            platform.files, std::move(frontEnd.drawsSymbol), &symbolLog, frontEnd.symbolFolder);
     iconPicker = std::make_unique<IconPickerPanel>(
         IconPickerPanel::Dependencies{*catalogue, &platform.screens, &platform.localizer});
     scene = std::make_unique<QuarrowApp>(AppDelegate::Dependencies{

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "panel/PanelModel.h"
 #include "panel/SymbolCatalogue.h"
@@ -41,6 +42,8 @@ public:
         SymbolCatalogue::SymbolExists drawsSymbol = nullptr;
         /// Makes the panel's model from what it depends on; empty: a plain `PanelModel`.
         std::function<std::unique_ptr<PanelModel>(PanelModel::Dependencies)> makePanel = nullptr;
+        /// The folder of the symbol set's catalogue files the front end brings; empty: the system's own.
+        std::string symbolFolder = {};
     };
 
     /// Builds every part; `platform` must name known folders (the config file's default place is one of them).

@@ -31,10 +31,8 @@ std::vector<BasicFolder> basicFolders(const SystemInfo& system, const KnownFolde
 {
     std::vector<BasicFolder> folders;
     folders.push_back({normalizedPath(system.homeDirectory()), std::nullopt});
-    for (const auto folder : {KnownFolder::desktop, KnownFolder::documents, KnownFolder::downloads})
-        if (auto path = knownFolders.userFolder(folder))
-            folders.push_back({normalizedPath(*path), std::nullopt});
-    folders.push_back({normalizedPath("/Applications"), std::nullopt});
+    for (const auto& path : knownFolders.starterFolders())
+        folders.push_back({normalizedPath(path), std::nullopt});
     return folders;
 }
 

@@ -47,8 +47,9 @@ struct SidebarSources {
     const Volumes& volumes;
 };
 
-/** The basic set: the home folder named "Home" (translated), Desktop, Documents, Downloads (each left out when the
-    system names no such folder) and "/Applications". Normalized paths, fresh ids, no icons. */
+/** The basic set: the home folder named "Home" (translated), then the system's starter folders in their order (on a
+    Mac Desktop, Documents, Downloads, each left out when the system names no such folder, and "/Applications").
+    Normalized paths, fresh ids, no icons. */
 FavoriteTree basicSet(
     const SystemInfo& system, const KnownFolders& knownFolders, UuidGenerator& uuids, const Localizer& localizer);
 

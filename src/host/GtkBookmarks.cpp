@@ -1,5 +1,6 @@
 #include "host/GtkBookmarks.h"
 
+#include <set>
 #include <string_view>
 
 #include <boost/url/parse.hpp>
@@ -7,6 +8,7 @@
 
 #include "host/LocalFileURL.h"
 #include "host/UserConfigFiles.h"
+#include "host/XdgKnownFolders.h"
 #include "platform/Files.h"
 
 namespace quarrow {
@@ -34,17 +36,19 @@ std::optional<std::string> directoryURL(std::string path)
 
 } // namespace
 
-GtkBookmarks::GtkBookmarks(const Files& files, std::string bookmarksFile, std::string fallbackFile)
+GtkBookmarks::GtkBookmarks(
+    const Files& files, std::string bookmarksFile, std::string fallbackFile, const XdgKnownFolders* places)
     : files(files)
     , bookmarksFile(std::move(bookmarksFile))
     , fallbackFile(std::move(fallbackFile))
+    , places(places)
 {
 }
 
-GtkBookmarks GtkBookmarks::forSession(const Files& files)
+GtkBookmarks GtkBookmarks::forSession(const Files& files, const XdgKnownFolders& places)
 {
     return GtkBookmarks(files, UserConfigFiles::configFolder() + "/gtk-3.0/bookmarks",
-        UserConfigFiles::homeFolder() + "/.gtk-bookmarks");
+        UserConfigFiles::homeFolder() + "/.gtk-bookmarks", &places);
 }
 
 std::vector<std::optional<std::string>> GtkBookmarks::items(FinderList list) const
@@ -54,6 +58,11 @@ std::vector<std::optional<std::string>> GtkBookmarks::items(FinderList list) con
         items.push_back(directoryURL("/"));
         return items;
     }
+    std::set<std::string> placeURLs;
+    if (places)
+        for (const auto& path : places->placeFolders())
+            if (auto url = directoryURL(path); url && placeURLs.insert(*url).second)
+                items.push_back(std::move(url));
     const auto& file = files.exists(bookmarksFile) ? bookmarksFile : fallbackFile;
     const auto lines = UserConfigFiles::readLines(files, file, maxFileSize);
     if (!lines)
@@ -68,10 +77,12 @@ std::vector<std::optional<std::string>> GtkBookmarks::items(FinderList list) con
         }
         const std::string path = uri->path();
         const bool isLocal = uri->encoded_host().empty() || uri->encoded_host() == "localhost";
-        if (isLocal && path.starts_with('/') && path.find('\0') == std::string::npos && files.isDirectory(path))
-            items.push_back(directoryURL(path));
-        else
+        if (isLocal && path.starts_with('/') && path.find('\0') == std::string::npos && files.isDirectory(path)) {
+            if (auto url = directoryURL(path); !url || !placeURLs.contains(*url))
+                items.push_back(std::move(url));
+        } else {
             items.emplace_back(std::nullopt);
+        }
     }
     return items;
 }

@@ -1,5 +1,6 @@
 #include "host/XdgKnownFolders.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "host/UserConfigFiles.h"
@@ -31,6 +32,10 @@ Names namesOf(KnownFolder folder)
         return {"XDG_MUSIC_DIR", "Music"};
     case KnownFolder::pictures:
         return {"XDG_PICTURES_DIR", "Pictures"};
+    case KnownFolder::templates:
+        return {"XDG_TEMPLATES_DIR", "Templates"};
+    case KnownFolder::publicShare:
+        return {"XDG_PUBLICSHARE_DIR", "Public"};
     }
     return {"XDG_DESKTOP_DIR", "Desktop"};
 }
@@ -117,6 +122,27 @@ std::optional<std::string> XdgKnownFolders::userFolder(KnownFolder folder) const
     if (*named == home)
         return std::nullopt;
     return named;
+}
+
+std::vector<std::string> XdgKnownFolders::starterFolders() const
+{
+    std::vector<std::string> paths;
+    for (const auto folder : {KnownFolder::desktop, KnownFolder::documents, KnownFolder::downloads,
+             KnownFolder::pictures, KnownFolder::music})
+        if (auto path = userFolder(folder);
+            path && files.isDirectory(*path) && std::find(paths.begin(), paths.end(), *path) == paths.end())
+            paths.push_back(std::move(*path));
+    return paths;
+}
+
+std::vector<std::string> XdgKnownFolders::placeFolders() const
+{
+    std::vector<std::string> paths;
+    if (!home.empty() && files.isDirectory(home))
+        paths.push_back(home);
+    for (auto& path : starterFolders())
+        paths.push_back(std::move(path));
+    return paths;
 }
 
 } // namespace quarrow

@@ -103,8 +103,10 @@ const std::vector<std::string_view>& SymbolCatalogue::curatedNames()
     return names;
 }
 
-SymbolCatalogue::SymbolCatalogue(const Files& files, SymbolExists symbolExists, const Log* log)
+SymbolCatalogue::SymbolCatalogue(const Files& files, SymbolExists symbolExists, const Log* log, std::string_view folder)
     : files(files)
+    , orderPath(std::string(folder) + "/" + std::string(orderFileName))
+    , searchPath(std::string(folder) + "/" + std::string(searchFileName))
     , symbolExists(std::move(symbolExists))
     , log(log ? std::make_unique<Log>(*log) : nullptr)
 {
@@ -132,7 +134,7 @@ bool SymbolCatalogue::isLocalizedVariant(std::string_view name)
 void SymbolCatalogue::loadCatalogue()
 {
     catalogueLoaded = true;
-    const auto root = readPlistFile(files, orderFile, log.get());
+    const auto root = readPlistFile(files, orderPath, log.get());
     if (!root)
         return;
     auto names = textArray(static_cast<plist_t>(root.get()));
@@ -153,7 +155,7 @@ void SymbolCatalogue::loadCatalogue()
 void SymbolCatalogue::loadKeywords()
 {
     keywordsLoaded = true;
-    const auto root = readPlistFile(files, searchFile, log.get());
+    const auto root = readPlistFile(files, searchPath, log.get());
     if (!root)
         return;
     auto* dict = static_cast<plist_t>(root.get());

@@ -21,15 +21,22 @@ class Log;
 /** The system's symbol set as the icon picker and the settings offer it: the catalogue of symbol names, their search
     keywords, the curated list shown before any search, and the search itself.
 
-    The catalogue and the keywords are read through `Files` from the system's CoreGlyphs bundle on first use and kept
-    for the life of the object (the owner keeps one per process): missing or malformed files give an empty catalogue
-    or keyword map, never an error. Main queue only; `files` must outlive the object. */
+    The catalogue and the keywords are read through `Files` from the system's CoreGlyphs bundle, or from the folder a
+    program brings its own symbol set in, on first use and kept for the life of the object (the owner keeps one per
+    process): missing or malformed files give an empty catalogue or keyword map, never an error. Main queue only;
+    `files` must outlive the object. */
 class SymbolCatalogue final {
 public:
-    /// The system's symbol names in display order: a property-list array of texts.
+    /// Where the system keeps its symbol set's files.
+    static constexpr std::string_view systemFolder
+        = "/System/Library/CoreServices/CoreGlyphs.bundle/Contents/Resources";
+    /// The file names in that folder: the symbol names in display order, a property-list array of texts; and each
+    /// symbol's search keywords, a property-list dictionary of arrays of texts.
+    static constexpr std::string_view orderFileName = "symbol_order.plist";
+    static constexpr std::string_view searchFileName = "symbol_search.plist";
+    /// The system's two files.
     static constexpr std::string_view orderFile
         = "/System/Library/CoreServices/CoreGlyphs.bundle/Contents/Resources/symbol_order.plist";
-    /// Each symbol's search keywords: a property-list dictionary of arrays of texts.
     static constexpr std::string_view searchFile
         = "/System/Library/CoreServices/CoreGlyphs.bundle/Contents/Resources/symbol_search.plist";
 
@@ -43,8 +50,10 @@ public:
     using SymbolExists = std::function<bool(std::string_view name)>;
 
     /** `symbolExists` tells which curated names the system can draw; without it a name exists when the order file
-        lists it. Unreadable files are reported to a copy of `log`, when one is given. */
-    explicit SymbolCatalogue(const Files& files, SymbolExists symbolExists = {}, const Log* log = nullptr);
+        lists it. Unreadable files are reported to a copy of `log`, when one is given. The two files are read from
+        `folder`. */
+    explicit SymbolCatalogue(const Files& files, SymbolExists symbolExists = {}, const Log* log = nullptr,
+        std::string_view folder = systemFolder);
     ~SymbolCatalogue();
     SymbolCatalogue(const SymbolCatalogue&) = delete;
     SymbolCatalogue& operator=(const SymbolCatalogue&) = delete;
@@ -78,6 +87,8 @@ private:
     std::vector<char> namesWithKeywordContaining(std::string_view word, const std::vector<std::uint8_t>* inName) const;
 
     const Files& files;
+    std::string orderPath;
+    std::string searchPath;
     SymbolExists symbolExists;
     std::unique_ptr<Log> log;
 

@@ -127,8 +127,9 @@ SetupView::Content SetupView::content() const
     content.quitTitle = text("Quit");
     content.showsStarterChoice = isReady && offersStarter;
     content.startWithLabel = text("Start with:");
-    content.basicOption = text("Basic: Home, Desktop, Documents, Downloads, Applications");
     const bool mac = ports.words.isMac();
+    content.basicOption = mac ? text("Basic: Home, Desktop, Documents, Downloads, Applications")
+                              : text("Basic: Home, Desktop, Documents, Downloads, Pictures, Music");
     content.sidebarOption = text(mac ? "My Finder sidebar:" : "My file manager’s sidebar:");
     content.useSidebar = useSidebar;
     content.sections = sections;

@@ -9,9 +9,15 @@
 
 #include <gtest/gtest.h>
 
+#include "favorites/Favorites.h"
 #include "favorites/StarterSets.h"
 #include "host/RealVolumes.h"
+#include "host/XdgKnownFolders.h"
+#include "platform/Localization.h"
+#include "sim/SimSystemInfo.h"
+#include "sim/SimUuidGenerator.h"
 #include "storage/HostFiles.h"
+#include "support/MemoryFavoritesStore.h"
 #include "support/StandIns.h"
 #include "support/TempDir.h"
 
@@ -109,6 +115,40 @@ TEST_F(GtkBookmarksTest, TheOlderFileCountsOnlyWhenTheNewOneIsMissing)
 TEST_F(GtkBookmarksTest, TheFileSystemIsTheOneVolume)
 {
     EXPECT_EQ(items(FinderList::favoriteVolumes), Items{"file:///"});
+}
+
+TEST_F(GtkBookmarksTest, TheSidebarStarterSetIsTheUserFoldersThenTheBookmarksEachOnce)
+{
+    const auto home = folder("home");
+    folder("home/Documents");
+    folder("home/Music");
+    const auto projects = folder("Projects");
+    const auto userDirs = temp.path() / "user-dirs.dirs";
+    write(userDirs, "");
+    const XdgKnownFolders places(files, userDirs.string(), home);
+    write(bookmarks,
+        "file://" + home + "/Music Music\nfile://" + projects + "\nfile://" + home + "/\nsmb://nas/share\nfile://"
+            + home + "/Downloads\n");
+    const GtkBookmarks sidebar(files, bookmarks.string(), fallback.string(), &places);
+    const auto url = [](const std::string& path) { return "file://" + path + "/"; };
+    EXPECT_EQ(sidebar.items(FinderList::favoriteItems),
+        (Items{
+            url(home), url(home + "/Documents"), url(home + "/Music"), url(projects), "smb://nas/share", std::nullopt}))
+        << "a bookmark of a place is left out; one of a missing folder resolves to nothing";
+
+    // Chosen during setup, the favorites section replaces the basic set with those folders.
+    test::DictDefaults defaults;
+    const auto volumes = makeRealVolumes();
+    const sim::SimSystemInfo system(home);
+    sim::SimUuidGenerator uuids;
+    const BaseLocalizer localizer;
+    MemoryFavoritesStore store(Favorites::basicSet(system, places, uuids, localizer));
+    ASSERT_TRUE(Favorites::applyStarterChoice(store, defaults, Favorites::SidebarSections{.favorites = true},
+        {sidebar, defaults, *volumes}, uuids, system, places, localizer));
+    std::vector<std::string> paths;
+    for (const auto& favorite : Favorites::allFolders(store.current()))
+        paths.push_back(favorite.path);
+    EXPECT_EQ(paths, (std::vector<std::string>{home, home + "/Documents", home + "/Music", projects}));
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "gui/ReferencePicture.h"
 #include "host/linux/AtspiAccessibility.h"
 #include "host/linux/X11WindowList.h"
+#include "panel/IconPickerPanel.h"
 #include "panel/PanelModel.h"
 
 namespace quarrow::test {
@@ -293,6 +294,40 @@ protected:
                 return inner;
         }
         return std::nullopt;
+    }
+
+    /** Opens the icon picker of the last row of `panel` through the row's menu, as a person would: the add item, a
+        separator, Rename…, Change Icon…. Answers the picker's window. */
+    std::optional<WindowInfo> openPicker(const WindowInfo& panel)
+    {
+        click(3, lastRow(panel));
+        const bool hasMenu = session.waitUntil([&] {
+            return findWindow(program->pid(), session.x11->root(), [&](XWindowId window, int depth) {
+                XWindowAttributes attributes{};
+                return depth == 0 && XGetWindowAttributes(session.x11->display(), window, &attributes)
+                    && attributes.override_redirect;
+            }).has_value();
+        });
+        if (!hasMenu)
+            return std::nullopt;
+        press({XK_Down, XK_Down, XK_Down, XK_Return});
+        std::optional<WindowInfo> picker;
+        session.waitUntil([&] {
+            for (const auto& shown : shownWindows(program->pid()))
+                if (shown.number != panel.number)
+                    picker = shown;
+            return picker.has_value();
+        });
+        return picker;
+    }
+
+    /// The height of the window `pid` shows other than `panel`, as the server has it now; 0 while there is none.
+    double otherWindowHeight(std::int32_t pid, const WindowInfo& panel)
+    {
+        for (const auto& shown : shownWindows(pid))
+            if (shown.number != panel.number)
+                return shown.bounds->size.height;
+        return 0;
     }
 
     /// Whether the clicked window's title starts with `name` (Thunar names its folder there).
@@ -601,30 +636,102 @@ TEST_F(QuarrowProgramTest, ADesktopThatAsksForDarkGetsTheDarkPanel)
     expectPanelBody(*panel, "linux-panel-thunar-dark-body.png");
 }
 
-TEST_F(QuarrowProgramTest, ChangeIconInARowsMenuOpensThePaintedIconPicker)
+TEST_F(QuarrowProgramTest, ChangeIconInARowsMenuOpensThePaintedIconPickerWhoseSearchFindsSymbols)
 {
     LaunchedApp thunar({"thunar", start.path()});
     auto panel = openPanelOver(thunar);
     ASSERT_TRUE(panel) << "no panel";
-    click(3, lastRow(*panel));
-    ASSERT_TRUE(session.waitUntil([&] {
-        return findWindow(program->pid(), session.x11->root(), [&](XWindowId window, int depth) {
-            XWindowAttributes attributes{};
-            return depth == 0 && XGetWindowAttributes(session.x11->display(), window, &attributes)
-                && attributes.override_redirect;
-        }).has_value();
-    })) << "no menu";
-    // The row's menu: the add item, a separator, Rename…, Change Icon….
-    press({XK_Down, XK_Down, XK_Down, XK_Return});
-    std::optional<WindowInfo> picker;
-    ASSERT_TRUE(session.waitUntil([&] {
-        for (const auto& shown : shownWindows(program->pid()))
-            if (shown.number != panel->number)
-                picker = shown;
-        return picker.has_value();
-    })) << "no icon picker";
+    const auto picker = openPicker(*panel);
+    ASSERT_TRUE(picker) << "no icon picker";
     paintedPicture(*picker, "linux-picker-thunar.png");
+
+    // The grid grows and shrinks with what the search finds, 28 points a row of eight: a word no symbol holds leaves
+    // one line of text, "folder" fills rows from the catalogue installed with the program.
+    ASSERT_TRUE(session.waitUntil([&] { return hasInputFocus(*picker); })) << "the picker has no focus";
+    const double curated = otherWindowHeight(program->pid(), *panel);
+    press({XK_q, XK_q, XK_x, XK_z});
+    double nothingFound = 0;
+    ASSERT_TRUE(session.waitUntil([&] {
+        nothingFound = otherWindowHeight(program->pid(), *panel);
+        return nothingFound > 0 && nothingFound < curated;
+    })) << "the grid did not follow the search";
+    chord({XK_Control_L}, XK_a);
+    press({XK_f, XK_o, XK_l, XK_d, XK_e, XK_r});
+    EXPECT_TRUE(session.waitUntil([&] {
+        return otherWindowHeight(program->pid(), *panel) >= nothingFound + 2 * PickerMetrics::cellSize;
+    })) << "searching for folder finds less than two rows of symbols: "
+        << otherWindowHeight(program->pid(), *panel) << " points high, " << nothingFound << " when nothing is found";
+    auto found = *picker;
+    found.bounds->size.height = otherWindowHeight(program->pid(), *panel);
+    paintedPicture(found, "linux-picker-search-folder.png");
 }
+
+/// The appearance the desktop asks for, and the name of the pictures of the panel drawn in it.
+struct AppearanceCase {
+    const char* name;
+    bool isDark;
+
+    friend void PrintTo(const AppearanceCase& row, std::ostream* out) { *out << row.name; }
+};
+
+class QuarrowThemeIconsTest : public QuarrowProgramTest, public ::testing::WithParamInterface<AppearanceCase> { };
+
+TEST_P(QuarrowThemeIconsTest, FolderRowsInTheStandardStyleShowTheIconThemesFolders)
+{
+    // The home folder and its user folders, by their English names (the session has no user-dirs file), a favorite
+    // with a symbol of its own and a plain folder.
+    const fs::path home = std::getenv("HOME");
+    nlohmann::json favorites = nlohmann::json::array({{{"type", "folder"}, {"path", home.string()}, {"name", "Home"}}});
+    for (const char* name : {"Desktop", "Documents", "Downloads", "Pictures", "Music", "Videos"}) {
+        fs::create_directories(home / name);
+        favorites.push_back({{"type", "folder"}, {"path", (home / name).string()}, {"name", name}});
+    }
+    favorites.push_back({{"type", "folder"}, {"path", elsewhere.path()}, {"name", "Starred"}, {"symbol", "star"}});
+    favorites.push_back({{"type", "folder"}, {"path", target}, {"name", "Target"}});
+    writeFavorites(favorites);
+
+    const fs::path settings = fs::path(std::getenv("XDG_CONFIG_HOME")) / "glib-2.0" / "settings";
+    if (GetParam().isDark) {
+        fs::create_directories(settings);
+        std::ofstream(settings / "keyfile") << "[org/gnome/desktop/interface]\ncolor-scheme='prefer-dark'\n";
+        setenv("GSETTINGS_BACKEND", "keyfile", 1);
+    }
+    LaunchedApp thunar({"thunar", start.path()});
+    auto panel = openPanelOver(thunar);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    fs::remove_all(settings);
+    ASSERT_TRUE(panel) << "no panel";
+    const std::string name = std::string("linux-panel-theme-icons-") + GetParam().name;
+    paintedPicture(*panel, name + ".png", GetParam().isDark ? darkMaterial : lightMaterial);
+
+    // The theme's folders are in colour; the program's symbols are drawn in the label's grey.
+    const QRect body = bodyOf(QRect(int(panel->bounds->minX()), int(panel->bounds->minY()),
+        int(panel->bounds->size.width), int(panel->bounds->size.height)));
+    const auto colouredPixels = [&](int row) {
+        const int top = body.top()
+            + int(PanelMetrics::inset + PanelMetrics::topBarHeight + PanelMetrics::topBarSpacing
+                + row * PanelMetrics::rowHeight);
+        int count = 0;
+        for (int y = top; y < top + int(PanelMetrics::rowHeight); ++y)
+            for (int x = body.left() + int(PanelMetrics::inset); x < body.left() + int(PanelMetrics::labelLeading);
+                 ++x) {
+                const QColor pixel = shot.pixelColor(x, y);
+                count += std::max({pixel.red(), pixel.green(), pixel.blue()})
+                        - std::min({pixel.red(), pixel.green(), pixel.blue()})
+                    > 48;
+            }
+        return count;
+    };
+    for (int row = 0; row < 7; ++row)
+        EXPECT_GT(colouredPixels(row), 20) << "row " << row << " shows no theme icon";
+    EXPECT_EQ(colouredPixels(7), 0) << "the favorite's own symbol is not the program's";
+    EXPECT_GT(colouredPixels(8), 20) << "the plain folder shows no theme icon";
+    expectPanelBody(*panel, name + "-body.png");
+}
+
+INSTANTIATE_TEST_SUITE_P(Appearances, QuarrowThemeIconsTest,
+    ::testing::Values(AppearanceCase{"light", false}, AppearanceCase{"dark", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QuarrowProgramTest, TheIconInTheNotificationAreaOpensTheProgramsMenu)
 {

@@ -149,6 +149,20 @@ TEST(SymbolCatalogue, CuratedListKeepsItsOrderAndDropsWhatTheSystemLacks)
     EXPECT_EQ(catalogue.curatedSymbols(), (Names{"folder", "star", "lock"}));
 }
 
+TEST(SymbolCatalogue, AProgramsOwnSymbolSetIsReadFromItsFolderInsteadOfTheSystems)
+{
+    SymbolFiles system;
+    system.write(SymbolCatalogue::orderFile, texts({"star"}));
+    ASSERT_TRUE(system.files.createDirectories("/opt/quarrow/share"));
+    ASSERT_TRUE(system.files.writeAtomically(
+        "/opt/quarrow/share/symbol_order.plist", writePlist(texts({"folder", "folder.fill"}), PlistFormat::binary)));
+    ASSERT_TRUE(system.files.writeAtomically("/opt/quarrow/share/symbol_search.plist",
+        writePlist(PlistDict{{"folder", texts({"directory"})}}, PlistFormat::binary)));
+    SymbolCatalogue catalogue(system.files, {}, nullptr, "/opt/quarrow/share");
+    EXPECT_EQ(catalogue.symbolCatalogue(), (Names{"folder", "folder.fill"}));
+    EXPECT_EQ(catalogue.searchSymbols("directory"), (Names{"folder"}));
+}
+
 TEST(SymbolCatalogue, LocalizedVariantsAreNamedByAMarkerAfterTheFirstComponent)
 {
     for (const char* name : {"character.book.closed.ar", "text.rtl", "a.ja.square", "signature.th",

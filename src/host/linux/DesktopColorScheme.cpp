@@ -61,6 +61,11 @@ std::optional<bool> DesktopColorScheme::prefersDark() const
         stringOf(settings->settings, settings->schema, "gtk-theme"));
 }
 
+std::string DesktopColorScheme::iconTheme() const
+{
+    return settings ? stringOf(settings->settings, settings->schema, "icon-theme") : std::string();
+}
+
 std::optional<bool> DesktopColorScheme::darkFrom(const std::string& colorScheme, const std::string& themeName)
 {
     if (colorScheme == "prefer-dark")

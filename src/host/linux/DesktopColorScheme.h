@@ -19,6 +19,8 @@ public:
 
     /// Whether the desktop asks for the dark appearance; nothing where it keeps no interface settings.
     std::optional<bool> prefersDark() const;
+    /// The icon theme the desktop's interface settings name ("icon-theme"); empty where they name none.
+    std::string iconTheme() const;
 
     /// What a "color-scheme" value and a GTK theme name say: dark, light, or nothing for a scheme that leaves it open.
     static std::optional<bool> darkFrom(const std::string& colorScheme, const std::string& themeName);
