@@ -195,6 +195,47 @@ protected:
         return shown;
     }
 
+    /// Runs the program again with `arguments` until it ends (at most 10 s): its exit status, and what it wrote.
+    std::pair<int, std::string> startAgain(const std::string& arguments)
+    {
+        const auto written = fs::path(logFolder.path()) / "later.txt";
+        const std::string command = "timeout 10 '" + std::string(QUARROW_EXECUTABLE) + "' " + arguments + " 2>'"
+            + written.string() + "' </dev/null >/dev/null";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(written)};
+    }
+
+    /// The program's window titled `title`, once it shows (within `limit`).
+    std::optional<WindowInfo> waitForWindowTitled(const std::string& title, Duration limit = seconds(20))
+    {
+        std::optional<WindowInfo> found;
+        session.waitUntil(
+            [&] {
+                for (const auto& shown : shownWindows(program->pid()))
+                    if (shown.name == title)
+                        found = shown;
+                return found.has_value();
+            },
+            limit);
+        return found;
+    }
+
+    /// Asks the window manager's way to close `window`, as its title bar's close button does.
+    void close(XWindowId window)
+    {
+        Display* display = session.x11->display();
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = session.x11->atom("WM_PROTOCOLS");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = long(session.x11->atom("WM_DELETE_WINDOW"));
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(display, window, False, NoEventMask, &event);
+        XFlush(display);
+        EXPECT_TRUE(session.waitUntil([&] { return shownWindows(program->pid()).empty(); })) << "the window stays";
+    }
+
     /// The first top-level window `pid` shows on screen, once it shows.
     std::optional<WindowInfo> shownWindow(std::int32_t pid)
     {
@@ -733,53 +774,6 @@ INSTANTIATE_TEST_SUITE_P(Appearances, QuarrowThemeIconsTest,
     ::testing::Values(AppearanceCase{"light", false}, AppearanceCase{"dark", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(QuarrowProgramTest, TheIconInTheNotificationAreaOpensTheProgramsMenu)
-{
-    LaunchedApp tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
-        "--SetDockType", "true", "--transparent", "false", "--tint", "0xececec"});
-    // The tray is up once it owns the screen's tray selection.
-    ASSERT_TRUE(session.waitUntil([&] {
-        return XGetSelectionOwner(session.x11->display(), session.x11->atom("_NET_SYSTEM_TRAY_S0")) != 0;
-    })) << "no tray";
-    program = std::make_unique<LaunchedApp>(
-        std::vector<std::string>{"sh", "-c", "exec \"$0\" 2>\"$1\"", QUARROW_EXECUTABLE, errors.string()});
-
-    // The icon: a small window of the program's inside the tray's.
-    std::optional<XWindowId> icon;
-    ASSERT_TRUE(session.waitUntil([&] {
-        icon = findWindow(program->pid(), session.x11->root(), [&](XWindowId window, int depth) {
-            const auto rect = session.x11->rootRect(window);
-            return depth > 0 && rect && rect->size.width <= 64;
-        });
-        return icon.has_value();
-    })) << "no icon in the tray";
-    const auto at = session.x11->rootRect(*icon);
-    ASSERT_TRUE(at);
-
-    // A click opens the menu at the icon, as the menu-bar icon does on a Mac: a window of its own the window manager
-    // leaves alone.
-    std::optional<XWindowId> menu;
-    beforeClick = screen();
-    click(1, {at->midX(), at->midY()});
-    ASSERT_TRUE(session.waitUntil([&] {
-        menu = findWindow(program->pid(), session.x11->root(), [&](XWindowId window, int depth) {
-            XWindowAttributes attributes{};
-            return depth == 0 && XGetWindowAttributes(session.x11->display(), window, &attributes)
-                && attributes.override_redirect && attributes.width > 64;
-        });
-        return menu.has_value();
-    })) << "no menu";
-    WindowInfo shown;
-    shown.number = *menu;
-    shown.bounds = session.x11->rootRect(*menu);
-    ASSERT_TRUE(shown.bounds);
-    picture(shown, "linux-tray-menu.png");
-
-    // Its commands work: the last but one is Quit.
-    press({XK_Up, XK_Up, XK_Return});
-    EXPECT_TRUE(session.waitUntil([&] { return program->hasEnded(); })) << "the program still runs";
-}
-
 /// A later start of the program: what it shows, and its arguments.
 struct LaterStart {
     const char* what;
@@ -798,46 +792,6 @@ protected:
         })) << "the program did not get ready";
     }
 
-    /// Runs the program again with `arguments` until it ends (at most 10 s): its exit status, and what it wrote.
-    std::pair<int, std::string> startAgain(const std::string& arguments)
-    {
-        const auto written = fs::path(logFolder.path()) / "later.txt";
-        const std::string command = "timeout 10 '" + std::string(QUARROW_EXECUTABLE) + "' " + arguments + " 2>'"
-            + written.string() + "' </dev/null >/dev/null";
-        const int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(written)};
-    }
-
-    /// The program's window titled `title`, once it shows (within `limit`).
-    std::optional<WindowInfo> waitForWindowTitled(const std::string& title, Duration limit = seconds(20))
-    {
-        std::optional<WindowInfo> found;
-        session.waitUntil(
-            [&] {
-                for (const auto& shown : shownWindows(program->pid()))
-                    if (shown.name == title)
-                        found = shown;
-                return found.has_value();
-            },
-            limit);
-        return found;
-    }
-
-    /// Asks the window manager's way to close `window`, as its title bar's close button does.
-    void close(XWindowId window)
-    {
-        Display* display = session.x11->display();
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = session.x11->atom("WM_PROTOCOLS");
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = long(session.x11->atom("WM_DELETE_WINDOW"));
-        event.xclient.data.l[1] = CurrentTime;
-        XSendEvent(display, window, False, NoEventMask, &event);
-        XFlush(display);
-        EXPECT_TRUE(session.waitUntil([&] { return shownWindows(program->pid()).empty(); })) << "the window stays";
-    }
 };
 
 TEST_F(QuarrowInstanceTest, ALaterStartHandsOverToTheRunningProgramAndEndsWithStatusZero)
@@ -935,30 +889,11 @@ TEST_F(QuarrowInstanceTest, TheLaunchAtLoginSwitchWritesAndRemovesTheAutostartEn
     EXPECT_TRUE(session.waitUntil([&] { return !fs::exists(entry); })) << "the autostart entry stays";
 }
 
-/** The program's tray menu and its settings window, light or dark as the desktop asks: the menu the tray's icon opens
-    and the window its "Settings…" opens, each pictured once drawn. */
+/** The program as a new user meets it, light or dark as the desktop asks: its setup window (no favorites chosen
+    yet), the menu its icon in the tray opens, the settings window that menu's "Settings…" opens, each pictured once
+    drawn; the menu's Quit ends it. */
 class QuarrowWindowsTest : public QuarrowProgramTest, public ::testing::WithParamInterface<bool> {
 protected:
-    /// The program's window titled `title`, once it shows.
-    std::optional<WindowInfo> windowTitled(const std::string& title)
-    {
-        std::optional<WindowInfo> found;
-        session.waitUntil([&] {
-            X11WindowList windows(*session.x11);
-            seen.clear();
-            for (const auto& listed : windows.onScreenWindows().value_or(std::vector<WindowInfo>{})) {
-                seen += "“" + listed.name.value_or("") + "” of " + std::to_string(listed.ownerPid.value_or(0)) + "; ";
-                if (listed.ownerPid == program->pid() && listed.name == title && listed.bounds)
-                    found = listed;
-            }
-            return found.has_value();
-        });
-        return found;
-    }
-
-    /// The windows on screen as `windowTitled` last saw them.
-    std::string seen;
-
     /// Writes the window `shown` to `name` once it is drawn: its middle and its corners are no longer black.
     void windowPicture(const WindowInfo& shown, const std::string& name)
     {
@@ -975,20 +910,46 @@ protected:
         })) << name << " is not drawn";
         save(image, name);
     }
+
+    /// Clicks the program's icon in the tray and answers the menu it opens, once it shows.
+    std::optional<WindowInfo> openMenu(const Rect& icon)
+    {
+        std::optional<XWindowId> menu;
+        beforeClick = screen();
+        click(1, {icon.midX(), icon.midY()});
+        // The menu: a window of its own the window manager leaves alone, as the menu-bar icon's is on a Mac.
+        if (!session.waitUntil([&] {
+                menu = findWindow(program->pid(), session.x11->root(), [&](XWindowId window, int depth) {
+                    XWindowAttributes attributes{};
+                    return depth == 0 && XGetWindowAttributes(session.x11->display(), window, &attributes)
+                        && attributes.override_redirect && attributes.width > 64;
+                });
+                return menu.has_value();
+            }))
+            return std::nullopt;
+        WindowInfo shown;
+        shown.number = *menu;
+        shown.bounds = session.x11->rootRect(*menu);
+        return shown.bounds ? std::optional<WindowInfo>(shown) : std::nullopt;
+    }
 };
 
-TEST_P(QuarrowWindowsTest, DISABLED_TheTrayMenuAndTheSettingsArePictured)
+TEST_P(QuarrowWindowsTest, ANewUserMeetsTheSetupTheTrayMenuAndTheSettings)
 {
     const bool dark = GetParam();
     const std::string suffix = dark ? "-dark.png" : ".png";
     const fs::path settings = fs::path(std::getenv("XDG_CONFIG_HOME")) / "glib-2.0" / "settings";
+    const std::shared_ptr<void> lightAgain(nullptr, [&](void*) { fs::remove_all(settings); });
     if (dark) {
         fs::create_directories(settings);
         std::ofstream(settings / "keyfile") << "[org/gnome/desktop/interface]\ncolor-scheme='prefer-dark'\n";
         setenv("GSETTINGS_BACKEND", "keyfile", 1);
     }
+    // A new user: no settings and no favorites yet, so the program asks which to start with.
+    fs::remove_all(fs::path(std::getenv("XDG_CONFIG_HOME")) / "quarrow");
     LaunchedApp tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",
         "--SetDockType", "true", "--transparent", "false", "--tint", dark ? "0x303030" : "0xececec"});
+    // The tray is up once it owns the screen's tray selection.
     ASSERT_TRUE(session.waitUntil([&] {
         return XGetSelectionOwner(session.x11->display(), session.x11->atom("_NET_SYSTEM_TRAY_S0")) != 0;
     })) << "no tray";
@@ -997,6 +958,12 @@ TEST_P(QuarrowWindowsTest, DISABLED_TheTrayMenuAndTheSettingsArePictured)
     if (dark)
         setenv("GSETTINGS_BACKEND", "memory", 1);
 
+    const auto setup = waitForWindowTitled("Quarrow Setup");
+    ASSERT_TRUE(setup) << "no setup window";
+    windowPicture(*setup, "linux-setup" + suffix);
+    close(setup->number);
+
+    // The icon: a small window of the program's inside the tray's.
     std::optional<XWindowId> icon;
     ASSERT_TRUE(session.waitUntil([&] {
         icon = findWindow(program->pid(), session.x11->root(), [&](XWindowId window, int depth) {
@@ -1007,29 +974,21 @@ TEST_P(QuarrowWindowsTest, DISABLED_TheTrayMenuAndTheSettingsArePictured)
     })) << "no icon in the tray";
     const auto at = session.x11->rootRect(*icon);
     ASSERT_TRUE(at);
-    std::optional<XWindowId> menu;
-    beforeClick = screen();
-    click(1, {at->midX(), at->midY()});
-    ASSERT_TRUE(session.waitUntil([&] {
-        menu = findWindow(program->pid(), session.x11->root(), [&](XWindowId window, int depth) {
-            XWindowAttributes attributes{};
-            return depth == 0 && XGetWindowAttributes(session.x11->display(), window, &attributes)
-                && attributes.override_redirect && attributes.width > 64;
-        });
-        return menu.has_value();
-    })) << "no menu";
-    WindowInfo shownMenu;
-    shownMenu.number = *menu;
-    shownMenu.bounds = session.x11->rootRect(*menu);
-    ASSERT_TRUE(shownMenu.bounds);
-    picture(shownMenu, "linux-tray-menu" + suffix);
+    const auto menu = openMenu(*at);
+    ASSERT_TRUE(menu) << "no menu";
+    picture(*menu, "linux-tray-menu" + suffix);
 
     // "Settings…" is the second item of the ready program's menu.
     press({XK_Down, XK_Down, XK_Return});
-    const auto settingsWindow = windowTitled("Quarrow Settings");
-    ASSERT_TRUE(settingsWindow) << "no settings window among " << seen;
+    const auto settingsWindow = waitForWindowTitled("Quarrow Settings");
+    ASSERT_TRUE(settingsWindow) << "no settings window";
     windowPicture(*settingsWindow, "linux-settings" + suffix);
-    fs::remove_all(settings);
+    close(settingsWindow->number);
+
+    // The last but one item is Quit.
+    ASSERT_TRUE(openMenu(*at)) << "no menu";
+    press({XK_Up, XK_Up, XK_Return});
+    EXPECT_TRUE(session.waitUntil([&] { return program->hasEnded(); })) << "the program still runs";
 }
 
 INSTANTIATE_TEST_SUITE_P(Appearances, QuarrowWindowsTest, ::testing::Values(false, true),
