@@ -682,6 +682,26 @@ TEST_F(QuarrowProgramTest, ChangeIconInARowsMenuOpensThePaintedIconPicker)
         return picker.has_value();
     })) << "no icon picker";
     paintedPicture(*picker, "linux-picker-thunar.png", lightMaterial, {*panel});
+
+    // Moving over the panel leaves the keys with the picker's search field: what is typed then searches.
+    ASSERT_TRUE(session.waitUntil([&] { return hasInputFocus(*picker); })) << "the picker has no focus";
+    const QRect body = bodyOf(areaOf(*panel));
+    // The up button's capsule, off its arrow: it shows the pointer's hover.
+    const QPoint up(body.left() + 21, body.top() + 19);
+    const QPoint capsule = up - QPoint(10, 0);
+    const QRgb resting = screen().pixel(capsule);
+    XTestFakeMotionEvent(user->display(), -1, up.x(), up.y(), CurrentTime);
+    XFlush(user->display());
+    ASSERT_TRUE(session.waitUntil([&] { return screen().pixel(capsule) != resting; })) << "no hover on the panel";
+    EXPECT_TRUE(hasInputFocus(*picker)) << "the panel took the keys";
+    const double height = picker->bounds->size.height;
+    press({XK_q, XK_q, XK_z, XK_x});
+    EXPECT_TRUE(session.waitUntil([&] {
+        for (const auto& shown : shownWindows(program->pid()))
+            if (shown.number == picker->number)
+                return shown.bounds->size.height < height;
+        return false;
+    })) << "the search found symbols: the letters did not reach it";
 }
 
 TEST_F(QuarrowProgramTest, TheIconInTheNotificationAreaOpensTheProgramsMenu)
