@@ -1,9 +1,11 @@
 #include "gui/IconPickerWindow.h"
 
+#include <QCursor>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolTip>
 #include <cmath>
 
 #include "gui/PanelAppearance.h"
@@ -50,6 +52,11 @@ IconPickerWindow::IconPickerWindow(IconPickerPanel& picker, QWidget* host, QPoin
             this->picker.searchTextChanged(text.toStdString());
     });
     QObject::connect(search, &QLineEdit::returnPressed, this, [this] { this->picker.returnPressed(); });
+    toolTipTimer.setSingleShot(true);
+    QObject::connect(&toolTipTimer, &QTimer::timeout, this, [this] {
+        if (!toolTip.isEmpty() && isVisible())
+            QToolTip::showText(QCursor::pos(), toolTip, this);
+    });
     previousOnChange = std::move(picker.onChange);
     picker.onChange = [this] {
         if (previousOnChange)
@@ -86,6 +93,7 @@ QPointF IconPickerWindow::origin() const
 void IconPickerWindow::render()
 {
     const auto& look = picker.snapshot();
+    followToolTip();
     if (!look.isVisible) {
         hide();
         return;
@@ -99,7 +107,7 @@ void IconPickerWindow::render()
     if (geometry() != placed)
         setGeometry(placed);
     if (!isEmbedded())
-        PanelBackdrop::cutToBody(*this, QSizeF(f.size.width, f.size.height), !showsTranslucency);
+        PanelBackdrop::cutToBody(*this, local(f, placedAt), !showsTranslucency);
 
     QPalette palette = search->palette();
     for (const auto group : {QPalette::Active, QPalette::Inactive}) {
@@ -125,6 +133,26 @@ void IconPickerWindow::render()
         }
     }
     update();
+}
+
+void IconPickerWindow::followToolTip()
+{
+    // A cell's tool tip shows once the pointer has rested on it for the delay, as a row's does in the panel.
+    QString text;
+    const auto& look = picker.snapshot();
+    if (look.isVisible)
+        for (const auto& cell : look.cells)
+            if (cell.isHovered && !cell.isPressed) {
+                text = QString::fromStdString(cell.toolTip);
+                break;
+            }
+    if (text == toolTip)
+        return;
+    toolTip = text;
+    toolTipTimer.stop();
+    QToolTip::hideText();
+    if (!text.isEmpty())
+        toolTipTimer.start(toolTipDelay);
 }
 
 void IconPickerWindow::paintEvent(QPaintEvent*)
@@ -180,7 +208,8 @@ void IconPickerWindow::paintEvent(QPaintEvent*)
     if (!look.emptyText.empty()) {
         painter.setPen(a.secondaryLabel);
         painter.setFont(a.menuFont);
-        painter.drawText(local(look.emptyFrame, at), Qt::AlignCenter, QString::fromStdString(look.emptyText));
+        painter.drawText(
+            local(look.emptyFrame, at), Qt::AlignVCenter | Qt::AlignLeading, QString::fromStdString(look.emptyText));
     }
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -30,6 +32,10 @@ public:
     void setDark(bool isDark);
     /// Whether the screen shows what lies beneath a window's clear pixels; without, the window is cut to its body.
     void setShowsTranslucency(bool shows);
+    /// How long the pointer rests on a cell before its tool tip shows, in milliseconds (the panel's delay).
+    void setToolTipDelay(int milliseconds) { toolTipDelay = milliseconds; }
+    /// The tool tip of the cell the pointer rests on, shown or about to show; empty for none.
+    QString pendingToolTip() const { return toolTip; }
     QLineEdit& searchField() const { return *search; }
     /// The global point (in points) at the window's top-left corner, as placed (not as a window manager reports it).
     QPointF origin() const;
@@ -45,6 +51,7 @@ protected:
 
 private:
     bool isEmbedded() const { return parentWidget() != nullptr; }
+    void followToolTip();
 
     IconPickerPanel& picker;
     QPointF hostOrigin;
@@ -54,6 +61,9 @@ private:
     bool showsTranslucency = true;
     QPointF placedAt;
     bool isSyncing = false;
+    int toolTipDelay = 400;
+    QTimer toolTipTimer;
+    QString toolTip;
 };
 
 } // namespace quarrow::gui

@@ -4,7 +4,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPolygon>
 #include <QRegion>
 #include <QWidget>
 #include <algorithm>
@@ -130,18 +129,44 @@ QRect windowRect(const Rect& frame)
         QPoint(int(std::ceil(frame.maxX() + m.right)) - 1, int(std::ceil(frame.maxY() + m.bottom)) - 1));
 }
 
-void cutToBody(QWidget& window, QSizeF bodySize, bool cuts)
+QRegion bodyShape(QSize size, const QRectF& body)
+{
+    // The body drawn as `draw` draws it, one byte of coverage a pixel, then kept where at least half covered.
+    QImage coverage(size, QImage::Format_Alpha8);
+    coverage.fill(0);
+    {
+        QPainter p(&coverage);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0, 0, 0, 255));
+        p.drawRoundedRect(body, PanelAppearance::backdropRadius, PanelAppearance::backdropRadius);
+    }
+    QRegion shape;
+    for (int y = 0; y < coverage.height(); ++y) {
+        const uchar* line = coverage.constScanLine(y);
+        for (int x = 0; x < coverage.width();) {
+            if (line[x] < 128) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < coverage.width() && line[x] >= 128)
+                ++x;
+            shape += QRect(start, y, x - start, 1);
+        }
+    }
+    return shape;
+}
+
+void cutToBody(QWidget& window, const QRectF& body, bool cuts)
 {
     if (!cuts) {
         if (!window.mask().isEmpty())
             window.clearMask();
         return;
     }
-    const auto m = shadowMargins();
-    QPainterPath body;
-    body.addRoundedRect(
-        QRectF(QPointF(m.left, m.top), bodySize), PanelAppearance::backdropRadius, PanelAppearance::backdropRadius);
-    const QRegion shape(body.toFillPolygon().toPolygon());
+    // In points: the window system scales it to the screen's pixels as it does the window.
+    const QRegion shape = bodyShape(window.size(), body);
     if (window.mask() != shape)
         window.setMask(shape);
 }

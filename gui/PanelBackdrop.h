@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QRectF>
+#include <QRegion>
 
 #include "platform/Geometry.h"
 
@@ -29,10 +30,14 @@ ShadowMargins shadowMargins();
 /// The whole pixels of the window that shows a body at `frame` (global points) with its shadow around it.
 QRect windowRect(const Rect& frame);
 
-/** Cuts a top-level window drawn with `shadowMargins` around a body of `bodySize` to the body's rounded shape, or
-    takes the cut away again. For screens that cannot show a window's clear pixels (an X11 session without a
-    compositing manager), where the shadow would show as a black frame. */
-void cutToBody(QWidget& window, QSizeF bodySize, bool cuts);
+/** Cuts a top-level window to the rounded shape of the body that `draw` fills at `body` (in the window's
+    coordinates), or takes the cut away again. For screens that cannot show a window's clear pixels (an X11 session
+    without a compositing manager), where the shadow would show as a black frame. The cut is one bit a pixel: a pixel
+    stays when the body covers at least half of it, so nothing of the window shows beyond the body's anti-aliased
+    rim, and the body fills every pixel that stays (see `draw`). */
+void cutToBody(QWidget& window, const QRectF& body, bool cuts);
+/// The pixels (points) of a window of `size` that `cutToBody` keeps for a body at `body`.
+QRegion bodyShape(QSize size, const QRectF& body);
 
 /** Draws the shadow and the backdrop filling `rect` (the panel's frame in the painter's coordinates). On an `opaque`
     surface (a window cut to its body, on a screen that cannot show through it) the material is drawn in its own

@@ -189,6 +189,11 @@ QRectF local(const Rect& rect, const Context& context)
     return {rect.minX() - context.origin.x(), rect.minY() - context.origin.y(), rect.size.width, rect.size.height};
 }
 
+QRectF bodyRect(const PanelView& view, const Context& context)
+{
+    return snapped(local(view.frame, context));
+}
+
 QRectF filterTextRect(const QRectF& filter)
 {
     const double left = filter.left() + magnifierLeading + PanelAppearance::glyphSize + filterFieldGap;
@@ -199,7 +204,7 @@ void paint(QPainter& painter, const PanelView& view, const Context& context, con
 {
     if (!view.isVisible)
         return;
-    PanelBackdrop::draw(painter, snapped(local(view.frame, context)), context.appearance, context.isOpaque);
+    PanelBackdrop::draw(painter, bodyRect(view, context), context.appearance, context.isOpaque);
     if (view.topBar.isShown)
         paintTopBar(painter, view.topBar, context);
 

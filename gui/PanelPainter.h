@@ -48,6 +48,9 @@ QRectF filterTextRect(const QRectF& filter);
 /// `rect` (global points) in the painter's coordinates of `context`.
 QRectF local(const Rect& rect, const Context& context);
 
+/// Where the panel's body (its backdrop) is drawn, in the painter's coordinates: its frame on whole points.
+QRectF bodyRect(const PanelView& view, const Context& context);
+
 } // namespace PanelPainter
 
 } // namespace quarrow::gui

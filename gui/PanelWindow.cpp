@@ -1,5 +1,6 @@
 #include "gui/PanelWindow.h"
 
+#include <QEnterEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -144,10 +145,10 @@ void PanelWindow::present(const PanelView& shown, const std::optional<PanelRenam
     const QRect placed = isEmbedded() ? whole.translated(-panel.options().hostOrigin.toPoint()) : whole;
     if (geometry() != placed)
         setGeometry(placed);
-    if (!isEmbedded())
-        PanelBackdrop::cutToBody(*this, QSizeF(f.size.width, f.size.height), !panel.options().showsTranslucency);
-
     const PanelPainter::Context context{a, QPointF(whole.topLeft()), nullptr};
+    if (!isEmbedded())
+        PanelBackdrop::cutToBody(*this, PanelPainter::bodyRect(shown, context), !panel.options().showsTranslucency);
+
     const bool showsFilter = shown.topBar.isShown && shown.topBar.showsFilter;
     if (showsFilter) {
         placeField(*filter, PanelPainter::filterTextRect(PanelPainter::local(shown.topBar.filterFrame, context)));
@@ -259,6 +260,12 @@ bool PanelWindow::event(QEvent* event)
     case QEvent::ToolTip:
         // Tool tips follow the model's hover, with the program's own delay.
         return true;
+    case QEvent::Enter:
+        // The pointer may come back without moving, as when a context menu over the panel closes: the row under it
+        // shows hover at once.
+        if (!isEmbedded())
+            panel.model().pointerMoved(pointOf(static_cast<QEnterEvent*>(event)->globalPosition()));
+        break;
     case QEvent::WindowDeactivate:
         if (!isSyncing)
             panel.model().keyStatusLost(position);

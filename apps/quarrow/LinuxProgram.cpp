@@ -209,6 +209,7 @@ void LinuxProgram::launch(SessionInstance::Claim claim, bool showsSettings)
     parts->launch([this] {
         auto options = gui::QtPanel::optionsFrom(defaults->standard());
         options.showsTranslucency = x11->hasCompositingManager();
+        pickerWindow->setToolTipDelay(options.toolTipDelay);
         // The panel is drawn in the appearance the desktop asks for when it opens; so are the windows from then on.
         followAppearance();
         options.prefersDark = [this] { return followAppearance(); };

@@ -129,6 +129,7 @@ ScreenCanvas::ScreenCanvas(sim::World& world, sim::SimProgram* program, QWidget*
     options.hostOrigin = origin;
     qtPanel = std::make_unique<QtPanel>(program->panel(), options);
     pickerWindow = std::make_unique<IconPickerWindow>(program->picker(), stage.get(), origin);
+    pickerWindow->setToolTipDelay(options.toolTipDelay);
     followProgramWindows();
 }
 

@@ -65,7 +65,19 @@ void SimPanelWindow::sync()
     for (std::size_t depth = 0; depth < panels.size(); ++depth)
         if (panels[depth].isKey)
             key = windowId(depth);
-    world.windows().setKeyPanel(key);
+    if (!key.empty()) {
+        world.windows().setKeyPanel(key);
+        return;
+    }
+    // No panel takes the keys: a key window of the chain gives them up, another one (the icon picker) keeps them.
+    bool isOurs = false;
+    {
+        auto guard = world.lock();
+        if (const auto current = world.windows().keyPanelRecord())
+            isOurs = current->id == rootId || current->id.starts_with(submenuId);
+    }
+    if (isOurs)
+        world.windows().setKeyPanel({});
 }
 
 void SimPanelWindow::input(const InputEvent& event)

@@ -262,6 +262,7 @@ void PanelSession::contextMenuClosed(std::uint64_t menuNumber)
     if (contextMenu != menuNumber)
         return;
     contextMenu.reset();
+    panel.contextMenuClosed();
     if (closePanelAfterContextMenu) {
         closePanelAfterContextMenu = false;
         closePanel();

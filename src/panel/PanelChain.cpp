@@ -411,6 +411,15 @@ void PanelChain::restoreFocus()
     bar.filterHasFocus = bar.showsFilter;
 }
 
+void PanelChain::resignFocus()
+{
+    keyPanel.reset();
+    for (auto& panel : snapshot.panels)
+        panel.isKey = false;
+    if (!snapshot.panels.empty())
+        snapshot.panels[0].topBar.filterHasFocus = false;
+}
+
 // MARK: Where a point is
 
 std::optional<std::size_t> PanelChain::panelAt(Point point) const

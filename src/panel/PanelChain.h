@@ -153,6 +153,8 @@ public:
     void focus(std::size_t panel);
     /// The root panel takes the keys back, and its filter field the focus.
     void restoreFocus();
+    /// No panel takes the keys: another window of the program has them (the icon picker).
+    void resignFocus();
     /// How many times the root panel took the keyboard focus back.
     int focusCount() const { return focusRestores; }
 

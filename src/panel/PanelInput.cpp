@@ -28,13 +28,16 @@ void PanelModel::updateHover(bool acts)
     const auto old = state->hover;
     if (old && now && *old == *now)
         return;
-    if (old && chain.isCurrent(*old))
+    // The right-clicked row stays hovered while its menu is open.
+    if (old && chain.isCurrent(*old) && old != state->menuRow)
         state->snapshot.panels[old->panel].rows[old->row].isHovered = false;
     state->hover = now;
     if (!now)
         return;
     auto& row = state->snapshot.panels[now->panel].rows[now->row];
     if (row.kind == PanelRow::Kind::separator) {
+        // Hovered only for its tool tip: a separator draws no selection.
+        row.isHovered = !state->drag.isDragging();
         if (acts && !state->drag.isDragging() && !state->rename.isOpen() && !state->iconPickerOpen)
             chain.closeSubmenu(now->panel);
         return;
@@ -182,11 +185,18 @@ bool PanelModel::rightMouseDown(const InputEvent& event)
         return false;
     if (state->drag.isDragging())
         return true;
-    const auto& view = state->snapshot.panels[*panel];
+    auto& view = state->snapshot.panels[*panel];
     if (const auto row = state->chain.rowAt(*panel, event.location)) {
-        const auto& clicked = view.rows[*row];
+        auto& clicked = view.rows[*row];
         if (clicked.isRenaming)
             return true;
+        if (clicked.kind != PanelRow::Kind::separator) {
+            // Held until `contextMenuClosed`: the menu takes the pointer, and the row shows whose menu it is.
+            contextMenuClosed();
+            state->menuRow = state->chain.refTo(*panel, *row);
+            clicked.isHovered = true;
+            changed();
+        }
         if (onContextMenu)
             onContextMenu(std::string(clicked.id), event, Anchor{clicked.frame, view.frame, *panel});
         return true;

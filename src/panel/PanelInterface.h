@@ -104,8 +104,12 @@ public:
         = 0;
     /// Opens the groups of `ids`, outermost first, as far as each can be opened.
     virtual void openGroups(const std::vector<std::string>& ids) = 0;
-    /// While the icon picker is open, hovering rows does nothing.
+    /** While the icon picker is open, hovering rows does nothing and the panel leaves the keys to the picker: no panel
+        is key until `restoreFocus`. */
     virtual void setIconPickerOpen(bool isOpen) = 0;
+    /** The context menu a right-click asked for has closed. The right-clicked row stays highlighted while its menu is
+        open; from now on it shows hover only while the pointer is on it. */
+    virtual void contextMenuClosed() = 0;
 };
 
 } // namespace quarrow

@@ -36,6 +36,8 @@ void PanelModel::panelsClosing(std::size_t panel)
     state->drag.cancelFrom(panel + 1);
     if (state->hover && state->hover->panel > panel)
         state->hover.reset();
+    if (state->menuRow && state->menuRow->panel > panel)
+        state->menuRow.reset();
     if (state->press && state->press->row && state->press->row->panel > panel)
         state->press.reset();
 }
@@ -79,6 +81,7 @@ void PanelModel::hide()
     state->snapshot.rename.reset();
     state->press.reset();
     state->hover.reset();
+    state->menuRow.reset();
     state->pointer.reset();
     changed();
 }
@@ -154,6 +157,21 @@ void PanelModel::openGroups(const std::vector<std::string>& ids)
 void PanelModel::setIconPickerOpen(bool isOpen)
 {
     state->iconPickerOpen = isOpen;
+    if (!isOpen || !state->chain.isShowing())
+        return;
+    // The picker's search field takes the keys: nothing the panel shows may take them back until `restoreFocus`.
+    state->chain.resignFocus();
+    changed();
+}
+
+void PanelModel::contextMenuClosed()
+{
+    const auto held = std::exchange(state->menuRow, std::nullopt);
+    if (!held || !state->chain.isCurrent(*held))
+        return;
+    auto& row = state->snapshot.panels[held->panel].rows[held->row];
+    row.isHovered = state->hover == held && !row.isRenaming;
+    changed();
 }
 
 // MARK: What shows

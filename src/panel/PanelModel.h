@@ -80,6 +80,7 @@ public:
     void openGroups(const std::vector<std::string>& ids) override;
 
     void setIconPickerOpen(bool isOpen) override;
+    void contextMenuClosed() override;
 
     // What shows.
 
@@ -111,7 +112,8 @@ public:
     /// The left button went up: a drop, a click on the row or up button pressed (when still over it), or nothing.
     void leftMouseUp(Point point);
     /** A right press: on a row, `onContextMenu` for its entry; elsewhere on a panel, `onBackgroundMenu` for the group
-        it shows. Nothing during a drag or on a renaming row. False when no panel is there. */
+        it shows. Nothing during a drag or on a renaming row. False when no panel is there. A folder or group row is
+        drawn hovered from here until `contextMenuClosed`, wherever the pointer goes. */
     bool rightMouseDown(const InputEvent& event);
     /// A wheel turn over a panel: `dy` points, positive to bring later rows into view. Only a list taller than its
     /// panel scrolls.

@@ -39,6 +39,8 @@ struct PanelModel::State {
     bool iconPickerOpen = false;
     std::optional<Press> press;
     std::optional<RowRef> hover;
+    /// The right-clicked row, drawn hovered while its context menu is open.
+    std::optional<RowRef> menuRow;
     std::optional<Point> pointer;
 };
 

@@ -80,6 +80,25 @@ TEST_F(PanelSessionTest, AClickOutsideAContextMenuClosesMenuAndPanelThenReachesI
     EXPECT_TRUE(panel.isShowingAny());
 }
 
+TEST_F(PanelSessionTest, ARightClickedRowStaysHighlightedWhileItsMenuShows)
+{
+    openPanel();
+    InputEvent rightClick;
+    rightClick.type = EventType::rightMouseDown;
+    rightClick.location = centre(row("Projects")->frame);
+    ASSERT_TRUE(panel.rightClickAt(rightClick));
+    world.runUntilIdle();
+    ASSERT_TRUE(menus.isShowing());
+    panel.pointerExited();
+    EXPECT_TRUE(row("Projects")->isHovered) << "while its menu shows";
+
+    world.events().pressKey("escape");
+    world.runUntilIdle();
+    ASSERT_FALSE(menus.isShowing());
+    EXPECT_FALSE(row("Projects")->isHovered) << "the pointer is not on it";
+    EXPECT_TRUE(panel.isShowingAny());
+}
+
 // MARK: Picks
 
 TEST_F(PanelSessionTest, PickingTheFolderAlreadyShownDoesNotNavigate)

@@ -3,7 +3,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
+#include <QToolTip>
 #include <optional>
 #include <string>
 #include <vector>
@@ -174,6 +176,63 @@ TEST_F(IconPickerWindowTest, ReturnInTheSearchFieldPicksTheFirstResult)
     QTest::keyClick(&window.searchField(), Qt::Key_Return);
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(chosen[0].first, picker.symbol.value_or("?"));
+}
+
+TEST_F(IconPickerWindowTest, ACellShowsItsToolTipOnceThePointerRestsOnIt)
+{
+    struct Case {
+        const char* name;
+        PickerCell::Kind kind;
+        std::optional<std::string> tint;
+        std::string toolTip;
+    };
+    const std::string firstSymbol = picker.shown().at(0);
+    const Case cases[] = {
+        {"a symbol: its name", PickerCell::Kind::symbol, {}, firstSymbol},
+        {"the standard cell", PickerCell::Kind::standard, {}, "Use the standard icon"},
+        {"a colour: its name", PickerCell::Kind::tint, "red", "Red"},
+        {"the colour without a name", PickerCell::Kind::tint, {}, "No color"},
+    };
+    window.setToolTipDelay(20);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rect cell;
+        for (const auto& candidate : picker.snapshot().cells)
+            if (candidate.kind == c.kind && (c.kind != PickerCell::Kind::symbol || candidate.symbol == firstSymbol)
+                && (c.kind != PickerCell::Kind::tint || candidate.tintName == c.tint))
+                cell = candidate.frame;
+        mouse(QEvent::MouseMove, cell, Qt::NoButton);
+        EXPECT_EQ(window.pendingToolTip().toStdString(), c.toolTip);
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible() && QToolTip::text() == window.pendingToolTip(), 3000);
+    }
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&window, &leave);
+    EXPECT_TRUE(window.pendingToolTip().isEmpty()) << "off the cells, no tool tip";
+}
+
+TEST_F(IconPickerWindowTest, NoMatchingSymbolsStartsAtTheLeadingEdge)
+{
+    QTest::keyClicks(&window.searchField(), "qqqzzzxxx");
+    const auto& look = picker.snapshot();
+    ASSERT_EQ(look.emptyText, "No matching symbols");
+    // On white, as the translucent window shows over a light window.
+    QImage drawn(window.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter(&drawn).drawImage(0, 0, window.grab().toImage());
+    const QRect text = QRectF(look.emptyFrame.minX() - window.origin().x(),
+        look.emptyFrame.minY() - window.origin().y(), look.emptyFrame.size.width, look.emptyFrame.size.height)
+                           .toAlignedRect();
+    // The first column of the text: the first that differs from the material at the frame's trailing end.
+    const QRgb material = drawn.pixel(text.right(), text.center().y());
+    std::optional<int> first;
+    for (int x = text.left(); x <= text.right() && !first; ++x)
+        for (int y = text.top(); y <= text.bottom(); ++y)
+            if (qGray(drawn.pixel(x, y)) < qGray(material) - 60) {
+                first = x - text.left();
+                break;
+            }
+    ASSERT_TRUE(first) << "no text drawn";
+    EXPECT_LE(*first, 4) << "the text is not leading-aligned";
 }
 
 } // namespace

@@ -203,6 +203,9 @@ TEST_F(QtPanelTest, HoveringARowShowsItsToolTipAfterTheRegisteredDelay)
     mouse(QEvent::MouseMove, rowPoint("Home"), Qt::NoButton, Qt::NoButton);
     EXPECT_EQ(rig.panel.pendingToolTip(), QStringLiteral("/Users/me/Home"));
     QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible() || QToolTip::text() != QStringLiteral("/Users/me/Documents"), 3000);
+    // The separator, the one row without a title.
+    mouse(QEvent::MouseMove, rowPoint(""), Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(rig.panel.pendingToolTip(), QStringLiteral("Separator — right-click for options"));
 }
 
 TEST_F(QtPanelTest, TheRenameFieldLiesOverItsRowAndReportsTheTypedText)

@@ -11,13 +11,16 @@
 // clang-format on
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
@@ -127,6 +130,49 @@ std::string paintFaults(const QImage& shot, const QRect& window, const QColor& m
 
 /// The radius of the rounded body of a panel.
 constexpr int cornerRadius = 10;
+
+/// How far the centre of pixel `p` lies outside the rounded body `body` (negative inside).
+double outside(const QRect& body, QPoint p)
+{
+    const double half = cornerRadius;
+    const double x = std::abs(p.x() + 0.5 - (body.left() + body.width() / 2.0)) - (body.width() / 2.0 - half);
+    const double y = std::abs(p.y() + 0.5 - (body.top() + body.height() / 2.0)) - (body.height() / 2.0 - half);
+    return std::hypot(std::max(x, 0.0), std::max(y, 0.0)) + std::min(std::max(x, y), 0.0) - half;
+}
+
+/** What shows of the window `window` besides the rounded bodies of `drawn` (its own and any other panel's of the
+    program that may change meanwhile): the pixels of `after` in and around the window that differ from `before`,
+    the screen before the window opened, more than 1.5 pixels outside every body (the one-bit shape's edge). Empty
+    when nothing but the bodies shows. */
+std::string uncoveredFaults(
+    const QImage& before, const QImage& after, const QRect& window, const std::vector<QRect>& drawn)
+{
+    std::vector<QRect> bodies;
+    for (const QRect& other : drawn)
+        bodies.push_back(bodyOf(other));
+    const QRect area = window.adjusted(-2, -2, 2, 2).intersected(after.rect());
+    int changed = 0;
+    int black = 0;
+    std::optional<QPoint> first;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QPoint p(x, y);
+            if (before.pixel(p) == after.pixel(p))
+                continue;
+            if (std::any_of(bodies.begin(), bodies.end(), [&](const QRect& body) { return outside(body, p) <= 1.5; }))
+                continue;
+            ++changed;
+            black += isBlack(after.pixel(p)) ? 1 : 0;
+            if (!first)
+                first = p;
+        }
+    }
+    if (changed == 0)
+        return {};
+    return std::to_string(changed) + " pixels around the body changed (" + std::to_string(black)
+        + " black), the first at " + std::to_string(first->x() - window.left()) + ","
+        + std::to_string(first->y() - window.top()) + " in the window";
+}
 
 /** The body of the panel whose window covers `window` in `shot`, with what shows past its rounded corners (the window
     behind, where no compositing manager runs) and their anti-aliased rim painted over in one colour. */
@@ -442,24 +488,39 @@ protected:
         ASSERT_TRUE(image.save(QString::fromStdString(file.string()))) << file;
     }
 
-    /** Waits until the screen shows the body of the panel or icon picker in `shown` drawn in `material` with no black
-        along its edges (within a limit), writes the whole screen to `name` in the pictures folder, and checks the
-        body. The picture is written whatever it shows. */
-    void paintedPicture(const WindowInfo& shown, const std::string& name, const QColor& material = lightMaterial)
+    static QRect areaOf(const WindowInfo& shown)
     {
-        const QRect area(int(shown.bounds->minX()), int(shown.bounds->minY()), int(shown.bounds->size.width),
+        return QRect(int(shown.bounds->minX()), int(shown.bounds->minY()), int(shown.bounds->size.width),
             int(shown.bounds->size.height));
+    }
+
+    /** Waits until the screen shows the body of the panel or icon picker in `shown` drawn in `material` with no black
+        along its edges and nothing else of its window: around the body the screen is as it was before the last
+        middle-click (`beforeClick`), apart from the bodies of the program's windows in `others` (unless the window
+        below does not hold still: it draws itself anew as it loses the keyboard to the panel). Writes the whole
+        screen to `name` in the pictures folder and checks it, within a limit. The picture is written whatever it
+        shows. */
+    void paintedPicture(const WindowInfo& shown, const std::string& name, const QColor& material = lightMaterial,
+        const std::vector<WindowInfo>& others = {}, bool belowHoldsStill = true)
+    {
+        const QRect area = areaOf(shown);
+        std::vector<QRect> drawn{area};
+        for (const auto& other : others)
+            drawn.push_back(areaOf(other));
         std::string faults;
+        std::string uncovered;
         session.waitUntil(
             [&] {
                 shot = screen();
                 faults = paintFaults(shot, area, material);
-                return faults.empty();
+                uncovered = belowHoldsStill ? uncoveredFaults(beforeClick, shot, area, drawn) : std::string();
+                return faults.empty() && uncovered.empty();
             },
             seconds(10));
         save(shot, name);
         lastPicture = name;
         EXPECT_EQ(faults, "") << name;
+        EXPECT_EQ(uncovered, "") << name << ": the window shows more than the body";
     }
 
     /** Compares `picture`, written as `name` in the pictures folder, with the reference of that name (or, updating the
@@ -653,7 +714,7 @@ TEST_F(QuarrowProgramTest, AGroupOpensItsPanelBesideAndItsFolderMovesTheClickedW
         return group.has_value();
     })) << "no group panel";
     EXPECT_GE(group->bounds->midX(), panel->bounds->maxX() - 40) << "not beside the panel";
-    paintedPicture(*group, "linux-panel-group.png");
+    paintedPicture(*group, "linux-panel-group.png", lightMaterial, {*panel});
 
     click(1, lastRow(*group));
     ASSERT_TRUE(session.waitUntil([&] { return windowShows("Inner folder"); }))
@@ -684,18 +745,29 @@ TEST_F(QuarrowProgramTest, ChangeIconInARowsMenuOpensThePaintedIconPickerWhoseSe
     ASSERT_TRUE(panel) << "no panel";
     const auto picker = openPicker(*panel);
     ASSERT_TRUE(picker) << "no icon picker";
-    paintedPicture(*picker, "linux-picker-thunar.png");
+    paintedPicture(*picker, "linux-picker-thunar.png", lightMaterial, {*panel});
 
-    // The grid grows and shrinks with what the search finds, 28 points a row of eight: a word no symbol holds leaves
-    // one line of text, "folder" fills rows from the catalogue installed with the program.
+    // Moving over the panel leaves the keys with the picker's search field.
     ASSERT_TRUE(session.waitUntil([&] { return hasInputFocus(*picker); })) << "the picker has no focus";
+    const QRect body = bodyOf(areaOf(*panel));
+    // The up button's capsule, off its arrow: it shows the pointer's hover.
+    const QPoint up(body.left() + 21, body.top() + 19);
+    const QPoint capsule = up - QPoint(10, 0);
+    const QRgb resting = screen().pixel(capsule);
+    XTestFakeMotionEvent(user->display(), -1, up.x(), up.y(), CurrentTime);
+    XFlush(user->display());
+    ASSERT_TRUE(session.waitUntil([&] { return screen().pixel(capsule) != resting; })) << "no hover on the panel";
+    EXPECT_TRUE(hasInputFocus(*picker)) << "the panel took the keys";
+
+    // What is typed then searches. The grid grows and shrinks with what the search finds, 28 points a row of eight: a
+    // word no symbol holds leaves one line of text, "folder" fills rows from the catalogue installed with the program.
     const double curated = otherWindowHeight(program->pid(), *panel);
     press({XK_q, XK_q, XK_x, XK_z});
     double nothingFound = 0;
     ASSERT_TRUE(session.waitUntil([&] {
         nothingFound = otherWindowHeight(program->pid(), *panel);
         return nothingFound > 0 && nothingFound < curated;
-    })) << "the grid did not follow the search";
+    })) << "the grid did not follow the search: the letters did not reach it";
     chord({XK_Control_L}, XK_a);
     press({XK_f, XK_o, XK_l, XK_d, XK_e, XK_r});
     EXPECT_TRUE(session.waitUntil([&] {
@@ -704,7 +776,7 @@ TEST_F(QuarrowProgramTest, ChangeIconInARowsMenuOpensThePaintedIconPickerWhoseSe
         << otherWindowHeight(program->pid(), *panel) << " points high, " << nothingFound << " when nothing is found";
     auto found = *picker;
     found.bounds->size.height = otherWindowHeight(program->pid(), *panel);
-    paintedPicture(found, "linux-picker-search-folder.png");
+    paintedPicture(found, "linux-picker-search-folder.png", lightMaterial, {*panel});
 }
 
 /// The appearance the desktop asks for, and the name of the pictures of the panel drawn in it.
@@ -1003,6 +1075,8 @@ struct WindowCase {
     const char* context;
     /// The application is an editor whose Save As dialog is opened, with a file name typed in it.
     bool savesAs = false;
+    /// The window looks the same once the panel has the keyboard (Nautilus draws itself anew as inactive).
+    bool holdsStill = true;
 
     friend void PrintTo(const WindowCase& row, std::ostream* out) { *out << row.what; }
 };
@@ -1022,7 +1096,7 @@ TEST_P(QuarrowPanelOverTest, ThePanelIsPaintedOverTheWindow)
     auto panel = openPanelOver(*shown);
     ASSERT_TRUE(panel) << "no panel";
     EXPECT_NE(output().find(std::string("Middle-click → ") + row.context), std::string::npos);
-    paintedPicture(*panel, std::string("linux-panel-") + row.what + ".png");
+    paintedPicture(*panel, std::string("linux-panel-") + row.what + ".png", lightMaterial, {}, row.holdsStill);
     expectFirstRow(*panel, "linux-panel-first-row.png");
     press({XK_Escape});
     EXPECT_TRUE(session.waitUntil([&] { return !shownWindow(program->pid()); })) << "the panel stays";
@@ -1038,7 +1112,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, QuarrowPanelOverTest,
             [](const std::string& start) {
                 return std::vector<std::string>{"nautilus", start};
             },
-            "file manager window"},
+            "file manager window", false, false},
         // A GTK 2 application joins the accessibility bus through GTK's accessibility modules only.
         WindowCase{"pcmanfm",
             [](const std::string& start) {

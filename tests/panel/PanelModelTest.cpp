@@ -89,10 +89,62 @@ TEST_F(PanelInputTest, HoverDoesNothingDuringARenameOrWhileThePickerIsOpen)
     model.pointerMoved(at("b"));
     model.pointerMoved(at("g"));
     EXPECT_TRUE(model.openGroupIDs().empty());
+    EXPECT_FALSE(view().isKey) << "the picker's search field keeps the keys";
+    EXPECT_FALSE(view().topBar.filterHasFocus);
     model.setIconPickerOpen(false);
+    model.restoreFocus();
+    EXPECT_TRUE(view().isKey && view().topBar.filterHasFocus);
     model.pointerMoved(at("b"));
     model.pointerMoved(at("g"));
     EXPECT_EQ(model.openGroupIDs(), std::vector<std::string>{"g"});
+}
+
+TEST_F(PanelInputTest, ARightClickedRowStaysHoveredUntilItsMenuCloses)
+{
+    struct Case {
+        const char* name;
+        const char* clicked;
+        /// Where the pointer is when the menu closes: a row, or off the panel.
+        const char* pointerAtClose;
+        bool hoveredWithMenu;
+        bool hoveredAfter;
+    };
+    const Case cases[] = {
+        {"closed with the pointer elsewhere", "b", nullptr, true, false},
+        {"closed with the pointer back on the row", "b", "b", true, true},
+        {"closed over another row", "b", "a", true, false},
+        {"a disabled row too (it draws no selection)", "e", nullptr, true, false},
+        {"a separator holds no highlight", "s", nullptr, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        show();
+        InputEvent event;
+        event.type = EventType::rightMouseDown;
+        event.location = at(c.clicked);
+        model.pointerMoved(event.location);
+        ASSERT_TRUE(model.rightMouseDown(event));
+        // The menu takes the pointer: the panel sees it leave, then move over another row.
+        model.pointerExited();
+        model.pointerMoved(at("a"));
+        EXPECT_EQ(row(c.clicked).isHovered, c.hoveredWithMenu) << "while the menu is open";
+        if (c.pointerAtClose)
+            model.pointerMoved(at(c.pointerAtClose));
+        else
+            model.pointerExited();
+        model.contextMenuClosed();
+        EXPECT_EQ(row(c.clicked).isHovered, c.hoveredAfter) << "after the menu closed";
+    }
+}
+
+TEST_F(PanelInputTest, ASeparatorUnderThePointerIsHoveredForItsToolTip)
+{
+    show();
+    model.pointerMoved(at("s"));
+    EXPECT_TRUE(row("s").isHovered);
+    model.pointerMoved(at("a"));
+    EXPECT_FALSE(row("s").isHovered);
+    EXPECT_TRUE(row("a").isHovered);
 }
 
 TEST_F(PanelInputTest, TheMatchRowFollowsTheHoveredEnabledFolderAndReturnPicksIt)
