@@ -11,6 +11,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextDocument>
 #include <QVBoxLayout>
 
@@ -21,6 +23,29 @@
 namespace quarrow::gui {
 
 namespace {
+
+/** `text` as `button` shows it within `width`: broken onto further lines after a comma where one line would be
+    wider (a list of folder names). */
+QString wrappedToFit(const QAbstractButton& button, const QString& text, int width)
+{
+    QStyleOptionButton option;
+    option.initFrom(&button);
+    const int indicator = button.style()->pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, &option, &button)
+        + button.style()->pixelMetric(QStyle::PM_RadioButtonLabelSpacing, &option, &button);
+    const QFontMetrics metrics(button.font());
+    QString wrapped;
+    QString line;
+    for (const auto& part : text.split(QStringLiteral(", "))) {
+        const QString longer = line.isEmpty() ? part : line + QStringLiteral(", ") + part;
+        if (!line.isEmpty() && indicator + metrics.horizontalAdvance(longer + QLatin1Char(',')) > width) {
+            wrapped += line + QStringLiteral(",\n");
+            line = part;
+        } else {
+            line = longer;
+        }
+    }
+    return wrapped + line;
+}
 
 using Layout = SetupView::Layout;
 
@@ -349,7 +374,7 @@ void SetupWindow::refresh()
 
     starter->setVisible(content.showsStarterChoice);
     startWith->setText(qs(content.startWithLabel));
-    basic->setText(qs(content.basicOption));
+    basic->setText(wrappedToFit(*basic, qs(content.basicOption), int(Layout::width - Layout::sectionsIndent)));
     sidebar->setText(qs(content.sidebarOption));
     basic->setChecked(!content.useSidebar);
     sidebar->setChecked(content.useSidebar);

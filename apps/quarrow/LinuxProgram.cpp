@@ -20,6 +20,7 @@
 #include "gui/SymbolImages.h"
 #include "host/GtkBookmarks.h"
 #include "host/ProgramDataFolder.h"
+#include "host/ProgramInfo.h"
 #include "host/RealNameResolution.h"
 #include "host/RealProcessRunner.h"
 #include "host/RealSystemInfo.h"
@@ -105,6 +106,7 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     p.knownFolders = std::move(userFolders);
     p.networkMounts = std::make_unique<GioNetworkMounts>(*p.runtime, *p.notifications, *p.logs);
     p.loginItems = std::make_unique<XdgAutostartLoginItems>(XdgAutostartLoginItems::forSession());
+    p.application = std::make_unique<ProgramInfo>();
     p.input = std::make_unique<X11InputState>(*p.x11);
     p.screens = std::make_unique<X11Screens>(*p.x11);
     p.windowList = std::make_unique<X11WindowList>(*p.x11);
@@ -132,6 +134,7 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     platform.finderSidebar = p.sidebar.get();
     platform.networkMounts = p.networkMounts.get();
     platform.loginItems = p.loginItems.get();
+    platform.application = p.application.get();
     platform.dialogs = p.dialogs.get();
     platform.fileManager = p.fileManager.get();
     platform.windowActions = p.windowActions.get();

@@ -9,6 +9,7 @@
 #include "host/linux/SessionInstance.h"
 
 namespace quarrow {
+class ApplicationInfo;
 class AppDelegate;
 class AtspiAccessibility;
 class AtspiPermissions;
@@ -113,6 +114,7 @@ private:
     std::unique_ptr<FinderSidebar> sidebar;
     std::unique_ptr<NetworkMounts> networkMounts;
     std::unique_ptr<LoginItems> loginItems;
+    std::unique_ptr<ApplicationInfo> application;
     std::unique_ptr<X11Connection> x11;
     std::unique_ptr<AtspiAccessibility> accessibility;
     std::unique_ptr<X11EventTaps> taps;

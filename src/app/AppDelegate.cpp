@@ -12,6 +12,7 @@
 #include "platform/BuildSettings.h"
 #include "platform/Dialogs.h"
 #include "platform/FinderSidebar.h"
+#include "platform/KnownFolders.h"
 #include "platform/Localization.h"
 #include "platform/NotificationCenter.h"
 #include "platform/Runtime.h"
@@ -274,7 +275,7 @@ void AppDelegate::showSetupWindow()
                 if (shell)
                     shell->terminate();
             }),
-            strategy.words()});
+            strategy.words(), platform.knownFolders ? platform.knownFolders->starterFolders() : std::vector<std::string>{}});
     }
     activate();
     if (shell)

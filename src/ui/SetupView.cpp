@@ -52,6 +52,14 @@ std::string SetupView::windowTitle() const
     return text("Quarrow Setup");
 }
 
+std::string SetupView::basicFolderList() const
+{
+    std::string names = text("Home");
+    for (const auto& path : ports.basicFolders)
+        names += ", " + path.substr(path.find_last_of('/') + 1);
+    return withText(text("Basic: %s"), names);
+}
+
 bool SetupView::grantsForSession() const
 {
     const auto* privacy = ports.setup.ports().privacy;
@@ -128,8 +136,7 @@ SetupView::Content SetupView::content() const
     content.showsStarterChoice = isReady && offersStarter;
     content.startWithLabel = text("Start with:");
     const bool mac = ports.words.isMac();
-    content.basicOption = mac ? text("Basic: Home, Desktop, Documents, Downloads, Applications")
-                              : text("Basic: Home, Desktop, Documents, Downloads, Pictures, Music");
+    content.basicOption = mac ? text("Basic: Home, Desktop, Documents, Downloads, Applications") : basicFolderList();
     content.sidebarOption = text(mac ? "My Finder sidebar:" : "My file manager’s sidebar:");
     content.useSidebar = useSidebar;
     content.sections = sections;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "favorites/StarterSets.h"
 #include "platform/ApplicationInfo.h"
@@ -118,6 +119,9 @@ public:
         std::function<void()> onQuit;
         /// What the desktop's things are called.
         DesktopWords words = DesktopWords::mac();
+        /// The folders of the basic set after the home folder, by path; where the words are not the Mac's, the basic
+        /// choice names these (the Mac names its fixed set).
+        std::vector<std::string> basicFolders = {};
     };
 
     /// From this version on, the accessibility grant is called "System & App Protection Override".
@@ -167,6 +171,8 @@ private:
     GrantRow accessibilityRow() const;
     GrantRow finderRow() const;
     std::string text(const char* english) const;
+    /// "Basic: " and the names of the basic set's folders, the home folder first.
+    std::string basicFolderList() const;
 
     Dependencies ports;
     bool asked = false;

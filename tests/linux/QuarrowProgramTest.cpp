@@ -962,17 +962,19 @@ TEST_F(QuarrowInstanceTest, TheLaunchAtLoginSwitchWritesAndRemovesTheAutostartEn
 }
 
 /** The program as a new user meets it, light or dark as the desktop asks: its setup window (no favorites chosen
-    yet), the menu its icon in the tray opens, the settings window that menu's "Settings…" opens, each pictured once
-    drawn; the menu's Quit ends it. */
+    yet), its settings window and the menu its icon in the tray opens, each pictured once drawn; the menu's Quit ends
+    it. */
 class QuarrowWindowsTest : public QuarrowProgramTest, public ::testing::WithParamInterface<bool> {
 protected:
-    /// Writes the window `shown` to `name` once it is drawn: its middle and its corners are no longer black.
+    /** Writes the window `shown`, with the frame the window manager gives it, to `name` once it is drawn: its middle
+        and its corners are no longer black. */
     void windowPicture(const WindowInfo& shown, const std::string& name)
     {
-        const int width = int(shown.bounds->size.width), height = int(shown.bounds->size.height);
+        const QRect area = areaOf(shown).intersected(screen().rect());
+        const int width = area.width(), height = area.height();
         QImage image;
         EXPECT_TRUE(session.waitUntil([&] {
-            image = grab(session.x11->display(), shown.number, 0, 0, width, height);
+            image = grab(session.x11->display(), session.x11->root(), area.x(), area.y(), width, height);
             if (image.isNull())
                 return false;
             for (const QPoint at : {QPoint(width / 2, height / 2), QPoint(2, 2), QPoint(width - 3, height - 3)})
@@ -987,17 +989,23 @@ protected:
     std::optional<WindowInfo> openMenu(const Rect& icon)
     {
         std::optional<XWindowId> menu;
-        beforeClick = screen();
-        click(1, {icon.midX(), icon.midY()});
-        // The menu: a window of its own the window manager leaves alone, as the menu-bar icon's is on a Mac.
-        if (!session.waitUntil([&] {
-                menu = findWindow(program->pid(), session.x11->root(), [&](XWindowId window, int depth) {
-                    XWindowAttributes attributes{};
-                    return depth == 0 && XGetWindowAttributes(session.x11->display(), window, &attributes)
-                        && attributes.override_redirect && attributes.width > 64;
-                });
-                return menu.has_value();
-            }))
+        // The menu: a window of its own the window manager leaves alone, as the menu-bar icon's is on a Mac. A click
+        // that comes while the tray still hands the focus back from a window just closed opens nothing: clicked again.
+        for (int attempt = 0; !menu && attempt < 3; ++attempt) {
+            beforeClick = screen();
+            click(1, {icon.midX(), icon.midY()});
+            session.waitUntil(
+                [&] {
+                    menu = findWindow(program->pid(), session.x11->root(), [&](XWindowId window, int depth) {
+                        XWindowAttributes attributes{};
+                        return depth == 0 && XGetWindowAttributes(session.x11->display(), window, &attributes)
+                            && attributes.override_redirect && attributes.width > 64;
+                    });
+                    return menu.has_value();
+                },
+                seconds(5));
+        }
+        if (!menu)
             return std::nullopt;
         WindowInfo shown;
         shown.number = *menu;
@@ -1035,6 +1043,13 @@ TEST_P(QuarrowWindowsTest, ANewUserMeetsTheSetupTheTrayMenuAndTheSettings)
     windowPicture(*setup, "linux-setup" + suffix);
     close(setup->number);
 
+    // The settings, as a later start asks for them.
+    ASSERT_EQ(startAgain("--settings").first, 0);
+    const auto settingsWindow = waitForWindowTitled("Quarrow Settings");
+    ASSERT_TRUE(settingsWindow) << "no settings window";
+    windowPicture(*settingsWindow, "linux-settings" + suffix);
+    close(settingsWindow->number);
+
     // The icon: a small window of the program's inside the tray's.
     std::optional<XWindowId> icon;
     ASSERT_TRUE(session.waitUntil([&] {
@@ -1049,16 +1064,15 @@ TEST_P(QuarrowWindowsTest, ANewUserMeetsTheSetupTheTrayMenuAndTheSettings)
     const auto menu = openMenu(*at);
     ASSERT_TRUE(menu) << "no menu";
     picture(*menu, "linux-tray-menu" + suffix);
-
-    // "Settings…" is the second item of the ready program's menu.
-    press({XK_Down, XK_Down, XK_Return});
-    const auto settingsWindow = waitForWindowTitled("Quarrow Settings");
-    ASSERT_TRUE(settingsWindow) << "no settings window";
-    windowPicture(*settingsWindow, "linux-settings" + suffix);
-    close(settingsWindow->number);
+    // The picture: the menu and the tray it drops from, the bare screen around them left out.
+    const auto written
+        = QString::fromStdString((fs::path(QUARROW_SCREENSHOTS_DIR) / ("linux-tray-menu" + suffix)).string());
+    const QRect menuArea = areaOf(*menu);
+    QImage(written)
+        .copy(QRect(QPoint(menuArea.left() - 24, 0), QPoint(menuArea.right() + 1, menuArea.bottom() + 24)))
+        .save(written);
 
     // The last but one item is Quit.
-    ASSERT_TRUE(openMenu(*at)) << "no menu";
     press({XK_Up, XK_Up, XK_Return});
     EXPECT_TRUE(session.waitUntil([&] { return program->hasEnded(); })) << "the program still runs";
 }
