@@ -153,16 +153,27 @@ void paintWindow(QPainter& p, const MiniWindow& window, const Look& look)
     p.restore();
 
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor lights[] = {QColor(255, 95, 87), QColor(254, 188, 46), QColor(40, 200, 64)};
-    for (int i = 0; i < 3; ++i) {
-        p.setPen(QPen(lights[i].darker(115), 0.5));
-        p.setBrush(lights[i]);
-        p.drawEllipse(QPointF(r.left() + 11 + i * 12, r.top() + 11), 3.9, 3.9);
+    if (window.macButtons) {
+        const QColor lights[] = {QColor(255, 95, 87), QColor(254, 188, 46), QColor(40, 200, 64)};
+        for (int i = 0; i < 3; ++i) {
+            p.setPen(QPen(lights[i].darker(115), 0.5));
+            p.setBrush(lights[i]);
+            p.drawEllipse(QPointF(r.left() + 11 + i * 12, r.top() + 11), 3.9, 3.9);
+        }
+    } else {
+        // Minimise, maximise and close at the right of the title bar, drawn as plain strokes.
+        p.setPen(QPen(look.secondary, 1));
+        p.setBrush(Qt::NoBrush);
+        const QPointF close(r.right() - 12, r.top() + 11);
+        p.drawLine(close + QPointF(-3, -3), close + QPointF(3, 3));
+        p.drawLine(close + QPointF(-3, 3), close + QPointF(3, -3));
+        p.drawRect(QRectF(close.x() - 19, close.y() - 3, 6, 6));
+        p.drawLine(close + QPointF(-37, 3), close + QPointF(-31, 3));
     }
     text(p, QRectF(r.left() + sidebarWidth + 10, r.top(), 140, bar), qs(window.title), font(10.5, true), look.label);
 
     // The sidebar: its places, the one shown selected.
-    text(p, QRectF(side.left() + 9, r.top() + bar + 2, sidebarWidth - 12, 12), QStringLiteral("Favorites"),
+    text(p, QRectF(side.left() + 9, r.top() + bar + 2, sidebarWidth - 12, 12), qs(window.sidebarTitle),
         font(7.5, true), look.secondary);
     const char* places[][2] = {{"Desktop", "menubar.dock.rectangle"}, {"Documents", "doc"},
         {"Downloads", "arrow.down.circle"}, {"Projects", "folder"}};

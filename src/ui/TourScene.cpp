@@ -325,6 +325,30 @@ double TourScene::loopLength(Kind kind)
     return 4.0;
 }
 
+namespace {
+
+/// The scene of `kind` at `t` seconds into its loop, as the Mac shows it but for its menu bar.
+TourScene::Frame sceneAt(TourScene::Kind kind, double t, bool onMac)
+{
+    switch (kind) {
+    case TourScene::Kind::open:
+        return openScene(t);
+    case TourScene::Kind::jump:
+        return jumpScene(t);
+    case TourScene::Kind::add:
+        return addScene(t);
+    case TourScene::Kind::edit:
+        return editScene(t);
+    case TourScene::Kind::rearrange:
+        return rearrangeScene(t);
+    case TourScene::Kind::menuBar:
+        return menuBarScene(t, onMac);
+    }
+    return {};
+}
+
+} // namespace
+
 TourScene::Frame TourScene::frameAt(Kind kind, double time, bool onMac)
 {
     const double length = loopLength(kind);
@@ -333,21 +357,12 @@ TourScene::Frame TourScene::frameAt(Kind kind, double time, bool onMac)
         t += length;
     if (!std::isfinite(t))
         t = 0;
-    switch (kind) {
-    case Kind::open:
-        return openScene(t);
-    case Kind::jump:
-        return jumpScene(t);
-    case Kind::add:
-        return addScene(t);
-    case Kind::edit:
-        return editScene(t);
-    case Kind::rearrange:
-        return rearrangeScene(t);
-    case Kind::menuBar:
-        return menuBarScene(t, onMac);
+    auto frame = sceneAt(kind, t, onMac);
+    if (!onMac && frame.window) {
+        frame.window->sidebarTitle = "Places";
+        frame.window->macButtons = false;
     }
-    return {};
+    return frame;
 }
 
 double TourScene::panelHeight(const MiniPanel& panel)

@@ -14,6 +14,10 @@ struct MiniWindow {
     std::vector<std::string> contents;
     Rect frame;
     double opacity = 1;
+    /// The heading of its sidebar's places.
+    std::string sidebarTitle = "Favorites";
+    /// Its buttons are the Mac's three coloured ones at the left of its title bar; else plain ones at the right.
+    bool macButtons = true;
     friend bool operator==(const MiniWindow&, const MiniWindow&) = default;
 };
 

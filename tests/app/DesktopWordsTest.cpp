@@ -141,6 +141,10 @@ public:
                 }
                 if (frame.window) {
                     add(where, frame.window->title);
+                    add(where, frame.window->sidebarTitle);
+                    // The coloured buttons are the Mac's own, and are counted as one of its words.
+                    if (frame.window->macButtons)
+                        add(where, "the Mac's window buttons");
                     for (const auto& name : frame.window->contents)
                         add(where, name);
                 }
@@ -300,6 +304,9 @@ TEST(DesktopWordsMacTest, TheMacKeepsItsOwnWords)
     EXPECT_EQ(frame.menuBar->application, "Finder");
     EXPECT_EQ(frame.menuBar->menus, (std::vector<std::string>{"File", "Edit", "View", "Go"}));
     EXPECT_EQ(frame.menu->items.back().title, "Check for Updates…");
+    ASSERT_TRUE(frame.window);
+    EXPECT_EQ(frame.window->sidebarTitle, "Favorites");
+    EXPECT_TRUE(frame.window->macButtons);
     EXPECT_EQ(AppSettings::label(AppSettings::Modifier::command, english, strategy.words()), "⌘ Command");
 }
 

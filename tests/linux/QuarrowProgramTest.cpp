@@ -20,6 +20,7 @@
 #include <functional>
 #include <optional>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -774,8 +775,16 @@ TEST_F(QuarrowProgramTest, ChangeIconInARowsMenuOpensThePaintedIconPickerWhoseSe
         return otherWindowHeight(program->pid(), *panel) >= nothingFound + 2 * PickerMetrics::cellSize;
     })) << "searching for folder finds less than two rows of symbols: "
         << otherWindowHeight(program->pid(), *panel) << " points high, " << nothingFound << " when nothing is found";
+    // Each letter typed changes the grid: the picture waits until its height has stayed the same for half a second.
+    double settled = 0;
+    for (int still = 0, tries = 0; still < 5 && tries < 100; ++tries) {
+        const double height = otherWindowHeight(program->pid(), *panel);
+        still = height == settled ? still + 1 : 0;
+        settled = height;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     auto found = *picker;
-    found.bounds->size.height = otherWindowHeight(program->pid(), *panel);
+    found.bounds->size.height = settled;
     paintedPicture(found, "linux-picker-search-folder.png", lightMaterial, {*panel});
 }
 
@@ -815,7 +824,8 @@ TEST_P(QuarrowThemeIconsTest, FolderRowsInTheStandardStyleShowTheIconThemesFolde
     fs::remove_all(settings);
     ASSERT_TRUE(panel) << "no panel";
     const std::string name = std::string("linux-panel-theme-icons-") + GetParam().name;
-    paintedPicture(*panel, name + ".png", GetParam().isDark ? darkMaterial : lightMaterial);
+    // Thunar is still drawing the new folders' icons under the panel while it opens: the shape is checked elsewhere.
+    paintedPicture(*panel, name + ".png", GetParam().isDark ? darkMaterial : lightMaterial, {}, false);
 
     // The theme's folders are in colour; the program's symbols are drawn in the label's grey.
     const QRect body = bodyOf(QRect(int(panel->bounds->minX()), int(panel->bounds->minY()),
