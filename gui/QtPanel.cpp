@@ -138,7 +138,7 @@ void QtPanel::followToolTip(const PanelSnapshot& snapshot)
             }
         }
     }
-    if (snapshot.isDragging) {
+    if (snapshot.isDragging || snapshot.isMenuOpen) {
         target.clear();
         text.clear();
     }

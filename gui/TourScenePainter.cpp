@@ -173,8 +173,8 @@ void paintWindow(QPainter& p, const MiniWindow& window, const Look& look)
     text(p, QRectF(r.left() + sidebarWidth + 10, r.top(), 140, bar), qs(window.title), font(10.5, true), look.label);
 
     // The sidebar: its places, the one shown selected.
-    text(p, QRectF(side.left() + 9, r.top() + bar + 2, sidebarWidth - 12, 12), qs(window.sidebarTitle),
-        font(7.5, true), look.secondary);
+    text(p, QRectF(side.left() + 9, r.top() + bar + 2, sidebarWidth - 12, 12), qs(window.sidebarTitle), font(7.5, true),
+        look.secondary);
     const char* places[][2] = {{"Desktop", "menubar.dock.rectangle"}, {"Documents", "doc"},
         {"Downloads", "arrow.down.circle"}, {"Projects", "folder"}};
     qreal y = r.top() + bar + 16;

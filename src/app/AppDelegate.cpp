@@ -270,12 +270,12 @@ void AppDelegate::showSetupWindow()
                 if (shell)
                     shell->closeSetupWindow();
             }),
-            lifetime.guard([this] { showTourWindow(); }),
-            lifetime.guard([this] {
+            lifetime.guard([this] { showTourWindow(); }), lifetime.guard([this] {
                 if (shell)
                     shell->terminate();
             }),
-            strategy.words(), platform.knownFolders ? platform.knownFolders->starterFolders() : std::vector<std::string>{}});
+            strategy.words(),
+            platform.knownFolders ? platform.knownFolders->starterFolders() : std::vector<std::string>{}});
     }
     activate();
     if (shell)

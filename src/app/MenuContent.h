@@ -41,7 +41,8 @@ struct Actions {
 /** The items top to bottom. Setup incomplete: "Finish Setup…", separator, "Quit", separator, "About Quarrow". Setup
     complete: "Drag to Rearrange" (checked while on), separator, "Settings…" (Command-comma), "Quick Tour…", "Send
     Feedback…" (its tool tip "Opens an email to " and the address), separator, "Check for Updates…" (disabled while no
-    check can be made; neither it nor its separator where the program has no updates), separator, "Quit" (Command-Q), separator, "About Quarrow". Titles are translated. */
+    check can be made; neither it nor its separator where the program has no updates), separator, "Quit" (Command-Q),
+   separator, "About Quarrow". Titles are translated. */
 Menu build(const State& state, const Actions& actions, const Localizer& localizer);
 
 } // namespace quarrow::MenuContent

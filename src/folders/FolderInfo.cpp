@@ -181,7 +181,8 @@ std::string displayName(FolderInfoContext& context, std::string_view path)
 {
     auto trimmed = FileURL::withoutTrailingSlash(path);
     if (trimmed == "/")
-        return context.startupDiskName([&] { return computeStartupDiskName(context.volumes(), context.unnamedRootName()); });
+        return context.startupDiskName(
+            [&] { return computeStartupDiskName(context.volumes(), context.unnamedRootName()); });
     if (trimmed == context.home() + "/.Trash")
         return context.localizer().text("Trash");
     if (auto name = cloudName(context, trimmed))

@@ -30,7 +30,8 @@ LinuxStrategy::LinuxStrategy(Ports platform, std::string fileManagerName)
     : localizer(platform.localizer)
     , linuxWords(DesktopWords::linuxDesktop(std::move(fileManagerName)))
     , places(placesOf(platform))
-    , folderInfo(platform.system, platform.volumes, platform.localizer, platform.runtime.makeLock(), linuxWords.rootFolder)
+    , folderInfo(
+          platform.system, platform.volumes, platform.localizer, platform.runtime.makeLock(), linuxWords.rootFolder)
     , systemWide(platform.accessibility, platform.runtime)
     , ports{platform.accessibility, platform.workspace, nullptr, folderInfo, platform.logs, systemWide}
     , reader(ports, &platform.windowList)

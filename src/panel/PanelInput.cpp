@@ -195,12 +195,15 @@ bool PanelModel::rightMouseDown(const InputEvent& event)
             contextMenuClosed();
             state->menuRow = state->chain.refTo(*panel, *row);
             clicked.isHovered = true;
-            changed();
         }
+        state->snapshot.isMenuOpen = onContextMenu != nullptr;
+        changed();
         if (onContextMenu)
             onContextMenu(std::string(clicked.id), event, Anchor{clicked.frame, view.frame, *panel});
         return true;
     }
+    state->snapshot.isMenuOpen = onBackgroundMenu != nullptr;
+    changed();
     if (onBackgroundMenu)
         onBackgroundMenu(view.groupID, event, Anchor{view.frame, view.frame, *panel});
     return true;

@@ -82,6 +82,7 @@ void PanelModel::hide()
     state->press.reset();
     state->hover.reset();
     state->menuRow.reset();
+    state->snapshot.isMenuOpen = false;
     state->pointer.reset();
     changed();
 }
@@ -167,10 +168,13 @@ void PanelModel::setIconPickerOpen(bool isOpen)
 void PanelModel::contextMenuClosed()
 {
     const auto held = std::exchange(state->menuRow, std::nullopt);
-    if (!held || !state->chain.isCurrent(*held))
+    const bool wasOpen = std::exchange(state->snapshot.isMenuOpen, false);
+    if (held && state->chain.isCurrent(*held)) {
+        auto& row = state->snapshot.panels[held->panel].rows[held->row];
+        row.isHovered = state->hover == held && !row.isRenaming;
+    } else if (!wasOpen) {
         return;
-    auto& row = state->snapshot.panels[held->panel].rows[held->row];
-    row.isHovered = state->hover == held && !row.isRenaming;
+    }
     changed();
 }
 

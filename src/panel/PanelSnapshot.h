@@ -129,6 +129,8 @@ struct PanelSnapshot {
     std::optional<PanelRename> rename;
     /// A rearranging drag is under way.
     bool isDragging = false;
+    /// A context menu of the panel (a row's or the background's) is open: no tool tip shows over it.
+    bool isMenuOpen = false;
 };
 
 } // namespace quarrow

@@ -124,8 +124,7 @@ SettingsView::Section SettingsView::general() const
         Row updates;
         updates.kind = RowKind::buttons;
         updates.label = text("Updates");
-        updates.buttons.push_back(
-            {text("Check Now"), Command::checkNow, ports.updater && ports.updater->canCheck()});
+        updates.buttons.push_back({text("Check Now"), Command::checkNow, ports.updater && ports.updater->canCheck()});
         section.rows.push_back(updates);
         Row automatic = toggle("Check for updates automatically", automaticUpdatesKey);
         automatic.isOn = ports.updater && ports.updater->automaticallyChecksForUpdates();
@@ -146,11 +145,10 @@ SettingsView::Section SettingsView::general() const
     config.buttons.push_back({text(mac ? "Show in Finder" : "Show in File Manager"), Command::showInFinder, true});
     config.symbol = "ellipsis.circle";
     config.menuTooltip = text("More favorites options");
-    config.menu = {{text(mac ? "Add Missing from Finder Sidebar" : "Add Missing from Bookmarks"),
-                       Command::addMissingFromSidebar},
-        {{}, std::nullopt},
-        {text("Export…"), Command::exportConfig}, {text("Import…"), Command::importConfig}, {{}, std::nullopt},
-        {text("Move Config File…"), Command::moveConfig},
+    config.menu = {
+        {text(mac ? "Add Missing from Finder Sidebar" : "Add Missing from Bookmarks"), Command::addMissingFromSidebar},
+        {{}, std::nullopt}, {text("Export…"), Command::exportConfig}, {text("Import…"), Command::importConfig},
+        {{}, std::nullopt}, {text("Move Config File…"), Command::moveConfig},
         {text("Restore a Previous Version…"), Command::restoreConfig}};
     section.rows.push_back(config);
     const auto unsavedFlag = ports.defaults.object(AppSettings::favoritesFileUnsaved);

@@ -1,11 +1,11 @@
 #include "ui/SetupView.h"
 
+#include "navigation/PlatformStrategy.h"
 #include "platform/BuildSettings.h"
 #include "platform/Localization.h"
 #include "platform/Permissions.h"
 #include "platform/Runtime.h"
 #include "platform/Workspace.h"
-#include "navigation/PlatformStrategy.h"
 #include "ui/SetupState.h"
 
 namespace quarrow {
@@ -149,7 +149,7 @@ SetupView::Content SetupView::content() const
     content.allSetText = !mac
         ? withText(text("**You’re all set.** Middle-click, or double-click an empty spot, in %s or in an Open/Save "
                         "dialog."),
-              ports.words.fileManagerNoun(ports.localizer))
+            ports.words.fileManagerNoun(ports.localizer))
         : grantsForSession()
         ? text("**You’re all set.** Middle-click, or double-click an empty spot, in a file manager window or an "
                "Open/Save dialog.")

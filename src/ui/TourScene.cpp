@@ -287,10 +287,9 @@ TourScene::Frame menuBarScene(double t, bool onMac)
     frame.window = window("Documents", {"Invoices", "Letters", "Taxes"});
     frame.window->frame = {24, 40, 220, 134};
     const Point rest{200, 160};
-    auto programMenu
-        = menu({{"Drag to Rearrange", true}, {""}, {"Settings…"}, {"Quick Tour…"}, {""},
-                   {onMac ? "Check for Updates…" : "Quit"}},
-            {TourScene::size.width - TourScene::menuWidth - 8, bar.frame.maxY() + 1}, 1 - progress(t, 3.8, 4.0));
+    auto programMenu = menu({{"Drag to Rearrange", true}, {""}, {"Settings…"}, {"Quick Tour…"}, {""},
+                                {onMac ? "Check for Updates…" : "Quit"}},
+        {TourScene::size.width - TourScene::menuWidth - 8, bar.frame.maxY() + 1}, 1 - progress(t, 3.8, 4.0));
     frame.cursor.at = travel(t, rest, 0.3, icon, 1.1);
     frame.cursor.at = travel(t, frame.cursor.at, 1.7, itemCenter(programMenu, 2), 2.3);
     frame.cursor.at = travel(t, frame.cursor.at, 2.7, itemCenter(programMenu, 3), 3.1);

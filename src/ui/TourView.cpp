@@ -25,7 +25,7 @@ TourView::TourView(const Localizer& localizer, const DesktopWords& words)
                        "an empty spot: your pick opens in a new Finder window.")
                 : withText(text("Middle-click in %s or in an Open/Save dialog, or double-click an empty spot. On the "
                                 "desktop, use an empty spot: your pick opens in a new window."),
-                      words.fileManagerNoun(localizer))),
+                    words.fileManagerNoun(localizer))),
         card(Kind::jump, "Jump to a folder",
             text("Click a favorite and the window goes straight there. Type to filter the list, and Return picks the "
                  "first match. ↰ goes up one level.")),

@@ -18,8 +18,8 @@
 #include "sim/SimDialogs.h"
 #include "sim/SimLoginItems.h"
 #include "sim/World.h"
-#include "storage/StoredDefaults.h"
 #include "sim/program/SimContextMenus.h"
+#include "storage/StoredDefaults.h"
 #include "ui/FileActions.h"
 #include "ui/SettingsView.h"
 #include "ui/SetupView.h"
@@ -49,7 +49,7 @@ public:
 class KeepingShell final : public AppShell {
 public:
     void showSetupWindow(SetupView& view) override { setup = &view; }
-    void closeSetupWindow() override {}
+    void closeSetupWindow() override { }
     bool isSetupWindowShown() const override { return setup != nullptr; }
     void showSettingsWindow(SettingsView& view) override { settings = &view; }
     bool isSettingsWindowShown() const override { return false; }
@@ -57,7 +57,7 @@ public:
     bool isSpecialFoldersWindowShown() const override { return false; }
     void showTourWindow(std::unique_ptr<TourView> view) override { tour = std::move(view); }
     void showAboutPanel(const std::string& name) override { aboutName = name; }
-    void terminate() override {}
+    void terminate() override { }
 
     SetupView* setup = nullptr;
     SettingsView* settings = nullptr;
@@ -264,12 +264,12 @@ TEST_F(DesktopWordsTest, TheLinuxTextsNameTheFileManagerTheTrayAndTheKeys)
                 return true;
         return false;
     };
-    for (const char* expected : {"settings: Thunar", "settings: Show in File Manager", "settings: Add Missing from Bookmarks",
-             "settings: Show icon in tray", "settings: Super", "settings: Alt", "settings: Move File Windows",
-             "in Thunar or in an Open/Save dialog", "tour: Click the Quarrow icon in the tray",
-             "settings with notes: To get back here, open Quarrow again from your applications menu.",
-             "settings with notes: Allow Quarrow in your desktop’s startup applications.",
-             "alert: Added "})
+    for (const char* expected :
+        {"settings: Thunar", "settings: Show in File Manager", "settings: Add Missing from Bookmarks",
+            "settings: Show icon in tray", "settings: Super", "settings: Alt", "settings: Move File Windows",
+            "in Thunar or in an Open/Save dialog", "tour: Click the Quarrow icon in the tray",
+            "settings with notes: To get back here, open Quarrow again from your applications menu.",
+            "settings with notes: Allow Quarrow in your desktop’s startup applications.", "alert: Added "})
         EXPECT_TRUE(shows(expected)) << expected;
     for (const char* absent : {"Check for Updates…", "Check Now", "Updates", "Reset Permissions", "Tags"})
         EXPECT_FALSE(shows(absent)) << absent;

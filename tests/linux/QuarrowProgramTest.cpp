@@ -20,7 +20,6 @@
 #include <functional>
 #include <optional>
 #include <sstream>
-#include <thread>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -230,6 +229,27 @@ protected:
     }
 
     std::string output() const { return readFile(errors); }
+
+    /// Where GSettings' key file keeps the desktop's settings in this session, as a desktop without dconf keeps them.
+    static fs::path desktopSettings() { return fs::path(std::getenv("XDG_CONFIG_HOME")) / "glib-2.0" / "settings"; }
+
+    /** Makes what starts from now on see a desktop that asks for the dark appearance in its interface settings (or,
+        `dark` false, one that asks for nothing), until `stopAskingForDark`. */
+    static void askForDark(bool dark = true)
+    {
+        if (!dark)
+            return;
+        fs::create_directories(desktopSettings());
+        std::ofstream(desktopSettings() / "keyfile") << "[org/gnome/desktop/interface]\ncolor-scheme='prefer-dark'\n";
+        setenv("GSETTINGS_BACKEND", "keyfile", 1);
+    }
+
+    /// What starts from now on sees the session's own settings again, which ask for nothing.
+    static void stopAskingForDark()
+    {
+        setenv("GSETTINGS_BACKEND", "memory", 1);
+        fs::remove_all(desktopSettings());
+    }
 
     /// The top-level windows `pid` shows on screen, frontmost last.
     std::vector<WindowInfo> shownWindows(std::int32_t pid)
@@ -726,14 +746,10 @@ TEST_F(QuarrowProgramTest, AGroupOpensItsPanelBesideAndItsFolderMovesTheClickedW
 TEST_F(QuarrowProgramTest, ADesktopThatAsksForDarkGetsTheDarkPanel)
 {
     // The desktop's interface settings, kept in GSettings' key file as a desktop without dconf keeps them.
-    const fs::path settings = fs::path(std::getenv("XDG_CONFIG_HOME")) / "glib-2.0" / "settings";
-    fs::create_directories(settings);
-    std::ofstream(settings / "keyfile") << "[org/gnome/desktop/interface]\ncolor-scheme='prefer-dark'\n";
-    setenv("GSETTINGS_BACKEND", "keyfile", 1);
+    askForDark();
     LaunchedApp thunar({"thunar", start.path()});
     auto panel = openPanelOver(thunar);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    fs::remove_all(settings);
+    stopAskingForDark();
     ASSERT_TRUE(panel) << "no panel";
     paintedPicture(*panel, "linux-panel-thunar-dark.png", darkMaterial);
     expectPanelBody(*panel, "linux-panel-thunar-dark-body.png");
@@ -776,13 +792,14 @@ TEST_F(QuarrowProgramTest, ChangeIconInARowsMenuOpensThePaintedIconPickerWhoseSe
     })) << "searching for folder finds less than two rows of symbols: "
         << otherWindowHeight(program->pid(), *panel) << " points high, " << nothingFound << " when nothing is found";
     // Each letter typed changes the grid: the picture waits until its height has stayed the same for half a second.
-    double settled = 0;
-    for (int still = 0, tries = 0; still < 5 && tries < 100; ++tries) {
-        const double height = otherWindowHeight(program->pid(), *panel);
-        still = height == settled ? still + 1 : 0;
-        settled = height;
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    double settled = otherWindowHeight(program->pid(), *panel);
+    session.waitUntil([&] {
+        if (session.waitUntil([&] { return otherWindowHeight(program->pid(), *panel) != settled; }, seconds(0.5))) {
+            settled = otherWindowHeight(program->pid(), *panel);
+            return false;
+        }
+        return true;
+    });
     auto found = *picker;
     found.bounds->size.height = settled;
     paintedPicture(found, "linux-picker-search-folder.png", lightMaterial, {*panel});
@@ -812,16 +829,10 @@ TEST_P(QuarrowThemeIconsTest, FolderRowsInTheStandardStyleShowTheIconThemesFolde
     favorites.push_back({{"type", "folder"}, {"path", target}, {"name", "Target"}});
     writeFavorites(favorites);
 
-    const fs::path settings = fs::path(std::getenv("XDG_CONFIG_HOME")) / "glib-2.0" / "settings";
-    if (GetParam().isDark) {
-        fs::create_directories(settings);
-        std::ofstream(settings / "keyfile") << "[org/gnome/desktop/interface]\ncolor-scheme='prefer-dark'\n";
-        setenv("GSETTINGS_BACKEND", "keyfile", 1);
-    }
+    askForDark(GetParam().isDark);
     LaunchedApp thunar({"thunar", start.path()});
     auto panel = openPanelOver(thunar);
-    setenv("GSETTINGS_BACKEND", "memory", 1);
-    fs::remove_all(settings);
+    stopAskingForDark();
     ASSERT_TRUE(panel) << "no panel";
     const std::string name = std::string("linux-panel-theme-icons-") + GetParam().name;
     // Thunar is still drawing the new folders' icons under the panel while it opens: the shape is checked elsewhere.
@@ -873,7 +884,6 @@ protected:
             return output().find("Middle-click event tap started") != std::string::npos;
         })) << "the program did not get ready";
     }
-
 };
 
 TEST_F(QuarrowInstanceTest, ALaterStartHandsOverToTheRunningProgramAndEndsWithStatusZero)
@@ -991,7 +1001,8 @@ protected:
                 if (qGray(image.pixel(at)) < 8)
                     return false;
             return true;
-        })) << name << " is not drawn";
+        })) << name
+            << " is not drawn";
         save(image, name);
     }
 
@@ -1028,13 +1039,8 @@ TEST_P(QuarrowWindowsTest, ANewUserMeetsTheSetupTheTrayMenuAndTheSettings)
 {
     const bool dark = GetParam();
     const std::string suffix = dark ? "-dark.png" : ".png";
-    const fs::path settings = fs::path(std::getenv("XDG_CONFIG_HOME")) / "glib-2.0" / "settings";
-    const std::shared_ptr<void> lightAgain(nullptr, [&](void*) { fs::remove_all(settings); });
-    if (dark) {
-        fs::create_directories(settings);
-        std::ofstream(settings / "keyfile") << "[org/gnome/desktop/interface]\ncolor-scheme='prefer-dark'\n";
-        setenv("GSETTINGS_BACKEND", "keyfile", 1);
-    }
+    askForDark(dark);
+    const std::shared_ptr<void> lightAgain(nullptr, [](void*) { stopAskingForDark(); });
     // A new user: no settings and no favorites yet, so the program asks which to start with.
     fs::remove_all(fs::path(std::getenv("XDG_CONFIG_HOME")) / "quarrow");
     LaunchedApp tray({"trayer", "--edge", "top", "--align", "right", "--widthtype", "request", "--height", "24",

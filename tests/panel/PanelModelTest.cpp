@@ -116,6 +116,7 @@ TEST_F(PanelInputTest, ARightClickedRowStaysHoveredUntilItsMenuCloses)
         {"a disabled row too (it draws no selection)", "e", nullptr, true, false},
         {"a separator holds no highlight", "s", nullptr, false, false},
     };
+    model.onContextMenu = [](const std::string&, const InputEvent&, const FolderPanelInterface::Anchor&) {};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         show();
@@ -128,12 +129,15 @@ TEST_F(PanelInputTest, ARightClickedRowStaysHoveredUntilItsMenuCloses)
         model.pointerExited();
         model.pointerMoved(at("a"));
         EXPECT_EQ(row(c.clicked).isHovered, c.hoveredWithMenu) << "while the menu is open";
+        // No tool tip may show over the menu, whichever row it belongs to.
+        EXPECT_TRUE(model.snapshot().isMenuOpen);
         if (c.pointerAtClose)
             model.pointerMoved(at(c.pointerAtClose));
         else
             model.pointerExited();
         model.contextMenuClosed();
         EXPECT_EQ(row(c.clicked).isHovered, c.hoveredAfter) << "after the menu closed";
+        EXPECT_FALSE(model.snapshot().isMenuOpen);
     }
 }
 
