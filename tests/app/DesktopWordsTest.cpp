@@ -20,6 +20,7 @@
 #include "sim/World.h"
 #include "sim/program/SimContextMenus.h"
 #include "storage/StoredDefaults.h"
+#include "support/StandIns.h"
 #include "ui/FileActions.h"
 #include "ui/SettingsView.h"
 #include "ui/SetupView.h"
@@ -28,22 +29,6 @@
 
 namespace quarrow {
 namespace {
-
-/// The accessibility grant of a Linux session: one switch for every application, which the program may turn on.
-class SessionSwitch final : public PrivacyPermissions {
-public:
-    bool isProcessTrusted(bool) override { return isOn; }
-    std::int32_t automationPermission(const std::string&, bool) override { return automationStatus::granted; }
-    AccessibilityGrant accessibilityGrant() const override { return AccessibilityGrant::sessionSwitch; }
-    bool switchOnAccessibility() override
-    {
-        isOn = acceptsSwitch;
-        return isOn;
-    }
-
-    bool isOn = false;
-    bool acceptsSwitch = false;
-};
 
 /// Keeps the views of the windows the program shows, so their texts can be read.
 class KeepingShell final : public AppShell {
@@ -233,7 +218,7 @@ protected:
 
     sim::Mac mac;
     sim::World& world = mac.world();
-    SessionSwitch grants;
+    test::SessionSwitch grants;
     sim::SimContextMenus menus{world};
     KeepingShell shell;
     std::unique_ptr<LinuxStrategy> strategy;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/NotificationCenter.h"
+#include "platform/Permissions.h"
 #include "platform/Runtime.h"
 #include "platform/UserDefaults.h"
 
@@ -53,6 +54,25 @@ public:
 
 private:
     std::string name = "main";
+};
+
+/** The accessibility grant of a Linux session: one switch for every application, which the program may turn on
+    (when `acceptsSwitch`); automation is always granted. Counts the requests to switch it on. */
+class SessionSwitch final : public PrivacyPermissions {
+public:
+    bool isProcessTrusted(bool) override { return isOn; }
+    std::int32_t automationPermission(const std::string&, bool) override { return automationStatus::granted; }
+    AccessibilityGrant accessibilityGrant() const override { return AccessibilityGrant::sessionSwitch; }
+    bool switchOnAccessibility() override
+    {
+        ++switchCount;
+        isOn = isOn || acceptsSwitch;
+        return isOn;
+    }
+
+    bool isOn = false;
+    bool acceptsSwitch = true;
+    int switchCount = 0;
 };
 
 } // namespace quarrow::test

@@ -10,6 +10,7 @@
 #include "sim/SimProcessRunner.h"
 #include "sim/SimWorkspace.h"
 #include "sim/World.h"
+#include "support/StandIns.h"
 #include "ui/SetupState.h"
 
 namespace quarrow::sim {
@@ -195,24 +196,6 @@ TEST(SetupStateTest, ReportsReadinessOnlyWhenItChanges)
     EXPECT_EQ(reported, (std::vector<bool>{true, false, true}));
 }
 
-/// A desktop whose accessibility grant is one switch for the whole session, which the program may turn on.
-class SessionSwitch final : public PrivacyPermissions {
-public:
-    bool isProcessTrusted(bool) override { return isOn; }
-    std::int32_t automationPermission(const std::string&, bool) override { return automationStatus::granted; }
-    AccessibilityGrant accessibilityGrant() const override { return AccessibilityGrant::sessionSwitch; }
-    bool switchOnAccessibility() override
-    {
-        ++switchCount;
-        isOn = isOn || acceptsSwitch;
-        return isOn;
-    }
-
-    bool isOn = false;
-    bool acceptsSwitch = true;
-    int switchCount = 0;
-};
-
 class SessionSwitchSetupTest : public SetupViewTest {
 protected:
     /// The view goes before the state it watches.
@@ -226,7 +209,7 @@ protected:
         return *view;
     }
 
-    SessionSwitch grants;
+    test::SessionSwitch grants;
     SetupState sessionSetup{PrivacyGrants::Ports{&grants, world.accessibility()}};
 };
 
