@@ -25,11 +25,13 @@ struct FileManager {
     WindowKind kind;
     std::array<std::string_view, 2> names;
 };
-constexpr std::array<FileManager, 4> fileManagers{{
+constexpr std::array<FileManager, 6> fileManagers{{
     {WindowKind::thunar, {"thunar", ""}},
     {WindowKind::nautilus, {"nautilus", "org.gnome.nautilus"}},
     {WindowKind::nemo, {"nemo", ""}},
     {WindowKind::pcmanfm, {"pcmanfm", ""}},
+    {WindowKind::caja, {"caja", ""}},
+    {WindowKind::pcmanfmQt, {"pcmanfm-qt", ""}},
 }};
 
 /// The texts a Qt file dialog labels its fields with.
@@ -169,6 +171,10 @@ std::string_view nameOf(WindowKind kind)
         return "Nemo";
     case WindowKind::pcmanfm:
         return "PCManFM";
+    case WindowKind::caja:
+        return "Caja";
+    case WindowKind::pcmanfmQt:
+        return "PCManFM-Qt";
     case WindowKind::gtkFileChooser:
         return "GTK file chooser";
     case WindowKind::gtk4FileChooser:
@@ -199,7 +205,7 @@ std::string_view description(ClickContext context)
 bool isFileManager(WindowKind kind)
 {
     return kind == WindowKind::thunar || kind == WindowKind::nautilus || kind == WindowKind::nemo
-        || kind == WindowKind::pcmanfm;
+        || kind == WindowKind::pcmanfm || kind == WindowKind::caja || kind == WindowKind::pcmanfmQt;
 }
 
 std::optional<AXElement> findBelow(const Detection::Ports& ports, const AXElement& top,
@@ -381,8 +387,9 @@ std::optional<WindowKind> kindOf(const Detection::Result& result)
 {
     if (result.context != ClickContext::fileManagerWindow && result.context != ClickContext::fileDialog)
         return std::nullopt;
-    for (auto kind : {WindowKind::thunar, WindowKind::nautilus, WindowKind::nemo, WindowKind::pcmanfm,
-             WindowKind::gtkFileChooser, WindowKind::gtk4FileChooser, WindowKind::qtFileDialog}) {
+    for (auto kind :
+        {WindowKind::thunar, WindowKind::nautilus, WindowKind::nemo, WindowKind::pcmanfm, WindowKind::caja,
+            WindowKind::pcmanfmQt, WindowKind::gtkFileChooser, WindowKind::gtk4FileChooser, WindowKind::qtFileDialog}) {
         const auto name = nameOf(kind);
         if (result.details.starts_with(name) && result.details.size() > name.size()
             && result.details[name.size()] == ' '

@@ -227,6 +227,9 @@ std::vector<FileManagerCase> fileManagerCases()
             "Nautilus: the window cannot be asked on the bus"},
         // A GTK 2 application joins the accessibility bus through GTK's accessibility modules only.
         {"PCManFM", {"env", "GTK_MODULES=gail:atk-bridge", "pcmanfm"}, Kind::pcmanfm, true, true},
+        // Caja draws no desktop window of its own here: the test's windows are its only ones.
+        {"Caja", {"caja", "--no-desktop"}, Kind::caja, true, true},
+        {"PCManFMQt", {"pcmanfm-qt"}, Kind::pcmanfmQt, false, true},
     };
 }
 
