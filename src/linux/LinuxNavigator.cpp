@@ -155,6 +155,10 @@ bool showsFolder(const NavigationPorts& ports, LinuxDetector::WindowKind kind, c
         // Nautilus's and Caja's entries hold what was typed into them as soon as it is typed: a new title (the
         // folder's name, or "Home" for the home folder) is what tells that the window took the folder.
         return showsPath && (isTitled || title != titleBefore);
+    case LinuxDetector::WindowKind::pcmanfmQt:
+        // PCManFM-Qt's entry holds the path as soon as it is typed, and turns back into buttons once the window took
+        // it: the window's title, the folder's name, tells.
+        return isTitled && (!bar || showsPath);
     default:
         // A location bar that stays an entry comes to show the path; one that turns back into buttons leaves the
         // folder's name as the window's title.

@@ -211,6 +211,8 @@ struct FileManagerCase {
     const char* way = nullptr;
     /// Whether that way takes the folder as a URI, which carries any name; a path typed into a field must be UTF-8.
     bool takesURIs = false;
+    /// Whether the folder is read from the window whatever its name (path buttons show a newline as a space).
+    bool readsNewlines = true;
 
     friend void PrintTo(const FileManagerCase& row, std::ostream* out) { *out << row.what; }
 };
@@ -229,7 +231,7 @@ std::vector<FileManagerCase> fileManagerCases()
         {"PCManFM", {"env", "GTK_MODULES=gail:atk-bridge", "pcmanfm"}, Kind::pcmanfm, true, true},
         // Caja draws no desktop window of its own here: the test's windows are its only ones.
         {"Caja", {"caja", "--no-desktop"}, Kind::caja, true, true},
-        {"PCManFMQt", {"pcmanfm-qt"}, Kind::pcmanfmQt, false, true},
+        {"PCManFMQt", {"pcmanfm-qt"}, Kind::pcmanfmQt, true, true, true, nullptr, false, false},
     };
 }
 
@@ -281,15 +283,27 @@ TEST_P(LinuxFileManagerTest, TheWindowIsDetectedAndMovedToFoldersWithHostileName
                 return false;
             }));
         }
+        if (row.reportsPath && !row.readsNewlines && hostileNames[*shown].find('\n') != std::string::npos) {
+            // The folder read is none rather than another one, once the window shows the folder.
+            EXPECT_TRUE(session.waitUntil(
+                [&] { return listsFile(*result.window, "inside-" + std::to_string(*shown) + ".txt"); }));
+            auto read = result;
+            read.folder.reset();
+            detector->resolveFolder(read);
+            EXPECT_FALSE(read.folder) << *read.folder;
+            continue;
+        }
         if (row.reportsPath) {
-            // The location bar the window reports comes to hold exactly the folder (Nautilus writes one whose name
-            // has a newline, or is not UTF-8, as its URI; it may rebuild its bar after its title changed).
+            // The folder the window reports comes to be exactly the folder (Nautilus writes one whose name has a
+            // newline, or is not UTF-8, as its URI; it may rebuild its bar after its title changed).
             std::optional<std::string> shownPath;
             EXPECT_TRUE(session.waitUntil([&] {
-                auto bar = LinuxDetector::locationBar(*ports, *result.window);
-                shownPath = bar ? LinuxDetector::pathShown(text(*bar, "AXValue").value_or("")) : std::nullopt;
-                return shownPath == targets[*shown];
-            })) << shownPath.value_or("no location bar");
+                auto read = result;
+                read.folder.reset();
+                detector->resolveFolder(read);
+                shownPath = read.folder ? FileURL::path(*read.folder) : std::nullopt;
+                return shownPath && FileURL::withoutTrailingSlash(*shownPath) == targets[*shown];
+            })) << shownPath.value_or("no folder read");
             continue;
         }
         // The window lists the folder's one file.
