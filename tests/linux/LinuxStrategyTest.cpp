@@ -423,6 +423,54 @@ TEST_F(LinuxStrategyTest, AGtkChooserIsDetectedAndMovedToFoldersWithHostileNames
     }
 }
 
+TEST_F(LinuxStrategyTest, AChooserTheDesktopPortalShowsIsDetectedAndMovedAndAnswersWithTheFolder)
+{
+    for (const auto& mode : chooserModes) {
+        SCOPED_TRACE(mode.what);
+        ScratchFolder start("Portal start");
+        const auto targets = makeTargets(start.path());
+        std::vector<std::string> command{PORTAL_FILE_CHOOSER, start.path()};
+        if (mode.saves)
+            command.insert(command.begin() + 1, "--save");
+        // The application asks the portal over the session bus; the bus starts the portal and its back end, whose
+        // process shows the chooser.
+        LaunchedApp asker(command, true);
+        const std::string title = mode.saves ? "Save a file" : "Open a file";
+        std::optional<WindowInfo> dialog;
+        ASSERT_TRUE(session.waitUntil(
+            [&] {
+                for (const auto& window : windowList.onScreenWindows().value_or(std::vector<WindowInfo>{}))
+                    if (window.name == title)
+                        dialog = window;
+                return dialog.has_value();
+            },
+            seconds(30)))
+            << listed(windowList) << asker.output();
+        ASSERT_NE(dialog->ownerPid, asker.pid());
+        auto result = session.detectInWindow(*detector, dialog->number, ClickContext::fileDialog);
+        ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::gtkFileChooser) << result.details;
+        EXPECT_EQ(result.pid, dialog->ownerPid);
+        EXPECT_NE(result.details.find("in xdg-desktop-portal-gtk"), std::string::npos) << result.details;
+        const auto nameField = mode.saves ? typeNameInFocusedField(result.pid) : std::nullopt;
+        if (mode.saves) {
+            ASSERT_TRUE(nameField);
+        }
+
+        moveChooser(result, nameField, hostileNames, targets, true);
+
+        if (!mode.saves)
+            continue;
+        // The user's Save answers the application through the portal with the name in the folder moved to (the last
+        // one a field can carry).
+        ASSERT_EQ(ax->setAttribute(*nameField, "AXFocused", true), AXError::success);
+        for (bool isDown : {true, false})
+            taps->post(
+                EventTapLocation::hid, taps->keyboardEvent(EventSourceState::hidSystem, keyCode::returnKey, isDown));
+        const auto expected = targets[targets.size() - 2] + "/" + typedName + "\n";
+        EXPECT_TRUE(session.waitUntil([&] { return asker.output() == expected; })) << asker.output();
+    }
+}
+
 TEST_F(LinuxStrategyTest, OtherWindowsAreNotDrivenAndTheClickIsLeftAlone)
 {
     // A plain dialog of a GTK application is neither a file manager nor a file chooser.
