@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "DesktopSession.h"
+#include "capture/ClickDecision.h"
 #include "context/AXRead.h"
 #include "folders/FolderInfoContext.h"
 #include "host/RealSystemInfo.h"
@@ -314,6 +315,40 @@ TEST_P(LinuxFileManagerTest, TheWindowIsDetectedAndMovedToFoldersWithHostileName
 
 INSTANTIATE_TEST_SUITE_P(FileManagers, LinuxFileManagerTest, testing::ValuesIn(fileManagerCases()),
     [](const testing::TestParamInfo<FileManagerCase>& info) { return std::string(info.param.what); });
+
+/** A click on a file in Caja's and PCManFM-Qt's windows is on the file, not on empty space: the double-click and
+    modifier-click decisions let it reach the window unchanged. A click beside the files is on empty space. */
+TEST_F(LinuxStrategyTest, AClickOnAFileInCajaOrPCManFMQtIsNotOnEmptySpace)
+{
+    const std::vector<std::vector<std::string>> commands{{"caja", "--no-desktop"}, {"pcmanfm-qt"}};
+    for (auto command : commands) {
+        SCOPED_TRACE(command.front());
+        ScratchFolder start("Files");
+        std::ofstream(start.path() + "/a file.txt") << "x";
+        command.push_back(start.path());
+        LaunchedApp app(command);
+        auto result = detectInWindowOf(app.pid(), ClickContext::fileManagerWindow);
+        ASSERT_TRUE(result.window) << result.details;
+        auto isEmptySpace = [](const Detection::Result& hit) {
+            const auto& roles = ClickDecision::emptySpaceRoles;
+            return hit.hitRole && std::find(roles.begin(), roles.end(), *hit.hitRole) != roles.end();
+        };
+        EXPECT_TRUE(isEmptySpace(result)) << result.hitRole.value_or("no role") << " | " << result.details;
+        std::optional<Rect> fileFrame;
+        ASSERT_TRUE(session.waitUntil([&] {
+            auto file = LinuxDetector::findBelow(
+                *ports, *result.window, [&](const AXElement& e) { return text(e, "AXTitle") == "a file.txt"; }, 3000);
+            auto frame = file ? ax->copyAttribute(*file, "AXFrame") : AXResult<AXValue>{};
+            if (frame)
+                if (auto* rect = std::get_if<Rect>(&*frame.value); rect && rect->size.width > 0)
+                    fileFrame = *rect;
+            return fileFrame.has_value();
+        })) << "the window lists no file";
+        auto onFile = detector->detect({fileFrame->midX(), fileFrame->midY()});
+        EXPECT_EQ(onFile.context, ClickContext::fileManagerWindow) << onFile.details;
+        EXPECT_FALSE(isEmptySpace(onFile)) << onFile.hitRole.value_or("no role") << " | " << onFile.details;
+    }
+}
 
 TEST_F(LinuxStrategyTest, NautilusMovesTheWindowClickedThroughItsActionAndNoOther)
 {
