@@ -1,5 +1,6 @@
 #include "linux/LinuxDetector.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <deque>
@@ -25,11 +26,13 @@ struct FileManager {
     WindowKind kind;
     std::array<std::string_view, 2> names;
 };
-constexpr std::array<FileManager, 4> fileManagers{{
+constexpr std::array<FileManager, 6> fileManagers{{
     {WindowKind::thunar, {"thunar", ""}},
     {WindowKind::nautilus, {"nautilus", "org.gnome.nautilus"}},
     {WindowKind::nemo, {"nemo", ""}},
     {WindowKind::pcmanfm, {"pcmanfm", ""}},
+    {WindowKind::caja, {"caja", ""}},
+    {WindowKind::pcmanfmQt, {"pcmanfm-qt", ""}},
 }};
 
 /// The texts a Qt file dialog labels its fields with.
@@ -156,6 +159,52 @@ std::optional<AXElement> topLevelAt(const Detection::Ports& ports, std::int32_t 
     return std::nullopt;
 }
 
+/** The folder a bar of path buttons shows (PCManFM-Qt's: a check box a folder, from the root's "/" at the left to
+    the folder shown, which is checked, and the folders gone up from after it). A button shows a newline in its
+    name as a space: the folder shown must be named as the window's title is, else it stays unknown. */
+std::optional<std::string> pathButtonsPath(const Detection::Ports& ports, const AXElement& window)
+{
+    auto& ax = ports.accessibility;
+    auto root = findBelow(
+        ports, window,
+        [&](const AXElement& element) {
+            return text(ports, element, "AXRole") == "AXCheckBox" && text(ports, element, "AXTitle") == "/";
+        },
+        windowSearchBudget);
+    auto bar = root ? AXRead::element(ax, *root, "AXParent") : std::nullopt;
+    if (!bar)
+        return std::nullopt;
+    struct Button {
+        double x;
+        std::string name;
+        bool isChecked;
+    };
+    std::vector<Button> buttons;
+    for (auto& child : AXRead::children(ax, *bar, Detection::deepSearchChildren)) {
+        auto frame = frameOf(ports, child);
+        auto name = text(ports, child, "AXTitle");
+        if (text(ports, child, "AXRole") != "AXCheckBox" || !frame || !name)
+            return std::nullopt;
+        // A checked box's value is 1.
+        auto value = ax.copyAttribute(child, "AXValue");
+        buttons.push_back({frame->minX(), *name, value && axNumber(*value.value) == 1.0});
+    }
+    std::sort(buttons.begin(), buttons.end(), [](const Button& a, const Button& b) { return a.x < b.x; });
+    if (buttons.empty() || buttons.front().name != "/")
+        return std::nullopt;
+    std::string path;
+    for (const auto& button : buttons) {
+        if (&button != &buttons.front())
+            path += "/" + button.name;
+        if (button.isChecked) {
+            if (&button != &buttons.front() && text(ports, window, "AXTitle") != button.name)
+                return std::nullopt;
+            return path.empty() ? "/" : path;
+        }
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string_view nameOf(WindowKind kind)
@@ -169,6 +218,10 @@ std::string_view nameOf(WindowKind kind)
         return "Nemo";
     case WindowKind::pcmanfm:
         return "PCManFM";
+    case WindowKind::caja:
+        return "Caja";
+    case WindowKind::pcmanfmQt:
+        return "PCManFM-Qt";
     case WindowKind::gtkFileChooser:
         return "GTK file chooser";
     case WindowKind::gtk4FileChooser:
@@ -199,7 +252,7 @@ std::string_view description(ClickContext context)
 bool isFileManager(WindowKind kind)
 {
     return kind == WindowKind::thunar || kind == WindowKind::nautilus || kind == WindowKind::nemo
-        || kind == WindowKind::pcmanfm;
+        || kind == WindowKind::pcmanfm || kind == WindowKind::caja || kind == WindowKind::pcmanfmQt;
 }
 
 std::optional<AXElement> findBelow(const Detection::Ports& ports, const AXElement& top,
@@ -369,6 +422,10 @@ void resolveFolder(const Detection::Ports& ports, Detection::Result& result)
             if (auto shown = text(ports, *bar, "AXValue"))
                 if (auto path = pathShown(*shown))
                     result.folder = FileURL::fromPath(*path, true);
+        // PCManFM-Qt shows its location as buttons until it is edited.
+        if (!result.folder && *kind == WindowKind::pcmanfmQt)
+            if (auto path = pathButtonsPath(ports, *result.window))
+                result.folder = FileURL::fromPath(*path, true);
         return;
     }
     if (*kind == WindowKind::qtFileDialog)
@@ -381,8 +438,9 @@ std::optional<WindowKind> kindOf(const Detection::Result& result)
 {
     if (result.context != ClickContext::fileManagerWindow && result.context != ClickContext::fileDialog)
         return std::nullopt;
-    for (auto kind : {WindowKind::thunar, WindowKind::nautilus, WindowKind::nemo, WindowKind::pcmanfm,
-             WindowKind::gtkFileChooser, WindowKind::gtk4FileChooser, WindowKind::qtFileDialog}) {
+    for (auto kind :
+        {WindowKind::thunar, WindowKind::nautilus, WindowKind::nemo, WindowKind::pcmanfm, WindowKind::caja,
+            WindowKind::pcmanfmQt, WindowKind::gtkFileChooser, WindowKind::gtk4FileChooser, WindowKind::qtFileDialog}) {
         const auto name = nameOf(kind);
         if (result.details.starts_with(name) && result.details.size() > name.size()
             && result.details[name.size()] == ' '

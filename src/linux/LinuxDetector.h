@@ -15,7 +15,17 @@ class WindowList;
 namespace quarrow::LinuxDetector {
 
 /// The kinds of window the Linux strategy reads and drives.
-enum class WindowKind { thunar, nautilus, nemo, pcmanfm, gtkFileChooser, gtk4FileChooser, qtFileDialog };
+enum class WindowKind {
+    thunar,
+    nautilus,
+    nemo,
+    pcmanfm,
+    caja,
+    pcmanfmQt,
+    gtkFileChooser,
+    gtk4FileChooser,
+    qtFileDialog,
+};
 
 /// The name a kind goes by in `details` and in log lines ("Thunar", "GTK 4 file chooser", "Qt file dialog").
 std::string_view nameOf(WindowKind kind);
@@ -25,10 +35,11 @@ bool isFileManager(WindowKind kind);
 
 /** What a click at a screen point landed on, on a Linux desktop over AT-SPI, found by walking up from the element
     under the pointer to its top-level window:
-    - a main window of Thunar, Nautilus, Nemo or PCManFM (named by its AT-SPI application or its WM_CLASS): a
-      file manager's window;
-    - a dialog holding a GTK 3 or GTK 4 file chooser, or a Qt file dialog (its "Look in:" combo box and "File name:"
-      text field): a file dialog;
+    - a main window of Thunar, Nautilus, Nemo, PCManFM, Caja or PCManFM-Qt (named by its AT-SPI application or its
+      WM_CLASS): a file manager's window;
+    - a dialog holding a GTK 3 or GTK 4 file chooser (whichever process shows it: the desktop portal's back end
+      shows sandboxed applications' choosers), or a Qt file dialog (its "Look in:" combo box and "File name:" text
+      field): a file dialog;
     - with a window list, a point over no window, or over a desktop window (a file manager's desktop): the desktop;
     - anything else: `other`, with `details` saying which application it was and what it lacked.
     A recognised window's `details` start with its kind's name followed by a space. */

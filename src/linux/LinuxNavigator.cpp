@@ -151,9 +151,14 @@ bool showsFolder(const NavigationPorts& ports, LinuxDetector::WindowKind kind, c
     case LinuxDetector::WindowKind::thunar:
         return showsPath;
     case LinuxDetector::WindowKind::nautilus:
-        // Nautilus's entry holds what was typed into it as soon as it is typed: a new title (the folder's name, or
-        // "Home" for the home folder) is what tells that the window took the folder.
+    case LinuxDetector::WindowKind::caja:
+        // Nautilus's and Caja's entries hold what was typed into them as soon as it is typed: a new title (the
+        // folder's name, or "Home" for the home folder) is what tells that the window took the folder.
         return showsPath && (isTitled || title != titleBefore);
+    case LinuxDetector::WindowKind::pcmanfmQt:
+        // PCManFM-Qt's entry holds the path as soon as it is typed, and turns back into buttons once the window took
+        // it: the window's title, the folder's name, tells.
+        return isTitled && (!bar || showsPath);
     default:
         // A location bar that stays an entry comes to show the path; one that turns back into buttons leaves the
         // folder's name as the window's title.
@@ -194,13 +199,14 @@ void goInFileManager(const NavigationPorts& ports, WindowActions* actions, Linux
     const auto log = navigateLog(ports);
     const auto name = LinuxDetector::nameOf(kind);
     const bool isNautilus = kind == LinuxDetector::WindowKind::nautilus;
+    // Nautilus keeps its entry, hidden, behind the path bar's buttons, and PCManFM-Qt's entry has no "activate"
+    // action: theirs is shown and focused with Control-L and acted on with Return, as a person would.
+    const bool takesReturn = isNautilus || kind == LinuxDetector::WindowKind::pcmanfmQt;
     const auto titleBefore = text(ports, *target.window, "AXTitle");
     if (!isNautilus || !askNautilusWindow(ports, actions, path, target)) {
         if (!canBeTyped(ports, path, name))
             return;
-        // Nautilus keeps its entry, hidden, behind the path bar's buttons: it is shown with Control-L and acted on with
-        // Return, as a person would.
-        auto bar = isNautilus ? std::nullopt : LinuxDetector::locationBar(ports.detector, *target.window);
+        auto bar = takesReturn ? std::nullopt : LinuxDetector::locationBar(ports.detector, *target.window);
         if (!bar) {
             // The window shows its path as buttons: Control-L turns the location bar into an entry.
             if (!bringToFront(ports, *target.window)) {
@@ -215,7 +221,7 @@ void goInFileManager(const NavigationPorts& ports, WindowActions* actions, Linux
             return;
         }
         // GTK 4's entries act on Return, not on their "activate" action.
-        if (!enterPath(ports, *bar, path, name, isNautilus ? Accept::byReturn : Accept::byActivating))
+        if (!enterPath(ports, *bar, path, name, takesReturn ? Accept::byReturn : Accept::byActivating))
             return;
     }
     const bool arrived = Navigation::pollUntil(
@@ -434,6 +440,8 @@ void LinuxNavigator::navigateToFolder(const std::string& url, const Detection::R
     case LinuxDetector::WindowKind::nautilus:
     case LinuxDetector::WindowKind::nemo:
     case LinuxDetector::WindowKind::pcmanfm:
+    case LinuxDetector::WindowKind::caja:
+    case LinuxDetector::WindowKind::pcmanfmQt:
         goInFileManager(ports, windowActions, *kind, *path, target);
         return;
     case LinuxDetector::WindowKind::gtkFileChooser:

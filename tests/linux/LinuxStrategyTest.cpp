@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "DesktopSession.h"
+#include "capture/ClickDecision.h"
 #include "context/AXRead.h"
 #include "folders/FolderInfoContext.h"
 #include "host/RealSystemInfo.h"
@@ -211,6 +212,8 @@ struct FileManagerCase {
     const char* way = nullptr;
     /// Whether that way takes the folder as a URI, which carries any name; a path typed into a field must be UTF-8.
     bool takesURIs = false;
+    /// Whether the folder is read from the window whatever its name (path buttons show a newline as a space).
+    bool readsNewlines = true;
 
     friend void PrintTo(const FileManagerCase& row, std::ostream* out) { *out << row.what; }
 };
@@ -227,6 +230,9 @@ std::vector<FileManagerCase> fileManagerCases()
             "Nautilus: the window cannot be asked on the bus"},
         // A GTK 2 application joins the accessibility bus through GTK's accessibility modules only.
         {"PCManFM", {"env", "GTK_MODULES=gail:atk-bridge", "pcmanfm"}, Kind::pcmanfm, true, true},
+        // Caja draws no desktop window of its own here: the test's windows are its only ones.
+        {"Caja", {"caja", "--no-desktop"}, Kind::caja, true, true},
+        {"PCManFMQt", {"pcmanfm-qt"}, Kind::pcmanfmQt, true, true, true, nullptr, false, false},
     };
 }
 
@@ -278,15 +284,27 @@ TEST_P(LinuxFileManagerTest, TheWindowIsDetectedAndMovedToFoldersWithHostileName
                 return false;
             }));
         }
+        if (row.reportsPath && !row.readsNewlines && hostileNames[*shown].find('\n') != std::string::npos) {
+            // The folder read is none rather than another one, once the window shows the folder.
+            EXPECT_TRUE(session.waitUntil(
+                [&] { return listsFile(*result.window, "inside-" + std::to_string(*shown) + ".txt"); }));
+            auto read = result;
+            read.folder.reset();
+            detector->resolveFolder(read);
+            EXPECT_FALSE(read.folder) << *read.folder;
+            continue;
+        }
         if (row.reportsPath) {
-            // The location bar the window reports comes to hold exactly the folder (Nautilus writes one whose name
-            // has a newline, or is not UTF-8, as its URI; it may rebuild its bar after its title changed).
+            // The folder the window reports comes to be exactly the folder (Nautilus writes one whose name has a
+            // newline, or is not UTF-8, as its URI; it may rebuild its bar after its title changed).
             std::optional<std::string> shownPath;
             EXPECT_TRUE(session.waitUntil([&] {
-                auto bar = LinuxDetector::locationBar(*ports, *result.window);
-                shownPath = bar ? LinuxDetector::pathShown(text(*bar, "AXValue").value_or("")) : std::nullopt;
-                return shownPath == targets[*shown];
-            })) << shownPath.value_or("no location bar");
+                auto read = result;
+                read.folder.reset();
+                detector->resolveFolder(read);
+                shownPath = read.folder ? FileURL::path(*read.folder) : std::nullopt;
+                return shownPath && FileURL::withoutTrailingSlash(*shownPath) == targets[*shown];
+            })) << shownPath.value_or("no folder read");
             continue;
         }
         // The window lists the folder's one file.
@@ -297,6 +315,40 @@ TEST_P(LinuxFileManagerTest, TheWindowIsDetectedAndMovedToFoldersWithHostileName
 
 INSTANTIATE_TEST_SUITE_P(FileManagers, LinuxFileManagerTest, testing::ValuesIn(fileManagerCases()),
     [](const testing::TestParamInfo<FileManagerCase>& info) { return std::string(info.param.what); });
+
+/** A click on a file in Caja's and PCManFM-Qt's windows is on the file, not on empty space: the double-click and
+    modifier-click decisions let it reach the window unchanged. A click beside the files is on empty space. */
+TEST_F(LinuxStrategyTest, AClickOnAFileInCajaOrPCManFMQtIsNotOnEmptySpace)
+{
+    const std::vector<std::vector<std::string>> commands{{"caja", "--no-desktop"}, {"pcmanfm-qt"}};
+    for (auto command : commands) {
+        SCOPED_TRACE(command.front());
+        ScratchFolder start("Files");
+        std::ofstream(start.path() + "/a file.txt") << "x";
+        command.push_back(start.path());
+        LaunchedApp app(command);
+        auto result = detectInWindowOf(app.pid(), ClickContext::fileManagerWindow);
+        ASSERT_TRUE(result.window) << result.details;
+        auto isEmptySpace = [](const Detection::Result& hit) {
+            const auto& roles = ClickDecision::emptySpaceRoles;
+            return hit.hitRole && std::find(roles.begin(), roles.end(), *hit.hitRole) != roles.end();
+        };
+        EXPECT_TRUE(isEmptySpace(result)) << result.hitRole.value_or("no role") << " | " << result.details;
+        std::optional<Rect> fileFrame;
+        ASSERT_TRUE(session.waitUntil([&] {
+            auto file = LinuxDetector::findBelow(
+                *ports, *result.window, [&](const AXElement& e) { return text(e, "AXTitle") == "a file.txt"; }, 3000);
+            auto frame = file ? ax->copyAttribute(*file, "AXFrame") : AXResult<AXValue>{};
+            if (frame)
+                if (auto* rect = std::get_if<Rect>(&*frame.value); rect && rect->size.width > 0)
+                    fileFrame = *rect;
+            return fileFrame.has_value();
+        })) << "the window lists no file";
+        auto onFile = detector->detect({fileFrame->midX(), fileFrame->midY()});
+        EXPECT_EQ(onFile.context, ClickContext::fileManagerWindow) << onFile.details;
+        EXPECT_FALSE(isEmptySpace(onFile)) << onFile.hitRole.value_or("no role") << " | " << onFile.details;
+    }
+}
 
 TEST_F(LinuxStrategyTest, NautilusMovesTheWindowClickedThroughItsActionAndNoOther)
 {
@@ -403,6 +455,54 @@ TEST_F(LinuxStrategyTest, AGtkChooserIsDetectedAndMovedToFoldersWithHostileNames
         }
 
         moveChooser(result, nameField, hostileNames, targets, true);
+    }
+}
+
+TEST_F(LinuxStrategyTest, AChooserTheDesktopPortalShowsIsDetectedAndMovedAndAnswersWithTheFolder)
+{
+    for (const auto& mode : chooserModes) {
+        SCOPED_TRACE(mode.what);
+        ScratchFolder start("Portal start");
+        const auto targets = makeTargets(start.path());
+        std::vector<std::string> command{PORTAL_FILE_CHOOSER, start.path()};
+        if (mode.saves)
+            command.insert(command.begin() + 1, "--save");
+        // The application asks the portal over the session bus; the bus starts the portal and its back end, whose
+        // process shows the chooser.
+        LaunchedApp asker(command, true);
+        const std::string title = mode.saves ? "Save a file" : "Open a file";
+        std::optional<WindowInfo> dialog;
+        ASSERT_TRUE(session.waitUntil(
+            [&] {
+                for (const auto& window : windowList.onScreenWindows().value_or(std::vector<WindowInfo>{}))
+                    if (window.name == title)
+                        dialog = window;
+                return dialog.has_value();
+            },
+            seconds(30)))
+            << listed(windowList) << asker.output();
+        ASSERT_NE(dialog->ownerPid, asker.pid());
+        auto result = session.detectInWindow(*detector, dialog->number, ClickContext::fileDialog);
+        ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::gtkFileChooser) << result.details;
+        EXPECT_EQ(result.pid, dialog->ownerPid);
+        EXPECT_NE(result.details.find("in xdg-desktop-portal-gtk"), std::string::npos) << result.details;
+        const auto nameField = mode.saves ? typeNameInFocusedField(result.pid) : std::nullopt;
+        if (mode.saves) {
+            ASSERT_TRUE(nameField);
+        }
+
+        moveChooser(result, nameField, hostileNames, targets, true);
+
+        if (!mode.saves)
+            continue;
+        // The user's Save answers the application through the portal with the name in the folder moved to (the last
+        // one a field can carry).
+        ASSERT_EQ(ax->setAttribute(*nameField, "AXFocused", true), AXError::success);
+        for (bool isDown : {true, false})
+            taps->post(
+                EventTapLocation::hid, taps->keyboardEvent(EventSourceState::hidSystem, keyCode::returnKey, isDown));
+        const auto expected = targets[targets.size() - 2] + "/" + typedName + "\n";
+        EXPECT_TRUE(session.waitUntil([&] { return asker.output() == expected; })) << asker.output();
     }
 }
 

@@ -1107,6 +1107,8 @@ struct WindowCase {
     bool savesAs = false;
     /// The window looks the same once the panel has the keyboard (Nautilus draws itself anew as inactive).
     bool holdsStill = true;
+    /// The title of the window when another process shows it (the desktop portal's chooser), else none.
+    const char* shownAs = nullptr;
 
     friend void PrintTo(const WindowCase& row, std::ostream* out) { *out << row.what; }
 };
@@ -1117,7 +1119,20 @@ TEST_P(QuarrowPanelOverTest, ThePanelIsPaintedOverTheWindow)
 {
     const auto& row = GetParam();
     LaunchedApp application(row.command(start.path()));
-    auto shown = session.waitForWindow(application.pid());
+    std::optional<XWindowId> shown;
+    if (row.shownAs) {
+        X11WindowList windows(*session.x11);
+        session.waitUntil(
+            [&] {
+                for (const auto& listed : windows.onScreenWindows().value_or(std::vector<WindowInfo>{}))
+                    if (listed.name == row.shownAs)
+                        shown = listed.number;
+                return shown.has_value();
+            },
+            seconds(30));
+    } else {
+        shown = session.waitForWindow(application.pid());
+    }
     ASSERT_TRUE(shown) << "no window";
     if (row.savesAs) {
         shown = openSaveAsWithNameTyped(application, *shown);
@@ -1149,6 +1164,23 @@ INSTANTIATE_TEST_SUITE_P(Windows, QuarrowPanelOverTest,
                 return std::vector<std::string>{"env", "GTK_MODULES=gail:atk-bridge", "pcmanfm", start};
             },
             "file manager window"},
+        WindowCase{"caja",
+            [](const std::string& start) {
+                return std::vector<std::string>{"caja", "--no-desktop", start};
+            },
+            "file manager window"},
+        WindowCase{"pcmanfm-qt",
+            [](const std::string& start) {
+                return std::vector<std::string>{"pcmanfm-qt", start};
+            },
+            "file manager window"},
+        // A request to the desktop portal, as a sandboxed application makes it: the portal's back end shows the
+        // chooser.
+        WindowCase{"portal-chooser",
+            [](const std::string& start) {
+                return std::vector<std::string>{PORTAL_FILE_CHOOSER, "--save", start};
+            },
+            "Open/Save dialog", false, true, "Save a file"},
         WindowCase{"gtk-chooser",
             [](const std::string& start) {
                 return std::vector<std::string>{"zenity", "--file-selection", "--filename=" + start + "/"};

@@ -99,6 +99,14 @@ std::vector<KindCase> kindCases()
             Kind::nemo},
         {"PCManFM", application("pcmanfm", topLevel(content(), "AXStandardWindow")), ClickContext::fileManagerWindow,
             Kind::pcmanfm},
+        {"Caja", application("caja", topLevel(content(), "AXStandardWindow")), ClickContext::fileManagerWindow,
+            Kind::caja},
+        // Named like PCManFM and more: told apart whole.
+        {"PCManFMQt", application("pcmanfm-qt", topLevel(content(), "AXStandardWindow")),
+            ClickContext::fileManagerWindow, Kind::pcmanfmQt},
+        {"AChooserThePortalsBackEndShows",
+            application("xdg-desktop-portal-gtk", topLevel(json::array({chooser}), "AXDialog")),
+            ClickContext::fileDialog, Kind::gtkFileChooser},
         {"AFileManagersDialogIsNotAFolderWindow", application("nemo", topLevel(content(), "AXDialog")),
             ClickContext::other, {}},
         {"AGtk3Chooser", application("gedit", topLevel(json::array({chooser}), "AXDialog")), ClickContext::fileDialog,
@@ -161,6 +169,45 @@ INSTANTIATE_TEST_SUITE_P(Entries, LinuxDetectorLocationTest,
         LocationCase{"AFileURI", "file:///home/alex/line%0Abreak", "file:///home/alex/line%0Abreak/"},
         LocationCase{"APlacesLocation", "recent:///", std::nullopt}),
     [](const testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.what); });
+
+/// A path button as PCManFM-Qt shows one: a check box at `x`, named after its folder, checked for the folder shown.
+json pathButton(const std::string& name, int x, bool isChecked = false)
+{
+    return {{"role", "AXCheckBox"}, {"title", name}, {"value", isChecked ? 1 : 0}, {"frame", {x, 110, 40, 24}}};
+}
+
+struct PathButtonsCase {
+    const char* what;
+    json buttons;
+    std::string title;
+    std::optional<std::string> folder;
+};
+
+class LinuxDetectorPathButtonsTest : public LinuxDetectorTest, public testing::WithParamInterface<PathButtonsCase> { };
+
+TEST_P(LinuxDetectorPathButtonsTest, PCManFMQtsFolderIsReadFromItsPathButtons)
+{
+    const json bar = {{"role", "AXGroup"}, {"frame", {0, 110, 600, 24}}, {"children", GetParam().buttons}};
+    load(application("pcmanfm-qt", topLevel(content(json::array({bar})), "AXStandardWindow", GetParam().title)));
+    auto result = detectAt({300, 300});
+    ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::pcmanfmQt) << result.details;
+    EXPECT_EQ(result.folder, GetParam().folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bars, LinuxDetectorPathButtonsTest,
+    testing::Values(
+        // The bar lists its buttons from the folder shown back to the root, and those gone up from after it.
+        PathButtonsCase{"FromTheRootToTheCheckedOne",
+            json::array({pathButton("deeper", 300), pathButton("It's (1)", 200, true), pathButton("home", 100),
+                pathButton("/", 50)}),
+            "It's (1)", "file:///home/It's%20(1)/"},
+        PathButtonsCase{"TheRoot", json::array({pathButton("home", 100), pathButton("/", 50, true)}), "/", "file:///"},
+        // A name with a newline shows as a space in its button, and the title holds it as it is.
+        PathButtonsCase{"ACheckedButtonNotNamedAsTheTitle",
+            json::array({pathButton("/", 50), pathButton("line break", 100, true)}), "line\nbreak", std::nullopt},
+        PathButtonsCase{
+            "NoneChecked", json::array({pathButton("/", 50), pathButton("home", 100)}), "home", std::nullopt}),
+    [](const testing::TestParamInfo<PathButtonsCase>& info) { return std::string(info.param.what); });
 
 TEST_F(LinuxDetectorTest, AQtDialogsFolderIsWhatItsLookInComboShows)
 {

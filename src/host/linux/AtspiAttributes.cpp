@@ -87,6 +87,10 @@ AXResult<AXValue> AtspiAttributes::read(const AtspiRef& ref, const std::string& 
     if (name == "AXIdentifier")
         return textResult(atspi_accessible_get_accessible_id(accessible, &error));
     if (name == "AXValue") {
+        // A check box or radio button, as on the Mac: 1 when it is checked, else 0 (whatever text it names).
+        const AtspiRole role = atspi_accessible_get_role(accessible, nullptr);
+        if (role == ATSPI_ROLE_CHECK_BOX || role == ATSPI_ROLE_RADIO_BUTTON)
+            return ok(AXValue(AtspiTree::hasState(accessible, ATSPI_STATE_CHECKED) ? 1.0 : 0.0));
         if (AtspiText* text = atspi_accessible_get_text_iface(accessible)) {
             const gint count = atspi_text_get_character_count(text, &error);
             gchar* contents = error ? nullptr : atspi_text_get_text(text, 0, count, &error);

@@ -33,6 +33,8 @@ std::string roleName(AtspiRole role, bool isTopLevel, bool isSingleLine)
         return "AXStaticText";
     case ATSPI_ROLE_LIST:
     case ATSPI_ROLE_LIST_BOX:
+    // What Caja's and Nemo's icon views are: the files' icons laid out on a canvas.
+    case ATSPI_ROLE_LAYERED_PANE:
         return "AXList";
     case ATSPI_ROLE_TABLE:
         return "AXTable";
@@ -71,7 +73,6 @@ std::string roleName(AtspiRole role, bool isTopLevel, bool isSingleLine)
     case ATSPI_ROLE_FILLER:
     case ATSPI_ROLE_SECTION:
     case ATSPI_ROLE_VIEWPORT:
-    case ATSPI_ROLE_LAYERED_PANE:
     case ATSPI_ROLE_GROUPING:
         return "AXGroup";
     default:
