@@ -25,11 +25,12 @@ struct FileManager {
     WindowKind kind;
     std::array<std::string_view, 2> names;
 };
-constexpr std::array<FileManager, 4> fileManagers{{
+constexpr std::array<FileManager, 5> fileManagers{{
     {WindowKind::thunar, {"thunar", ""}},
     {WindowKind::nautilus, {"nautilus", "org.gnome.nautilus"}},
     {WindowKind::nemo, {"nemo", ""}},
     {WindowKind::pcmanfm, {"pcmanfm", ""}},
+    {WindowKind::dolphin, {"dolphin", ""}},
 }};
 
 /// The texts a Qt file dialog labels its fields with.
@@ -175,6 +176,8 @@ std::string_view nameOf(WindowKind kind)
         return "GTK 4 file chooser";
     case WindowKind::qtFileDialog:
         return "Qt file dialog";
+    case WindowKind::dolphin:
+        return "Dolphin";
     }
     return "?";
 }
@@ -199,7 +202,7 @@ std::string_view description(ClickContext context)
 bool isFileManager(WindowKind kind)
 {
     return kind == WindowKind::thunar || kind == WindowKind::nautilus || kind == WindowKind::nemo
-        || kind == WindowKind::pcmanfm;
+        || kind == WindowKind::pcmanfm || kind == WindowKind::dolphin;
 }
 
 std::optional<AXElement> findBelow(const Detection::Ports& ports, const AXElement& top,
@@ -271,6 +274,63 @@ std::optional<std::string> qtLookInPath(const Detection::Ports& ports, const QtD
         if (auto shown = text(ports, fields.lookIn, attribute); shown && shown->starts_with('/'))
             return shown;
     return std::nullopt;
+}
+
+std::optional<DolphinBar> dolphinBar(const Detection::Ports& ports, const AXElement& window)
+{
+    auto& ax = ports.accessibility;
+    auto isEntry = [&](const AXElement& element) {
+        const auto role = text(ports, element, "AXRole");
+        return role == "AXTextField" || role == "AXTextArea";
+    };
+    // The bar's combo box holds its entry; the search and filter bars' entries sit in no combo box. The menus, with
+    // their many items, come after the toolbar: the budget ends the search there.
+    std::optional<AXElement> entry;
+    auto combo = findBelow(
+        ports, window,
+        [&](const AXElement& element) {
+            if (text(ports, element, "AXRole") != "AXComboBox")
+                return false;
+            for (auto& child : AXRead::children(ax, element, Detection::searchChildren))
+                if (isEntry(child)) {
+                    entry = child;
+                    return true;
+                }
+            return false;
+        },
+        windowSearchBudget);
+    auto navigator = combo ? AXRead::element(ax, *combo, "AXParent") : std::nullopt;
+    if (!entry || !navigator)
+        return std::nullopt;
+    DolphinBar bar{*entry, false, {}};
+    const auto frame = frameOf(ports, *entry);
+    bar.isEditing = frame && frame->size.width > 0 && frame->size.height > 0;
+    if (bar.isEditing)
+        return bar;
+    // The breadcrumb: the buttons after the bar's toggle of its edit mode (the only check box), shown or not (a
+    // long path keeps its first buttons hidden).
+    bool isAfterToggle = false;
+    for (auto& child : AXRead::children(ax, *navigator, Detection::deepSearchChildren)) {
+        const auto role = text(ports, child, "AXRole");
+        if (role == "AXCheckBox")
+            isAfterToggle = true;
+        else if (isAfterToggle && role == "AXButton")
+            bar.crumbs.push_back(text(ports, child, "AXTitle").value_or(""));
+    }
+    return bar;
+}
+
+std::optional<std::string> dolphinBreadcrumbPath(const DolphinBar& bar)
+{
+    if (bar.isEditing || bar.crumbs.empty() || bar.crumbs.front() != "/")
+        return std::nullopt;
+    std::string path;
+    for (std::size_t i = 1; i < bar.crumbs.size(); ++i) {
+        if (bar.crumbs[i].empty() || bar.crumbs[i].find('/') != std::string::npos)
+            return std::nullopt;
+        path += "/" + bar.crumbs[i];
+    }
+    return path.empty() ? std::string("/") : path;
 }
 
 Detection::Result detect(const Detection::Ports& ports, Point point, const WindowList* windows)
@@ -363,6 +423,16 @@ void resolveFolder(const Detection::Ports& ports, Detection::Result& result)
     auto kind = kindOf(result);
     if (!kind)
         return;
+    if (*kind == WindowKind::dolphin) {
+        // Its hidden entry keeps what was typed last: the entry tells only while it is shown.
+        if (auto bar = dolphinBar(ports, *result.window)) {
+            auto path = bar->isEditing ? pathShown(text(ports, bar->entry, "AXValue").value_or(""))
+                                       : dolphinBreadcrumbPath(*bar);
+            if (path)
+                result.folder = FileURL::fromPath(*path, true);
+        }
+        return;
+    }
     if (isFileManager(*kind)) {
         // The bar may hold a place's location instead of a folder's path.
         if (auto bar = locationBar(ports, *result.window))
@@ -382,7 +452,7 @@ std::optional<WindowKind> kindOf(const Detection::Result& result)
     if (result.context != ClickContext::fileManagerWindow && result.context != ClickContext::fileDialog)
         return std::nullopt;
     for (auto kind : {WindowKind::thunar, WindowKind::nautilus, WindowKind::nemo, WindowKind::pcmanfm,
-             WindowKind::gtkFileChooser, WindowKind::gtk4FileChooser, WindowKind::qtFileDialog}) {
+             WindowKind::gtkFileChooser, WindowKind::gtk4FileChooser, WindowKind::qtFileDialog, WindowKind::dolphin}) {
         const auto name = nameOf(kind);
         if (result.details.starts_with(name) && result.details.size() > name.size()
             && result.details[name.size()] == ' '

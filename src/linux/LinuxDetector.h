@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "context/Detection.h"
 #include "context/Detector.h"
@@ -15,7 +16,16 @@ class WindowList;
 namespace quarrow::LinuxDetector {
 
 /// The kinds of window the Linux strategy reads and drives.
-enum class WindowKind { thunar, nautilus, nemo, pcmanfm, gtkFileChooser, gtk4FileChooser, qtFileDialog };
+enum class WindowKind {
+    thunar,
+    nautilus,
+    nemo,
+    pcmanfm,
+    gtkFileChooser,
+    gtk4FileChooser,
+    qtFileDialog,
+    dolphin,
+};
 
 /// The name a kind goes by in `details` and in log lines ("Thunar", "GTK 4 file chooser", "Qt file dialog").
 std::string_view nameOf(WindowKind kind);
@@ -25,8 +35,8 @@ bool isFileManager(WindowKind kind);
 
 /** What a click at a screen point landed on, on a Linux desktop over AT-SPI, found by walking up from the element
     under the pointer to its top-level window:
-    - a main window of Thunar, Nautilus, Nemo or PCManFM (named by its AT-SPI application or its WM_CLASS): a
-      file manager's window;
+    - a main window of Thunar, Nautilus, Nemo, PCManFM or Dolphin (named by its AT-SPI application or its
+      WM_CLASS): a file manager's window;
     - a dialog holding a GTK 3 or GTK 4 file chooser, or a Qt file dialog (its "Look in:" combo box and "File name:"
       text field): a file dialog;
     - with a window list, a point over no window, or over a desktop window (a file manager's desktop): the desktop;
@@ -34,7 +44,8 @@ bool isFileManager(WindowKind kind);
     A recognised window's `details` start with its kind's name followed by a space. */
 Detection::Result detect(const Detection::Ports& ports, Point point, const WindowList* windows = nullptr);
 
-/** Fills in the folder of a file manager's window from its location bar, and of a Qt file dialog from its
+/** Fills in the folder of a file manager's window from its location bar (Dolphin's breadcrumb), and of a Qt file
+    dialog from its
     "Look in:" combo box. A GTK file chooser's folder stays unknown: the chooser shows it only as path-bar buttons. */
 void resolveFolder(const Detection::Ports& ports, Detection::Result& result);
 
@@ -83,6 +94,23 @@ std::optional<QtDialogFields> qtDialogFields(const Detection::Ports& ports, cons
 
 /// The absolute path a Qt file dialog's "Look in:" combo box shows.
 std::optional<std::string> qtLookInPath(const Detection::Ports& ports, const QtDialogFields& fields);
+
+/** A Dolphin window's location bar (its URL navigator in the main toolbar): the combo box whose entry takes a typed
+    location, and what the bar shows. While the bar is being edited the entry is shown and holds the location; else
+    the entry is hidden (keeping whatever was typed last) and the bar shows the folder as breadcrumb buttons, one a
+    name, the first the place the folder is in ("/" for the root folder). */
+struct DolphinBar {
+    AXElement entry;
+    /// Whether the entry is shown (the bar is being edited).
+    bool isEditing = false;
+    /// The breadcrumb buttons' names, in order; empty while editing.
+    std::vector<std::string> crumbs;
+};
+std::optional<DolphinBar> dolphinBar(const Detection::Ports& ports, const AXElement& window);
+
+/** The folder a Dolphin window's breadcrumb stands for: a path when it starts at the root folder; absent when it
+    starts at another place (the home folder's "Home", a place of the user's), whose path the bar does not show. */
+std::optional<std::string> dolphinBreadcrumbPath(const DolphinBar& bar);
 
 /// The first element, breadth first from `top` through at most `budget` elements, that `matches`.
 std::optional<AXElement> findBelow(const Detection::Ports& ports, const AXElement& top,

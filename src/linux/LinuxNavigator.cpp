@@ -83,6 +83,21 @@ std::optional<AXElement> waitForFocusedField(const NavigationPorts& ports, std::
     return field;
 }
 
+/** Dolphin's location entry, once the bar shows it. Qt leaves other elements of the window marked focused (the
+    tab of the folder shown), so the entry is found as the bar's own rather than as the focused element. */
+std::optional<AXElement> waitForDolphinEntry(const NavigationPorts& ports, const AXElement& window)
+{
+    std::optional<AXElement> entry;
+    Navigation::pollUntil(ports.clock, LinuxNavigator::focusLimit, [&] {
+        auto bar = LinuxDetector::dolphinBar(ports.detector, window);
+        if (!bar || !bar->isEditing)
+            return false;
+        entry = bar->entry;
+        return true;
+    });
+    return entry;
+}
+
 /// How a field's text is acted on once it holds the path.
 enum class Accept { byActivating, byReturn };
 
@@ -150,6 +165,16 @@ bool showsFolder(const NavigationPorts& ports, LinuxDetector::WindowKind kind, c
     switch (kind) {
     case LinuxDetector::WindowKind::thunar:
         return showsPath;
+    case LinuxDetector::WindowKind::dolphin: {
+        // Dolphin's bar goes back to its breadcrumb once the window took the folder; a breadcrumb that starts at a
+        // place other than the root folder does not tell the path, and the title, the folder's name, tells then.
+        auto dolphin = LinuxDetector::dolphinBar(ports.detector, *target.window);
+        if (!dolphin || dolphin->isEditing)
+            return false;
+        if (auto crumbs = LinuxDetector::dolphinBreadcrumbPath(*dolphin))
+            return isSamePath(*crumbs, path);
+        return isTitled;
+    }
     case LinuxDetector::WindowKind::nautilus:
         // Nautilus's entry holds what was typed into it as soon as it is typed: a new title (the folder's name, or
         // "Home" for the home folder) is what tells that the window took the folder.
@@ -194,13 +219,20 @@ void goInFileManager(const NavigationPorts& ports, WindowActions* actions, Linux
     const auto log = navigateLog(ports);
     const auto name = LinuxDetector::nameOf(kind);
     const bool isNautilus = kind == LinuxDetector::WindowKind::nautilus;
+    // Dolphin keeps its entry hidden behind the breadcrumb, with the last text typed: Control-L shows it.
+    const bool isShownByControlL = isNautilus || kind == LinuxDetector::WindowKind::dolphin;
     const auto titleBefore = text(ports, *target.window, "AXTitle");
     if (!isNautilus || !askNautilusWindow(ports, actions, path, target)) {
         if (!canBeTyped(ports, path, name))
             return;
+        // Dolphin's entry is one line: it drops a line break, and would take another folder's path.
+        if (kind == LinuxDetector::WindowKind::dolphin && path.find('\n') != std::string::npos) {
+            log.error("Dolphin: a path with a line break cannot go through its location bar; not moved");
+            return;
+        }
         // Nautilus keeps its entry, hidden, behind the path bar's buttons: it is shown with Control-L and acted on with
         // Return, as a person would.
-        auto bar = isNautilus ? std::nullopt : LinuxDetector::locationBar(ports.detector, *target.window);
+        auto bar = isShownByControlL ? std::nullopt : LinuxDetector::locationBar(ports.detector, *target.window);
         if (!bar) {
             // The window shows its path as buttons: Control-L turns the location bar into an entry.
             if (!bringToFront(ports, *target.window)) {
@@ -208,14 +240,15 @@ void goInFileManager(const NavigationPorts& ports, WindowActions* actions, Linux
                 return;
             }
             pressWithControl(ports, "l");
-            bar = waitForFocusedField(ports, target.pid);
+            bar = kind == LinuxDetector::WindowKind::dolphin ? waitForDolphinEntry(ports, *target.window)
+                                                             : waitForFocusedField(ports, target.pid);
         }
         if (!bar) {
             log.error("%{public}s: no location bar found; not moved", name);
             return;
         }
-        // GTK 4's entries act on Return, not on their "activate" action.
-        if (!enterPath(ports, *bar, path, name, isNautilus ? Accept::byReturn : Accept::byActivating))
+        // GTK 4's entries act on Return, not on their "activate" action; Qt's have no such action.
+        if (!enterPath(ports, *bar, path, name, isShownByControlL ? Accept::byReturn : Accept::byActivating))
             return;
     }
     const bool arrived = Navigation::pollUntil(
@@ -434,6 +467,7 @@ void LinuxNavigator::navigateToFolder(const std::string& url, const Detection::R
     case LinuxDetector::WindowKind::nautilus:
     case LinuxDetector::WindowKind::nemo:
     case LinuxDetector::WindowKind::pcmanfm:
+    case LinuxDetector::WindowKind::dolphin:
         goInFileManager(ports, windowActions, *kind, *path, target);
         return;
     case LinuxDetector::WindowKind::gtkFileChooser:

@@ -211,6 +211,8 @@ struct FileManagerCase {
     const char* way = nullptr;
     /// Whether that way takes the folder as a URI, which carries any name; a path typed into a field must be UTF-8.
     bool takesURIs = false;
+    /// Whether its location bar takes a path with a line break (a one-line entry drops it: such a pick is refused).
+    bool takesLineBreaks = true;
 
     friend void PrintTo(const FileManagerCase& row, std::ostream* out) { *out << row.what; }
 };
@@ -227,6 +229,8 @@ std::vector<FileManagerCase> fileManagerCases()
             "Nautilus: the window cannot be asked on the bus"},
         // A GTK 2 application joins the accessibility bus through GTK's accessibility modules only.
         {"PCManFM", {"env", "GTK_MODULES=gail:atk-bridge", "pcmanfm"}, Kind::pcmanfm, true, true},
+        // Its breadcrumb names the folders from the root folder down; its entry, hidden, keeps the last text typed.
+        {"Dolphin", {"dolphin"}, Kind::dolphin, true, false, true, nullptr, false, false},
     };
 }
 
@@ -259,6 +263,11 @@ TEST_P(LinuxFileManagerTest, TheWindowIsDetectedAndMovedToFoldersWithHostileName
         log->clear();
         mover.navigateToFolder(FileURL::fromPath(targets[i], true), result);
         const bool isRefused = !isValidUtf8(targets[i]) && !row.takesURIs;
+        if (!row.takesLineBreaks && isValidUtf8(targets[i]) && targets[i].find('\n') != std::string::npos) {
+            EXPECT_TRUE(log->contains(kind + ": a path with a line break cannot go", "Navigate"))
+                << testing::PrintToString(log->messages());
+            continue;
+        }
         expectMovedOrRefused(kind, targets[i], isRefused);
         if (!isRefused) {
             if (row.way) {
@@ -283,9 +292,11 @@ TEST_P(LinuxFileManagerTest, TheWindowIsDetectedAndMovedToFoldersWithHostileName
             // has a newline, or is not UTF-8, as its URI; it may rebuild its bar after its title changed).
             std::optional<std::string> shownPath;
             EXPECT_TRUE(session.waitUntil([&] {
-                auto bar = LinuxDetector::locationBar(*ports, *result.window);
-                shownPath = bar ? LinuxDetector::pathShown(text(*bar, "AXValue").value_or("")) : std::nullopt;
-                return shownPath == targets[*shown];
+                auto again = result;
+                again.folder.reset();
+                detector->resolveFolder(again);
+                shownPath = again.folder ? FileURL::path(*again.folder) : std::nullopt;
+                return shownPath && FileURL::withoutTrailingSlash(*shownPath) == targets[*shown];
             })) << shownPath.value_or("no location bar");
             continue;
         }
