@@ -36,6 +36,8 @@ constexpr std::array<FileManager, 5> fileManagers{{
 /// The texts a Qt file dialog labels its fields with.
 constexpr std::string_view lookInLabel = "Look in:";
 constexpr std::string_view fileNameLabel = "File name:";
+/// The label of KDE's file dialog's name field.
+constexpr std::string_view kdeNameLabel = "Name:";
 /// The accessible name GTK 4 gives its file chooser widget.
 constexpr std::string_view gtk4ChooserName = "GtkFileChooserWidget";
 
@@ -178,6 +180,8 @@ std::string_view nameOf(WindowKind kind)
         return "Qt file dialog";
     case WindowKind::dolphin:
         return "Dolphin";
+    case WindowKind::kdeFileDialog:
+        return "KDE file dialog";
     }
     return "?";
 }
@@ -276,39 +280,45 @@ std::optional<std::string> qtLookInPath(const Detection::Ports& ports, const QtD
     return std::nullopt;
 }
 
-std::optional<DolphinBar> dolphinBar(const Detection::Ports& ports, const AXElement& window)
+std::optional<UrlNavigator> urlNavigator(const Detection::Ports& ports, const AXElement& window)
 {
     auto& ax = ports.accessibility;
     auto isEntry = [&](const AXElement& element) {
         const auto role = text(ports, element, "AXRole");
         return role == "AXTextField" || role == "AXTextArea";
     };
-    // The bar's combo box holds its entry; the search and filter bars' entries sit in no combo box. The menus, with
-    // their many items, come after the toolbar: the budget ends the search there.
+    // The bar holds a button (its places' menu), its combo box with the entry and the edit mode's check box, one after
+    // the other; a dialog's Name and Filter fields follow labels. The menus, with their many items, come after the
+    // toolbar: the budget ends the search there.
+    std::optional<AXElement> combo;
     std::optional<AXElement> entry;
-    auto combo = findBelow(
+    auto navigator = findBelow(
         ports, window,
         [&](const AXElement& element) {
-            if (text(ports, element, "AXRole") != "AXComboBox")
-                return false;
-            for (auto& child : AXRead::children(ax, element, Detection::searchChildren))
-                if (isEntry(child)) {
-                    entry = child;
-                    return true;
-                }
+            auto children = AXRead::children(ax, element, Detection::searchChildren);
+            for (std::size_t i = 1; i + 1 < children.size(); ++i) {
+                if (text(ports, children[i], "AXRole") != "AXComboBox"
+                    || text(ports, children[i - 1], "AXRole") != "AXButton"
+                    || text(ports, children[i + 1], "AXRole") != "AXCheckBox")
+                    continue;
+                for (auto& child : AXRead::children(ax, children[i], Detection::searchChildren))
+                    if (isEntry(child)) {
+                        combo = children[i];
+                        entry = child;
+                        return true;
+                    }
+            }
             return false;
         },
         windowSearchBudget);
-    auto navigator = combo ? AXRead::element(ax, *combo, "AXParent") : std::nullopt;
-    if (!entry || !navigator)
+    if (!navigator || !combo || !entry)
         return std::nullopt;
-    DolphinBar bar{*entry, false, {}};
+    UrlNavigator bar{*combo, *entry, false, {}};
     const auto frame = frameOf(ports, *entry);
     bar.isEditing = frame && frame->size.width > 0 && frame->size.height > 0;
     if (bar.isEditing)
         return bar;
-    // The breadcrumb: the buttons after the bar's toggle of its edit mode (the only check box), shown or not (a
-    // long path keeps its first buttons hidden).
+    // The breadcrumb: the buttons after the check box, shown or not (a long path keeps its first buttons hidden).
     bool isAfterToggle = false;
     for (auto& child : AXRead::children(ax, *navigator, Detection::deepSearchChildren)) {
         const auto role = text(ports, child, "AXRole");
@@ -320,9 +330,13 @@ std::optional<DolphinBar> dolphinBar(const Detection::Ports& ports, const AXElem
     return bar;
 }
 
-std::optional<std::string> dolphinBreadcrumbPath(const DolphinBar& bar)
+std::optional<std::string> urlNavigatorPath(const Detection::Ports& ports, const UrlNavigator& bar)
 {
-    if (bar.isEditing || bar.crumbs.empty() || bar.crumbs.front() != "/")
+    if (bar.isEditing) {
+        auto taken = pathShown(text(ports, bar.combo, "AXTitle").value_or(""));
+        return taken ? std::optional(std::string(FileURL::withoutTrailingSlash(*taken))) : std::nullopt;
+    }
+    if (bar.crumbs.empty() || bar.crumbs.front() != "/")
         return std::nullopt;
     std::string path;
     for (std::size_t i = 1; i < bar.crumbs.size(); ++i) {
@@ -331,6 +345,41 @@ std::optional<std::string> dolphinBreadcrumbPath(const DolphinBar& bar)
         path += "/" + bar.crumbs[i];
     }
     return path.empty() ? std::string("/") : path;
+}
+
+std::optional<AXElement> kdeNameField(const Detection::Ports& ports, const AXElement& window)
+{
+    std::vector<Placed> elements;
+    std::deque<std::pair<AXElement, int>> queue{{window, 0}};
+    for (int visited = 0; !queue.empty() && visited < qtDialogBudget; ++visited) {
+        auto [element, level] = queue.front();
+        queue.pop_front();
+        auto role = text(ports, element, "AXRole").value_or("");
+        if (role == "AXStaticText" || role == "AXComboBox") {
+            elements.push_back({element, role, text(ports, element, "AXTitle"), frameOf(ports, element)});
+            continue;
+        }
+        if (level >= qtDialogLevels)
+            continue;
+        for (auto& child : AXRead::children(ports.accessibility, element, Detection::deepSearchChildren))
+            queue.emplace_back(child, level + 1);
+    }
+    // The combo box is titled by the name it holds: it is found by its place.
+    std::vector<Placed> untitled;
+    for (auto placed : elements) {
+        if (placed.role == "AXComboBox")
+            placed.title.reset();
+        untitled.push_back(std::move(placed));
+    }
+    auto combo = fieldBeside(untitled, kdeNameLabel, {"AXComboBox"});
+    if (!combo)
+        return std::nullopt;
+    for (auto& child : AXRead::children(ports.accessibility, *combo, Detection::searchChildren)) {
+        const auto role = text(ports, child, "AXRole");
+        if (role == "AXTextField" || role == "AXTextArea")
+            return child;
+    }
+    return std::nullopt;
 }
 
 Detection::Result detect(const Detection::Ports& ports, Point point, const WindowList* windows)
@@ -412,7 +461,9 @@ Detection::Result detect(const Detection::Ports& ports, Point point, const Windo
             return recognised(*chooser, ClickContext::fileDialog, " in " + owner);
     if (qtDialogFields(ports, *window))
         return recognised(WindowKind::qtFileDialog, ClickContext::fileDialog, " in " + owner);
-    result.details += " | no file manager, file chooser or \"Look in:\" and \"File name:\" fields";
+    if (subrole == "AXDialog" && urlNavigator(ports, *window))
+        return recognised(WindowKind::kdeFileDialog, ClickContext::fileDialog, " in " + owner);
+    result.details += " | no file manager, file chooser, KDE location bar or \"Look in:\" and \"File name:\" fields";
     return result;
 }
 
@@ -423,14 +474,11 @@ void resolveFolder(const Detection::Ports& ports, Detection::Result& result)
     auto kind = kindOf(result);
     if (!kind)
         return;
-    if (*kind == WindowKind::dolphin) {
-        // Its hidden entry keeps what was typed last: the entry tells only while it is shown.
-        if (auto bar = dolphinBar(ports, *result.window)) {
-            auto path = bar->isEditing ? pathShown(text(ports, bar->entry, "AXValue").value_or(""))
-                                       : dolphinBreadcrumbPath(*bar);
-            if (path)
+    if (*kind == WindowKind::dolphin || *kind == WindowKind::kdeFileDialog) {
+        // Its hidden entry keeps what was typed last: the bar's combo box or breadcrumb tells.
+        if (auto bar = urlNavigator(ports, *result.window))
+            if (auto path = urlNavigatorPath(ports, *bar))
                 result.folder = FileURL::fromPath(*path, true);
-        }
         return;
     }
     if (isFileManager(*kind)) {
@@ -451,8 +499,9 @@ std::optional<WindowKind> kindOf(const Detection::Result& result)
 {
     if (result.context != ClickContext::fileManagerWindow && result.context != ClickContext::fileDialog)
         return std::nullopt;
-    for (auto kind : {WindowKind::thunar, WindowKind::nautilus, WindowKind::nemo, WindowKind::pcmanfm,
-             WindowKind::gtkFileChooser, WindowKind::gtk4FileChooser, WindowKind::qtFileDialog, WindowKind::dolphin}) {
+    for (auto kind :
+        {WindowKind::thunar, WindowKind::nautilus, WindowKind::nemo, WindowKind::pcmanfm, WindowKind::gtkFileChooser,
+            WindowKind::gtk4FileChooser, WindowKind::qtFileDialog, WindowKind::dolphin, WindowKind::kdeFileDialog}) {
         const auto name = nameOf(kind);
         if (result.details.starts_with(name) && result.details.size() > name.size()
             && result.details[name.size()] == ' '

@@ -83,21 +83,6 @@ std::optional<AXElement> waitForFocusedField(const NavigationPorts& ports, std::
     return field;
 }
 
-/** Dolphin's location entry, once the bar shows it. Qt leaves other elements of the window marked focused (the
-    tab of the folder shown), so the entry is found as the bar's own rather than as the focused element. */
-std::optional<AXElement> waitForDolphinEntry(const NavigationPorts& ports, const AXElement& window)
-{
-    std::optional<AXElement> entry;
-    Navigation::pollUntil(ports.clock, LinuxNavigator::focusLimit, [&] {
-        auto bar = LinuxDetector::dolphinBar(ports.detector, window);
-        if (!bar || !bar->isEditing)
-            return false;
-        entry = bar->entry;
-        return true;
-    });
-    return entry;
-}
-
 /// How a field's text is acted on once it holds the path.
 enum class Accept { byActivating, byReturn };
 
@@ -165,16 +150,6 @@ bool showsFolder(const NavigationPorts& ports, LinuxDetector::WindowKind kind, c
     switch (kind) {
     case LinuxDetector::WindowKind::thunar:
         return showsPath;
-    case LinuxDetector::WindowKind::dolphin: {
-        // Dolphin's bar goes back to its breadcrumb once the window took the folder; a breadcrumb that starts at a
-        // place other than the root folder does not tell the path, and the title, the folder's name, tells then.
-        auto dolphin = LinuxDetector::dolphinBar(ports.detector, *target.window);
-        if (!dolphin || dolphin->isEditing)
-            return false;
-        if (auto crumbs = LinuxDetector::dolphinBreadcrumbPath(*dolphin))
-            return isSamePath(*crumbs, path);
-        return isTitled;
-    }
     case LinuxDetector::WindowKind::nautilus:
         // Nautilus's entry holds what was typed into it as soon as it is typed: a new title (the folder's name, or
         // "Home" for the home folder) is what tells that the window took the folder.
@@ -219,20 +194,13 @@ void goInFileManager(const NavigationPorts& ports, WindowActions* actions, Linux
     const auto log = navigateLog(ports);
     const auto name = LinuxDetector::nameOf(kind);
     const bool isNautilus = kind == LinuxDetector::WindowKind::nautilus;
-    // Dolphin keeps its entry hidden behind the breadcrumb, with the last text typed: Control-L shows it.
-    const bool isShownByControlL = isNautilus || kind == LinuxDetector::WindowKind::dolphin;
     const auto titleBefore = text(ports, *target.window, "AXTitle");
     if (!isNautilus || !askNautilusWindow(ports, actions, path, target)) {
         if (!canBeTyped(ports, path, name))
             return;
-        // Dolphin's entry is one line: it drops a line break, and would take another folder's path.
-        if (kind == LinuxDetector::WindowKind::dolphin && path.find('\n') != std::string::npos) {
-            log.error("Dolphin: a path with a line break cannot go through its location bar; not moved");
-            return;
-        }
         // Nautilus keeps its entry, hidden, behind the path bar's buttons: it is shown with Control-L and acted on with
         // Return, as a person would.
-        auto bar = isShownByControlL ? std::nullopt : LinuxDetector::locationBar(ports.detector, *target.window);
+        auto bar = isNautilus ? std::nullopt : LinuxDetector::locationBar(ports.detector, *target.window);
         if (!bar) {
             // The window shows its path as buttons: Control-L turns the location bar into an entry.
             if (!bringToFront(ports, *target.window)) {
@@ -240,15 +208,14 @@ void goInFileManager(const NavigationPorts& ports, WindowActions* actions, Linux
                 return;
             }
             pressWithControl(ports, "l");
-            bar = kind == LinuxDetector::WindowKind::dolphin ? waitForDolphinEntry(ports, *target.window)
-                                                             : waitForFocusedField(ports, target.pid);
+            bar = waitForFocusedField(ports, target.pid);
         }
         if (!bar) {
             log.error("%{public}s: no location bar found; not moved", name);
             return;
         }
-        // GTK 4's entries act on Return, not on their "activate" action; Qt's have no such action.
-        if (!enterPath(ports, *bar, path, name, isShownByControlL ? Accept::byReturn : Accept::byActivating))
+        // GTK 4's entries act on Return, not on their "activate" action.
+        if (!enterPath(ports, *bar, path, name, isNautilus ? Accept::byReturn : Accept::byActivating))
             return;
     }
     const bool arrived = Navigation::pollUntil(
@@ -368,6 +335,70 @@ void goInFileChooser(const NavigationPorts& ports, LinuxDetector::WindowKind kin
         log.error("%{public}s: the dialog did not take the folder in time", name);
 }
 
+/** Dolphin's window and KDE's file dialog go to a folder whose path is their location bar's entry's text when Return
+    is pressed in it. The entry is shown by Control-L (where it is hidden behind the breadcrumb); Qt leaves other
+    elements of the window marked focused (the tab of the folder shown), so the entry is found as the bar's own. The
+    arrival is the bar naming the folder (Dolphin's goes back to its breadcrumb, the dialog's stays an entry). The
+    dialog's Name field is not touched; its text is read before and put back should the move change it. */
+void goInKdeLocationBar(const NavigationPorts& ports, LinuxDetector::WindowKind kind, const std::string& path,
+    const Detection::Result& target)
+{
+    const auto log = navigateLog(ports);
+    auto& ax = ports.detector.accessibility;
+    const auto name = LinuxDetector::nameOf(kind);
+    if (!canBeTyped(ports, path, name))
+        return;
+    // The entry is one line: it drops a line break, and would take another folder's path.
+    if (path.find('\n') != std::string::npos) {
+        log.error("%{public}s: a path with a line break cannot go through its location bar; not moved", name);
+        return;
+    }
+    auto bar = LinuxDetector::urlNavigator(ports.detector, *target.window);
+    if (!bar) {
+        log.error("%{public}s: no location bar found; not moved", name);
+        return;
+    }
+    const auto nameField = LinuxDetector::kdeNameField(ports.detector, *target.window);
+    const auto earlier = nameField ? text(ports, *nameField, "AXValue") : std::nullopt;
+    if (!bringToFront(ports, *target.window)) {
+        log.error("%{public}s: the window could not be brought to the front; not moved", name);
+        return;
+    }
+    if (!bar->isEditing) {
+        pressWithControl(ports, "l");
+        Navigation::pollUntil(ports.clock, LinuxNavigator::focusLimit, [&] {
+            bar = LinuxDetector::urlNavigator(ports.detector, *target.window);
+            return bar && bar->isEditing;
+        });
+    } else {
+        ax.setAttribute(bar->entry, "AXFocused", true);
+    }
+    if (!bar || !bar->isEditing || !Navigation::pollUntil(ports.clock, LinuxNavigator::focusLimit, [&] {
+            return AXRead::boolean(ax, bar->entry, "AXFocused") == true;
+        })) {
+        log.error("%{public}s: the location bar's entry did not take the focus; not moved", name);
+        return;
+    }
+    if (!enterPath(ports, bar->entry, path, name, Accept::byReturn))
+        return;
+    const bool arrived = Navigation::pollUntil(ports.clock, LinuxNavigator::arrivalLimit, [&] {
+        auto now = LinuxDetector::urlNavigator(ports.detector, *target.window);
+        // Dolphin's bar turns back into its breadcrumb once the window took the folder.
+        if (!now || (kind == LinuxDetector::WindowKind::dolphin && now->isEditing))
+            return false;
+        if (auto shown = LinuxDetector::urlNavigatorPath(ports.detector, *now))
+            return isSamePath(*shown, path);
+        // A breadcrumb from another place than the root folder: the window's title is the folder's name.
+        return text(ports, *target.window, "AXTitle") == lastName(path);
+    });
+    if (nameField && earlier && text(ports, *nameField, "AXValue") != earlier)
+        putBack(ports, *nameField, *earlier, name);
+    if (arrived)
+        log.info("%{public}s: moved to the folder", name);
+    else
+        log.error("%{public}s: the window did not arrive at the folder in time", name);
+}
+
 /** A Qt file dialog goes to a folder whose path is its "File name:" field's text when that text is accepted with
     Return; the field's earlier text is put back once "Look in:" shows the folder. */
 void goInQtDialog(const NavigationPorts& ports, const std::string& path, const Detection::Result& target)
@@ -467,8 +498,11 @@ void LinuxNavigator::navigateToFolder(const std::string& url, const Detection::R
     case LinuxDetector::WindowKind::nautilus:
     case LinuxDetector::WindowKind::nemo:
     case LinuxDetector::WindowKind::pcmanfm:
-    case LinuxDetector::WindowKind::dolphin:
         goInFileManager(ports, windowActions, *kind, *path, target);
+        return;
+    case LinuxDetector::WindowKind::dolphin:
+    case LinuxDetector::WindowKind::kdeFileDialog:
+        goInKdeLocationBar(ports, *kind, *path, target);
         return;
     case LinuxDetector::WindowKind::gtkFileChooser:
     case LinuxDetector::WindowKind::gtk4FileChooser:

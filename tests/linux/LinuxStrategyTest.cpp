@@ -419,22 +419,29 @@ TEST_F(LinuxStrategyTest, AGtkChooserIsDetectedAndMovedToFoldersWithHostileNames
 
 TEST_F(LinuxStrategyTest, OtherWindowsAreNotDrivenAndTheClickIsLeftAlone)
 {
-    // A plain dialog of a GTK application is neither a file manager nor a file chooser.
-    LaunchedApp zenity({"zenity", "--entry", "--text=Name"});
-    auto window = session.waitForWindow(zenity.pid());
-    ASSERT_TRUE(window);
-    auto client = session.x11->rootRect(*window);
-    ASSERT_TRUE(client);
-    const Point middle = session.x11->toGlobal(client->midX(), client->midY());
-    Detection::Result result;
-    ASSERT_TRUE(session.waitUntil([&] {
-        result = detector->detect(middle);
-        return result.pid == zenity.pid() && result.details.find("AXWindow") != std::string::npos;
-    })) << result.details;
-    EXPECT_EQ(result.context, ClickContext::other);
-    EXPECT_FALSE(LinuxDetector::kindOf(result));
-    navigator->navigateToFolder(FileURL::fromPath("/tmp", true), result);
-    EXPECT_TRUE(log->contains("left alone", "Navigate")) << testing::PrintToString(log->messages());
+    // Plain dialogs of a GTK and a KDE application, with a text field and buttons, are neither file managers nor
+    // file dialogs.
+    const std::vector<std::vector<std::string>> commands{{"zenity", "--entry", "--text=Name"},
+        {"env", "QT_QPA_PLATFORMTHEME=kde", "kdialog", "--combobox", "Name:", "/tmp", "/home"}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[command.front() == "env" ? 2 : 0]);
+        log->clear();
+        LaunchedApp app(command);
+        auto window = session.waitForWindow(app.pid());
+        ASSERT_TRUE(window);
+        auto client = session.x11->rootRect(*window);
+        ASSERT_TRUE(client);
+        const Point middle = session.x11->toGlobal(client->midX(), client->midY());
+        Detection::Result result;
+        ASSERT_TRUE(session.waitUntil([&] {
+            result = detector->detect(middle);
+            return result.pid == app.pid() && result.details.find("AXWindow") != std::string::npos;
+        })) << result.details;
+        EXPECT_EQ(result.context, ClickContext::other) << result.details;
+        EXPECT_FALSE(LinuxDetector::kindOf(result));
+        navigator->navigateToFolder(FileURL::fromPath("/tmp", true), result);
+        EXPECT_TRUE(log->contains("left alone", "Navigate")) << testing::PrintToString(log->messages());
+    }
 }
 
 // Qt's own file dialog is a program of the tests, built where Qt is.
@@ -480,6 +487,70 @@ TEST_F(LinuxStrategyTest, AQtFileDialogIsDetectedWithItsFolderAndMovedToFoldersW
         << dialog.output();
 }
 #endif
+
+TEST_F(LinuxStrategyTest, KdesFileDialogIsDetectedWithItsFolderAndMovedToFoldersWithHostileNamesKeepingTheNameTyped)
+{
+    for (const auto& mode : chooserModes) {
+        SCOPED_TRACE(mode.what);
+        ScratchFolder start("KDE start");
+        const auto targets = makeTargets(start.path());
+        // KDE's platform theme for Qt shows KDE's own dialog, as in a Plasma session.
+        std::vector<std::string> command{"env", "QT_QPA_PLATFORMTHEME=kde", "kdialog"};
+        if (mode.saves)
+            command.insert(command.end(), {"--getsavefilename", start.path() + "/draft.txt"});
+        else
+            command.insert(command.end(), {"--getopenfilename", start.path()});
+        LaunchedApp dialog(command, true);
+        auto result = detectInWindowOf(dialog.pid(), ClickContext::fileDialog);
+        ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::kdeFileDialog) << result.details;
+        // The bar shows its breadcrumb a moment after the dialog answers.
+        ASSERT_TRUE(session.waitUntil([&] {
+            detector->resolveFolder(result);
+            return result.folder.has_value();
+        })) << result.details;
+        EXPECT_TRUE(Navigation::isSameFolder(*result.folder, FileURL::fromPath(start.path(), true))) << *result.folder;
+        const auto nameField = LinuxDetector::kdeNameField(*ports, *result.window);
+        ASSERT_TRUE(nameField);
+        if (mode.saves) {
+            ASSERT_EQ(ax->setAttribute(*nameField, "AXValue", typedName), AXError::success);
+        }
+        const auto nameBefore = text(*nameField, "AXValue");
+
+        // The folder the dialog shows.
+        std::string shown = start.path();
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            SCOPED_TRACE(hostileNames[i]);
+            log->clear();
+            navigator->navigateToFolder(FileURL::fromPath(targets[i], true), result);
+            if (!isValidUtf8(targets[i])) {
+                expectMovedOrRefused("KDE file dialog", targets[i], true);
+            } else if (targets[i].find('\n') != std::string::npos) {
+                EXPECT_TRUE(log->contains("KDE file dialog: a path with a line break cannot go", "Navigate"))
+                    << testing::PrintToString(log->messages());
+            } else {
+                expectMovedOrRefused("KDE file dialog", targets[i], false);
+                shown = targets[i];
+            }
+            auto again = result;
+            again.folder.reset();
+            detector->resolveFolder(again);
+            ASSERT_TRUE(again.folder) << again.details;
+            EXPECT_EQ(FileURL::withoutTrailingSlash(FileURL::path(*again.folder).value_or("")), shown);
+            EXPECT_EQ(text(*nameField, "AXValue"), nameBefore);
+        }
+
+        if (!mode.saves)
+            continue;
+        // The dialog saves in the folder it went to, under the name typed.
+        ASSERT_EQ(ax->setAttribute(*nameField, "AXFocused", true), AXError::success);
+        ASSERT_TRUE(session.waitUntil([&] { return AXRead::boolean(*ax, *nameField, "AXFocused") == true; }));
+        for (bool isDown : {true, false})
+            taps->post(
+                EventTapLocation::hid, taps->keyboardEvent(EventSourceState::hidSystem, keyCode::returnKey, isDown));
+        EXPECT_TRUE(session.waitUntil([&] { return dialog.output() == shown + "/" + typedName + "\n"; }))
+            << dialog.output();
+    }
+}
 
 TEST_F(LinuxStrategyTest, AGtk4ChooserIsToldApartAndMovedToFoldersKeepingTheNameTyped)
 {
