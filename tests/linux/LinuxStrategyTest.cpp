@@ -309,6 +309,24 @@ TEST_P(LinuxFileManagerTest, TheWindowIsDetectedAndMovedToFoldersWithHostileName
 INSTANTIATE_TEST_SUITE_P(FileManagers, LinuxFileManagerTest, testing::ValuesIn(fileManagerCases()),
     [](const testing::TestParamInfo<FileManagerCase>& info) { return std::string(info.param.what); });
 
+TEST_F(LinuxStrategyTest, DolphinUnderTheHomeFolderShowsNoPathAndIsMovedAllTheSame)
+{
+    // Under the home folder the breadcrumb starts at its place, "Home", whose path the bar does not show.
+    const auto home = std::filesystem::path(std::getenv("HOME"));
+    const auto start = home / "Start here";
+    const auto target = home / "Moved here";
+    std::filesystem::create_directories(start);
+    std::filesystem::create_directories(target);
+    LaunchedApp dolphin({"dolphin", start.string()});
+    auto result = detectInWindowOf(dolphin.pid(), ClickContext::fileManagerWindow);
+    ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::dolphin) << result.details;
+    EXPECT_FALSE(result.folder) << *result.folder;
+
+    navigator->navigateToFolder(FileURL::fromPath(target.string(), true), result);
+    EXPECT_TRUE(log->contains("Dolphin: moved to the folder", "Navigate")) << testing::PrintToString(log->messages());
+    EXPECT_EQ(text(*result.window, "AXTitle"), "Moved here");
+}
+
 TEST_F(LinuxStrategyTest, NautilusMovesTheWindowClickedThroughItsActionAndNoOther)
 {
     ScratchFolder first("First window");
