@@ -26,18 +26,21 @@ struct FileManager {
     WindowKind kind;
     std::array<std::string_view, 2> names;
 };
-constexpr std::array<FileManager, 6> fileManagers{{
+constexpr std::array<FileManager, 7> fileManagers{{
     {WindowKind::thunar, {"thunar", ""}},
     {WindowKind::nautilus, {"nautilus", "org.gnome.nautilus"}},
     {WindowKind::nemo, {"nemo", ""}},
     {WindowKind::pcmanfm, {"pcmanfm", ""}},
     {WindowKind::caja, {"caja", ""}},
     {WindowKind::pcmanfmQt, {"pcmanfm-qt", ""}},
+    {WindowKind::dolphin, {"dolphin", ""}},
 }};
 
 /// The texts a Qt file dialog labels its fields with.
 constexpr std::string_view lookInLabel = "Look in:";
 constexpr std::string_view fileNameLabel = "File name:";
+/// The label of KDE's file dialog's name field.
+constexpr std::string_view kdeNameLabel = "Name:";
 /// The accessible name GTK 4 gives its file chooser widget.
 constexpr std::string_view gtk4ChooserName = "GtkFileChooserWidget";
 
@@ -228,6 +231,10 @@ std::string_view nameOf(WindowKind kind)
         return "GTK 4 file chooser";
     case WindowKind::qtFileDialog:
         return "Qt file dialog";
+    case WindowKind::dolphin:
+        return "Dolphin";
+    case WindowKind::kdeFileDialog:
+        return "KDE file dialog";
     }
     return "?";
 }
@@ -252,7 +259,8 @@ std::string_view description(ClickContext context)
 bool isFileManager(WindowKind kind)
 {
     return kind == WindowKind::thunar || kind == WindowKind::nautilus || kind == WindowKind::nemo
-        || kind == WindowKind::pcmanfm || kind == WindowKind::caja || kind == WindowKind::pcmanfmQt;
+        || kind == WindowKind::pcmanfm || kind == WindowKind::caja || kind == WindowKind::pcmanfmQt
+        || kind == WindowKind::dolphin;
 }
 
 std::optional<AXElement> findBelow(const Detection::Ports& ports, const AXElement& top,
@@ -323,6 +331,108 @@ std::optional<std::string> qtLookInPath(const Detection::Ports& ports, const QtD
     for (const char* attribute : {"AXTitle", "AXValue"})
         if (auto shown = text(ports, fields.lookIn, attribute); shown && shown->starts_with('/'))
             return shown;
+    return std::nullopt;
+}
+
+std::optional<UrlNavigator> urlNavigator(const Detection::Ports& ports, const AXElement& window)
+{
+    auto& ax = ports.accessibility;
+    auto isEntry = [&](const AXElement& element) {
+        const auto role = text(ports, element, "AXRole");
+        return role == "AXTextField" || role == "AXTextArea";
+    };
+    // The bar holds a button (its places' menu), its combo box with the entry and the edit mode's check box, one after
+    // the other; a dialog's Name and Filter fields follow labels. The menus, with their many items, come after the
+    // toolbar: the budget ends the search there.
+    std::optional<AXElement> combo;
+    std::optional<AXElement> entry;
+    auto navigator = findBelow(
+        ports, window,
+        [&](const AXElement& element) {
+            auto children = AXRead::children(ax, element, Detection::searchChildren);
+            for (std::size_t i = 1; i + 1 < children.size(); ++i) {
+                if (text(ports, children[i], "AXRole") != "AXComboBox"
+                    || text(ports, children[i - 1], "AXRole") != "AXButton"
+                    || text(ports, children[i + 1], "AXRole") != "AXCheckBox")
+                    continue;
+                for (auto& child : AXRead::children(ax, children[i], Detection::searchChildren))
+                    if (isEntry(child)) {
+                        combo = children[i];
+                        entry = child;
+                        return true;
+                    }
+            }
+            return false;
+        },
+        windowSearchBudget);
+    if (!navigator || !combo || !entry)
+        return std::nullopt;
+    UrlNavigator bar{*combo, *entry, false, {}};
+    const auto frame = frameOf(ports, *entry);
+    bar.isEditing = frame && frame->size.width > 0 && frame->size.height > 0;
+    if (bar.isEditing)
+        return bar;
+    // The breadcrumb: the buttons after the check box, shown or not (a long path keeps its first buttons hidden).
+    bool isAfterToggle = false;
+    for (auto& child : AXRead::children(ax, *navigator, Detection::deepSearchChildren)) {
+        const auto role = text(ports, child, "AXRole");
+        if (role == "AXCheckBox")
+            isAfterToggle = true;
+        else if (isAfterToggle && role == "AXButton")
+            bar.crumbs.push_back(text(ports, child, "AXTitle").value_or(""));
+    }
+    return bar;
+}
+
+std::optional<std::string> urlNavigatorPath(const Detection::Ports& ports, const UrlNavigator& bar)
+{
+    if (bar.isEditing) {
+        auto taken = pathShown(text(ports, bar.combo, "AXTitle").value_or(""));
+        return taken ? std::optional(std::string(FileURL::withoutTrailingSlash(*taken))) : std::nullopt;
+    }
+    if (bar.crumbs.empty() || bar.crumbs.front() != "/")
+        return std::nullopt;
+    std::string path;
+    for (std::size_t i = 1; i < bar.crumbs.size(); ++i) {
+        if (bar.crumbs[i].empty() || bar.crumbs[i].find('/') != std::string::npos)
+            return std::nullopt;
+        path += "/" + bar.crumbs[i];
+    }
+    return path.empty() ? std::string("/") : path;
+}
+
+std::optional<AXElement> kdeNameField(const Detection::Ports& ports, const AXElement& window)
+{
+    std::vector<Placed> elements;
+    std::deque<std::pair<AXElement, int>> queue{{window, 0}};
+    for (int visited = 0; !queue.empty() && visited < qtDialogBudget; ++visited) {
+        auto [element, level] = queue.front();
+        queue.pop_front();
+        auto role = text(ports, element, "AXRole").value_or("");
+        if (role == "AXStaticText" || role == "AXComboBox") {
+            elements.push_back({element, role, text(ports, element, "AXTitle"), frameOf(ports, element)});
+            continue;
+        }
+        if (level >= qtDialogLevels)
+            continue;
+        for (auto& child : AXRead::children(ports.accessibility, element, Detection::deepSearchChildren))
+            queue.emplace_back(child, level + 1);
+    }
+    // The combo box is titled by the name it holds: it is found by its place.
+    std::vector<Placed> untitled;
+    for (auto placed : elements) {
+        if (placed.role == "AXComboBox")
+            placed.title.reset();
+        untitled.push_back(std::move(placed));
+    }
+    auto combo = fieldBeside(untitled, kdeNameLabel, {"AXComboBox"});
+    if (!combo)
+        return std::nullopt;
+    for (auto& child : AXRead::children(ports.accessibility, *combo, Detection::searchChildren)) {
+        const auto role = text(ports, child, "AXRole");
+        if (role == "AXTextField" || role == "AXTextArea")
+            return child;
+    }
     return std::nullopt;
 }
 
@@ -405,7 +515,9 @@ Detection::Result detect(const Detection::Ports& ports, Point point, const Windo
             return recognised(*chooser, ClickContext::fileDialog, " in " + owner);
     if (qtDialogFields(ports, *window))
         return recognised(WindowKind::qtFileDialog, ClickContext::fileDialog, " in " + owner);
-    result.details += " | no file manager, file chooser or \"Look in:\" and \"File name:\" fields";
+    if (subrole == "AXDialog" && urlNavigator(ports, *window))
+        return recognised(WindowKind::kdeFileDialog, ClickContext::fileDialog, " in " + owner);
+    result.details += " | no file manager, file chooser, KDE location bar or \"Look in:\" and \"File name:\" fields";
     return result;
 }
 
@@ -416,6 +528,13 @@ void resolveFolder(const Detection::Ports& ports, Detection::Result& result)
     auto kind = kindOf(result);
     if (!kind)
         return;
+    if (*kind == WindowKind::dolphin || *kind == WindowKind::kdeFileDialog) {
+        // Its hidden entry keeps what was typed last: the bar's combo box or breadcrumb tells.
+        if (auto bar = urlNavigator(ports, *result.window))
+            if (auto path = urlNavigatorPath(ports, *bar))
+                result.folder = FileURL::fromPath(*path, true);
+        return;
+    }
     if (isFileManager(*kind)) {
         // The bar may hold a place's location instead of a folder's path.
         if (auto bar = locationBar(ports, *result.window))
@@ -440,7 +559,8 @@ std::optional<WindowKind> kindOf(const Detection::Result& result)
         return std::nullopt;
     for (auto kind :
         {WindowKind::thunar, WindowKind::nautilus, WindowKind::nemo, WindowKind::pcmanfm, WindowKind::caja,
-            WindowKind::pcmanfmQt, WindowKind::gtkFileChooser, WindowKind::gtk4FileChooser, WindowKind::qtFileDialog}) {
+            WindowKind::pcmanfmQt, WindowKind::gtkFileChooser, WindowKind::gtk4FileChooser, WindowKind::qtFileDialog,
+            WindowKind::dolphin, WindowKind::kdeFileDialog}) {
         const auto name = nameOf(kind);
         if (result.details.starts_with(name) && result.details.size() > name.size()
             && result.details[name.size()] == ' '

@@ -341,6 +341,70 @@ void goInFileChooser(const NavigationPorts& ports, LinuxDetector::WindowKind kin
         log.error("%{public}s: the dialog did not take the folder in time", name);
 }
 
+/** Dolphin's window and KDE's file dialog go to a folder whose path is their location bar's entry's text when Return
+    is pressed in it. The entry is shown by Control-L (where it is hidden behind the breadcrumb); Qt leaves other
+    elements of the window marked focused (the tab of the folder shown), so the entry is found as the bar's own. The
+    arrival is the bar naming the folder (Dolphin's goes back to its breadcrumb, the dialog's stays an entry). The
+    dialog's Name field is not touched; its text is read before and put back should the move change it. */
+void goInKdeLocationBar(const NavigationPorts& ports, LinuxDetector::WindowKind kind, const std::string& path,
+    const Detection::Result& target)
+{
+    const auto log = navigateLog(ports);
+    auto& ax = ports.detector.accessibility;
+    const auto name = LinuxDetector::nameOf(kind);
+    if (!canBeTyped(ports, path, name))
+        return;
+    // The entry is one line: it drops a line break, and would take another folder's path.
+    if (path.find('\n') != std::string::npos) {
+        log.error("%{public}s: a path with a line break cannot go through its location bar; not moved", name);
+        return;
+    }
+    auto bar = LinuxDetector::urlNavigator(ports.detector, *target.window);
+    if (!bar) {
+        log.error("%{public}s: no location bar found; not moved", name);
+        return;
+    }
+    const auto nameField = LinuxDetector::kdeNameField(ports.detector, *target.window);
+    const auto earlier = nameField ? text(ports, *nameField, "AXValue") : std::nullopt;
+    if (!bringToFront(ports, *target.window)) {
+        log.error("%{public}s: the window could not be brought to the front; not moved", name);
+        return;
+    }
+    if (!bar->isEditing) {
+        pressWithControl(ports, "l");
+        Navigation::pollUntil(ports.clock, LinuxNavigator::focusLimit, [&] {
+            bar = LinuxDetector::urlNavigator(ports.detector, *target.window);
+            return bar && bar->isEditing;
+        });
+    } else {
+        ax.setAttribute(bar->entry, "AXFocused", true);
+    }
+    if (!bar || !bar->isEditing || !Navigation::pollUntil(ports.clock, LinuxNavigator::focusLimit, [&] {
+            return AXRead::boolean(ax, bar->entry, "AXFocused") == true;
+        })) {
+        log.error("%{public}s: the location bar's entry did not take the focus; not moved", name);
+        return;
+    }
+    if (!enterPath(ports, bar->entry, path, name, Accept::byReturn))
+        return;
+    const bool arrived = Navigation::pollUntil(ports.clock, LinuxNavigator::arrivalLimit, [&] {
+        auto now = LinuxDetector::urlNavigator(ports.detector, *target.window);
+        // Dolphin's bar turns back into its breadcrumb once the window took the folder.
+        if (!now || (kind == LinuxDetector::WindowKind::dolphin && now->isEditing))
+            return false;
+        if (auto shown = LinuxDetector::urlNavigatorPath(ports.detector, *now))
+            return isSamePath(*shown, path);
+        // A breadcrumb from another place than the root folder: the window's title is the folder's name.
+        return text(ports, *target.window, "AXTitle") == lastName(path);
+    });
+    if (nameField && earlier && text(ports, *nameField, "AXValue") != earlier)
+        putBack(ports, *nameField, *earlier, name);
+    if (arrived)
+        log.info("%{public}s: moved to the folder", name);
+    else
+        log.error("%{public}s: the window did not arrive at the folder in time", name);
+}
+
 /** A Qt file dialog goes to a folder whose path is its "File name:" field's text when that text is accepted with
     Return; the field's earlier text is put back once "Look in:" shows the folder. */
 void goInQtDialog(const NavigationPorts& ports, const std::string& path, const Detection::Result& target)
@@ -443,6 +507,10 @@ void LinuxNavigator::navigateToFolder(const std::string& url, const Detection::R
     case LinuxDetector::WindowKind::caja:
     case LinuxDetector::WindowKind::pcmanfmQt:
         goInFileManager(ports, windowActions, *kind, *path, target);
+        return;
+    case LinuxDetector::WindowKind::dolphin:
+    case LinuxDetector::WindowKind::kdeFileDialog:
+        goInKdeLocationBar(ports, *kind, *path, target);
         return;
     case LinuxDetector::WindowKind::gtkFileChooser:
     case LinuxDetector::WindowKind::gtk4FileChooser:

@@ -214,6 +214,8 @@ struct FileManagerCase {
     bool takesURIs = false;
     /// Whether the folder is read from the window whatever its name (path buttons show a newline as a space).
     bool readsNewlines = true;
+    /// Whether its location bar takes a path with a line break (a one-line entry drops it: such a pick is refused).
+    bool takesLineBreaks = true;
 
     friend void PrintTo(const FileManagerCase& row, std::ostream* out) { *out << row.what; }
 };
@@ -233,6 +235,8 @@ std::vector<FileManagerCase> fileManagerCases()
         // Caja draws no desktop window of its own here: the test's windows are its only ones.
         {"Caja", {"caja", "--no-desktop"}, Kind::caja, true, true},
         {"PCManFMQt", {"pcmanfm-qt"}, Kind::pcmanfmQt, true, true, true, nullptr, false, false},
+        // Its breadcrumb names the folders from the root folder down; its entry, hidden, keeps the last text typed.
+        {"Dolphin", {"dolphin"}, Kind::dolphin, true, false, true, nullptr, false, true, false},
     };
 }
 
@@ -265,6 +269,11 @@ TEST_P(LinuxFileManagerTest, TheWindowIsDetectedAndMovedToFoldersWithHostileName
         log->clear();
         mover.navigateToFolder(FileURL::fromPath(targets[i], true), result);
         const bool isRefused = !isValidUtf8(targets[i]) && !row.takesURIs;
+        if (!row.takesLineBreaks && isValidUtf8(targets[i]) && targets[i].find('\n') != std::string::npos) {
+            EXPECT_TRUE(log->contains(kind + ": a path with a line break cannot go", "Navigate"))
+                << testing::PrintToString(log->messages());
+            continue;
+        }
         expectMovedOrRefused(kind, targets[i], isRefused);
         if (!isRefused) {
             if (row.way) {
@@ -348,6 +357,24 @@ TEST_F(LinuxStrategyTest, AClickOnAFileInCajaOrPCManFMQtIsNotOnEmptySpace)
         EXPECT_EQ(onFile.context, ClickContext::fileManagerWindow) << onFile.details;
         EXPECT_FALSE(isEmptySpace(onFile)) << onFile.hitRole.value_or("no role") << " | " << onFile.details;
     }
+}
+
+TEST_F(LinuxStrategyTest, DolphinUnderTheHomeFolderShowsNoPathAndIsMovedAllTheSame)
+{
+    // Under the home folder the breadcrumb starts at its place, "Home", whose path the bar does not show.
+    const auto home = std::filesystem::path(std::getenv("HOME"));
+    const auto start = home / "Start here";
+    const auto target = home / "Moved here";
+    std::filesystem::create_directories(start);
+    std::filesystem::create_directories(target);
+    LaunchedApp dolphin({"dolphin", start.string()});
+    auto result = detectInWindowOf(dolphin.pid(), ClickContext::fileManagerWindow);
+    ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::dolphin) << result.details;
+    EXPECT_FALSE(result.folder) << *result.folder;
+
+    navigator->navigateToFolder(FileURL::fromPath(target.string(), true), result);
+    EXPECT_TRUE(log->contains("Dolphin: moved to the folder", "Navigate")) << testing::PrintToString(log->messages());
+    EXPECT_EQ(text(*result.window, "AXTitle"), "Moved here");
 }
 
 TEST_F(LinuxStrategyTest, NautilusMovesTheWindowClickedThroughItsActionAndNoOther)
@@ -508,22 +535,29 @@ TEST_F(LinuxStrategyTest, AChooserTheDesktopPortalShowsIsDetectedAndMovedAndAnsw
 
 TEST_F(LinuxStrategyTest, OtherWindowsAreNotDrivenAndTheClickIsLeftAlone)
 {
-    // A plain dialog of a GTK application is neither a file manager nor a file chooser.
-    LaunchedApp zenity({"zenity", "--entry", "--text=Name"});
-    auto window = session.waitForWindow(zenity.pid());
-    ASSERT_TRUE(window);
-    auto client = session.x11->rootRect(*window);
-    ASSERT_TRUE(client);
-    const Point middle = session.x11->toGlobal(client->midX(), client->midY());
-    Detection::Result result;
-    ASSERT_TRUE(session.waitUntil([&] {
-        result = detector->detect(middle);
-        return result.pid == zenity.pid() && result.details.find("AXWindow") != std::string::npos;
-    })) << result.details;
-    EXPECT_EQ(result.context, ClickContext::other);
-    EXPECT_FALSE(LinuxDetector::kindOf(result));
-    navigator->navigateToFolder(FileURL::fromPath("/tmp", true), result);
-    EXPECT_TRUE(log->contains("left alone", "Navigate")) << testing::PrintToString(log->messages());
+    // Plain dialogs of a GTK and a KDE application, with a text field and buttons, are neither file managers nor
+    // file dialogs.
+    const std::vector<std::vector<std::string>> commands{{"zenity", "--entry", "--text=Name"},
+        {"env", "QT_QPA_PLATFORMTHEME=kde", "kdialog", "--combobox", "Name:", "/tmp", "/home"}};
+    for (const auto& command : commands) {
+        SCOPED_TRACE(command[command.front() == "env" ? 2 : 0]);
+        log->clear();
+        LaunchedApp app(command);
+        auto window = session.waitForWindow(app.pid());
+        ASSERT_TRUE(window);
+        auto client = session.x11->rootRect(*window);
+        ASSERT_TRUE(client);
+        const Point middle = session.x11->toGlobal(client->midX(), client->midY());
+        Detection::Result result;
+        ASSERT_TRUE(session.waitUntil([&] {
+            result = detector->detect(middle);
+            return result.pid == app.pid() && result.details.find("AXWindow") != std::string::npos;
+        })) << result.details;
+        EXPECT_EQ(result.context, ClickContext::other) << result.details;
+        EXPECT_FALSE(LinuxDetector::kindOf(result));
+        navigator->navigateToFolder(FileURL::fromPath("/tmp", true), result);
+        EXPECT_TRUE(log->contains("left alone", "Navigate")) << testing::PrintToString(log->messages());
+    }
 }
 
 // Qt's own file dialog is a program of the tests, built where Qt is.
@@ -569,6 +603,70 @@ TEST_F(LinuxStrategyTest, AQtFileDialogIsDetectedWithItsFolderAndMovedToFoldersW
         << dialog.output();
 }
 #endif
+
+TEST_F(LinuxStrategyTest, KdesFileDialogIsDetectedWithItsFolderAndMovedToFoldersWithHostileNamesKeepingTheNameTyped)
+{
+    for (const auto& mode : chooserModes) {
+        SCOPED_TRACE(mode.what);
+        ScratchFolder start("KDE start");
+        const auto targets = makeTargets(start.path());
+        // KDE's platform theme for Qt shows KDE's own dialog, as in a Plasma session.
+        std::vector<std::string> command{"env", "QT_QPA_PLATFORMTHEME=kde", "kdialog"};
+        if (mode.saves)
+            command.insert(command.end(), {"--getsavefilename", start.path() + "/draft.txt"});
+        else
+            command.insert(command.end(), {"--getopenfilename", start.path()});
+        LaunchedApp dialog(command, true);
+        auto result = detectInWindowOf(dialog.pid(), ClickContext::fileDialog);
+        ASSERT_EQ(LinuxDetector::kindOf(result), LinuxDetector::WindowKind::kdeFileDialog) << result.details;
+        // The bar shows its breadcrumb a moment after the dialog answers.
+        ASSERT_TRUE(session.waitUntil([&] {
+            detector->resolveFolder(result);
+            return result.folder.has_value();
+        })) << result.details;
+        EXPECT_TRUE(Navigation::isSameFolder(*result.folder, FileURL::fromPath(start.path(), true))) << *result.folder;
+        const auto nameField = LinuxDetector::kdeNameField(*ports, *result.window);
+        ASSERT_TRUE(nameField);
+        if (mode.saves) {
+            ASSERT_EQ(ax->setAttribute(*nameField, "AXValue", typedName), AXError::success);
+        }
+        const auto nameBefore = text(*nameField, "AXValue");
+
+        // The folder the dialog shows.
+        std::string shown = start.path();
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            SCOPED_TRACE(hostileNames[i]);
+            log->clear();
+            navigator->navigateToFolder(FileURL::fromPath(targets[i], true), result);
+            if (!isValidUtf8(targets[i])) {
+                expectMovedOrRefused("KDE file dialog", targets[i], true);
+            } else if (targets[i].find('\n') != std::string::npos) {
+                EXPECT_TRUE(log->contains("KDE file dialog: a path with a line break cannot go", "Navigate"))
+                    << testing::PrintToString(log->messages());
+            } else {
+                expectMovedOrRefused("KDE file dialog", targets[i], false);
+                shown = targets[i];
+            }
+            auto again = result;
+            again.folder.reset();
+            detector->resolveFolder(again);
+            ASSERT_TRUE(again.folder) << again.details;
+            EXPECT_EQ(FileURL::withoutTrailingSlash(FileURL::path(*again.folder).value_or("")), shown);
+            EXPECT_EQ(text(*nameField, "AXValue"), nameBefore);
+        }
+
+        if (!mode.saves)
+            continue;
+        // The dialog saves in the folder it went to, under the name typed.
+        ASSERT_EQ(ax->setAttribute(*nameField, "AXFocused", true), AXError::success);
+        ASSERT_TRUE(session.waitUntil([&] { return AXRead::boolean(*ax, *nameField, "AXFocused") == true; }));
+        for (bool isDown : {true, false})
+            taps->post(
+                EventTapLocation::hid, taps->keyboardEvent(EventSourceState::hidSystem, keyCode::returnKey, isDown));
+        EXPECT_TRUE(session.waitUntil([&] { return dialog.output() == shown + "/" + typedName + "\n"; }))
+            << dialog.output();
+    }
+}
 
 TEST_F(LinuxStrategyTest, AGtk4ChooserIsToldApartAndMovedToFoldersKeepingTheNameTyped)
 {

@@ -1197,7 +1197,20 @@ INSTANTIATE_TEST_SUITE_P(Windows, QuarrowPanelOverTest,
             },
             "Open/Save dialog"},
         WindowCase{"mousepad", [](const std::string&) { return std::vector<std::string>{"mousepad"}; },
-            "Open/Save dialog", true}),
+            "Open/Save dialog", true},
+        WindowCase{"dolphin",
+            [](const std::string& start) {
+                return std::vector<std::string>{"dolphin", start};
+            },
+            // Dolphin, like Nautilus, draws itself anew as inactive.
+            "file manager window", false, false},
+        // KDE's platform theme for Qt shows KDE's own dialog, as in a Plasma session.
+        WindowCase{"kde-dialog",
+            [](const std::string& start) {
+                return std::vector<std::string>{
+                    "env", "QT_QPA_PLATFORMTHEME=kde", "kdialog", "--getsavefilename", start + "/notes.txt"};
+            },
+            "Open/Save dialog"}),
     [](const auto& info) {
         std::string name = info.param.what;
         std::erase(name, '-');
