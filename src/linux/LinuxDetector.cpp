@@ -557,10 +557,9 @@ std::optional<WindowKind> kindOf(const Detection::Result& result)
 {
     if (result.context != ClickContext::fileManagerWindow && result.context != ClickContext::fileDialog)
         return std::nullopt;
-    for (auto kind :
-        {WindowKind::thunar, WindowKind::nautilus, WindowKind::nemo, WindowKind::pcmanfm, WindowKind::caja,
-            WindowKind::pcmanfmQt, WindowKind::gtkFileChooser, WindowKind::gtk4FileChooser, WindowKind::qtFileDialog,
-            WindowKind::dolphin, WindowKind::kdeFileDialog}) {
+    for (auto kind : {WindowKind::thunar, WindowKind::nautilus, WindowKind::nemo, WindowKind::pcmanfm, WindowKind::caja,
+             WindowKind::pcmanfmQt, WindowKind::gtkFileChooser, WindowKind::gtk4FileChooser, WindowKind::qtFileDialog,
+             WindowKind::dolphin, WindowKind::kdeFileDialog}) {
         const auto name = nameOf(kind);
         if (result.details.starts_with(name) && result.details.size() > name.size()
             && result.details[name.size()] == ' '
