@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 #include <deque>
+#include <initializer_list>
 
 #include "context/AXRead.h"
 #include "platform/Screens.h"
@@ -208,6 +209,29 @@ std::optional<std::string> pathButtonsPath(const Detection::Ports& ports, const 
     return std::nullopt;
 }
 
+/** The elements of `roles` below `window`, breadth first within the dialog's budget and depth, each with its title
+    and frame; what they hold is not searched further. */
+std::vector<Placed> placedBelow(
+    const Detection::Ports& ports, const AXElement& window, std::initializer_list<std::string_view> roles)
+{
+    std::vector<Placed> elements;
+    std::deque<std::pair<AXElement, int>> queue{{window, 0}};
+    for (int visited = 0; !queue.empty() && visited < qtDialogBudget; ++visited) {
+        auto [element, level] = queue.front();
+        queue.pop_front();
+        auto role = text(ports, element, "AXRole").value_or("");
+        if (std::find(roles.begin(), roles.end(), role) != roles.end()) {
+            elements.push_back({element, role, text(ports, element, "AXTitle"), frameOf(ports, element)});
+            continue;
+        }
+        if (level >= qtDialogLevels)
+            continue;
+        for (auto& child : AXRead::children(ports.accessibility, element, Detection::deepSearchChildren))
+            queue.emplace_back(child, level + 1);
+    }
+    return elements;
+}
+
 } // namespace
 
 std::string_view nameOf(WindowKind kind)
@@ -303,21 +327,7 @@ std::optional<std::string> pathShown(std::string_view shown)
 
 std::optional<QtDialogFields> qtDialogFields(const Detection::Ports& ports, const AXElement& window)
 {
-    std::vector<Placed> elements;
-    std::deque<std::pair<AXElement, int>> queue{{window, 0}};
-    for (int visited = 0; !queue.empty() && visited < qtDialogBudget; ++visited) {
-        auto [element, level] = queue.front();
-        queue.pop_front();
-        auto role = text(ports, element, "AXRole").value_or("");
-        if (role == "AXStaticText" || role == "AXComboBox" || role == "AXTextField" || role == "AXTextArea") {
-            elements.push_back({element, role, text(ports, element, "AXTitle"), frameOf(ports, element)});
-            continue;
-        }
-        if (level >= qtDialogLevels)
-            continue;
-        for (auto& child : AXRead::children(ports.accessibility, element, Detection::deepSearchChildren))
-            queue.emplace_back(child, level + 1);
-    }
+    const auto elements = placedBelow(ports, window, {"AXStaticText", "AXComboBox", "AXTextField", "AXTextArea"});
     auto lookIn = fieldBeside(elements, lookInLabel, {"AXComboBox"});
     auto fileName = fieldBeside(elements, fileNameLabel, {"AXTextField", "AXTextArea"});
     if (!lookIn || !fileName)
@@ -403,21 +413,7 @@ std::optional<std::string> urlNavigatorPath(const Detection::Ports& ports, const
 
 std::optional<AXElement> kdeNameField(const Detection::Ports& ports, const AXElement& window)
 {
-    std::vector<Placed> elements;
-    std::deque<std::pair<AXElement, int>> queue{{window, 0}};
-    for (int visited = 0; !queue.empty() && visited < qtDialogBudget; ++visited) {
-        auto [element, level] = queue.front();
-        queue.pop_front();
-        auto role = text(ports, element, "AXRole").value_or("");
-        if (role == "AXStaticText" || role == "AXComboBox") {
-            elements.push_back({element, role, text(ports, element, "AXTitle"), frameOf(ports, element)});
-            continue;
-        }
-        if (level >= qtDialogLevels)
-            continue;
-        for (auto& child : AXRead::children(ports.accessibility, element, Detection::deepSearchChildren))
-            queue.emplace_back(child, level + 1);
-    }
+    const auto elements = placedBelow(ports, window, {"AXStaticText", "AXComboBox"});
     // The combo box is titled by the name it holds: it is found by its place.
     std::vector<Placed> untitled;
     for (auto placed : elements) {

@@ -800,8 +800,11 @@ TEST_F(QuarrowProgramTest, ChangeIconInARowsMenuOpensThePaintedIconPickerWhoseSe
         }
         return true;
     });
+    // The picker as it is now: a grown grid may have placed it anew, to keep it on the screen.
     auto found = *picker;
-    found.bounds->size.height = settled;
+    for (const auto& shown : shownWindows(program->pid()))
+        if (shown.number == picker->number)
+            found = shown;
     paintedPicture(found, "linux-picker-search-folder.png", lightMaterial, {*panel});
 }
 
