@@ -1108,7 +1108,8 @@ struct WindowCase {
     const char* context;
     /// The application is an editor whose Save As dialog is opened, with a file name typed in it.
     bool savesAs = false;
-    /// The window looks the same once the panel has the keyboard (Nautilus draws itself anew as inactive).
+    /// The window looks the same once the panel has the keyboard (GTK 4's windows, Nautilus's among them, may draw
+    /// themselves anew as inactive).
     bool holdsStill = true;
     /// The title of the window when another process shows it (the desktop portal's chooser), else none.
     const char* shownAs = nullptr;
@@ -1193,7 +1194,7 @@ INSTANTIATE_TEST_SUITE_P(Windows, QuarrowPanelOverTest,
             [](const std::string& start) {
                 return std::vector<std::string>{GTK4_FILE_CHOOSER, start};
             },
-            "Open/Save dialog"},
+            "Open/Save dialog", false, false},
         WindowCase{"qt-dialog",
             [](const std::string& start) {
                 return std::vector<std::string>{QT_FILE_DIALOG, start};
