@@ -212,8 +212,6 @@ struct FileManagerCase {
     const char* way = nullptr;
     /// Whether that way takes the folder as a URI, which carries any name; a path typed into a field must be UTF-8.
     bool takesURIs = false;
-    /// Whether the folder is read from the window whatever its name (path buttons show a newline as a space).
-    bool readsNewlines = true;
     /// Whether its location bar takes a path with a line break (a one-line entry drops it: such a pick is refused).
     bool takesLineBreaks = true;
 
@@ -237,7 +235,7 @@ std::vector<FileManagerCase> fileManagerCases()
         // PCManFM-Qt is left out: after a move Qt 5 may leave another element marked focused, and its Control-L
         // then shows no entry the navigator finds, in about one run of six.
         // Its breadcrumb names the folders from the root folder down; its entry, hidden, keeps the last text typed.
-        {"Dolphin", {"dolphin"}, Kind::dolphin, true, false, true, nullptr, false, true, false},
+        {"Dolphin", {"dolphin"}, Kind::dolphin, true, false, true, nullptr, false, false},
     };
 }
 
@@ -293,16 +291,6 @@ TEST_P(LinuxFileManagerTest, TheWindowIsDetectedAndMovedToFoldersWithHostileName
                         return true;
                 return false;
             }));
-        }
-        if (row.reportsPath && !row.readsNewlines && hostileNames[*shown].find('\n') != std::string::npos) {
-            // The folder read is none rather than another one, once the window shows the folder.
-            EXPECT_TRUE(session.waitUntil(
-                [&] { return listsFile(*result.window, "inside-" + std::to_string(*shown) + ".txt"); }));
-            auto read = result;
-            read.folder.reset();
-            detector->resolveFolder(read);
-            EXPECT_FALSE(read.folder) << *read.folder;
-            continue;
         }
         if (row.reportsPath) {
             // The folder the window reports comes to be exactly the folder (Nautilus writes one whose name has a
