@@ -163,47 +163,45 @@ std::optional<AXElement> topLevelAt(const Detection::Ports& ports, std::int32_t 
     return std::nullopt;
 }
 
-/** The folder a bar of path buttons shows (PCManFM-Qt's: a check box a folder, from the root's "/" at the left to
-    the folder shown, which is checked, and the folders gone up from after it). A button shows a newline in its
-    name as a space: the folder shown must be named as the window's title is, else it stays unknown. */
-std::optional<std::string> pathButtonsPath(const Detection::Ports& ports, const AXElement& window)
+/// The root folder's button, "/", of a bar of path buttons below `window`.
+std::optional<AXElement> rootPathButton(const Detection::Ports& ports, const AXElement& window)
 {
-    auto& ax = ports.accessibility;
-    auto root = findBelow(
+    return findBelow(
         ports, window,
         [&](const AXElement& element) {
             return text(ports, element, "AXRole") == "AXCheckBox" && text(ports, element, "AXTitle") == "/";
         },
         windowSearchBudget);
+}
+
+/** The folder a bar of path buttons shows (PCManFM-Qt's: a check box a folder, the folder shown checked). The bar
+    lists its buttons from the deepest folder it was built for back to the root's "/", and keeps them as they are
+    when the window goes up to one of them: read backwards, they name the path down to the checked one. Their places
+    on screen do not tell the order while the bar is being laid out anew. A button shows a newline in its name as a
+    space: the folder shown must be named as the window's title is, else it stays unknown. */
+std::optional<std::string> pathButtonsPath(const Detection::Ports& ports, const AXElement& window)
+{
+    auto& ax = ports.accessibility;
+    auto root = rootPathButton(ports, window);
     auto bar = root ? AXRead::element(ax, *root, "AXParent") : std::nullopt;
     if (!bar)
         return std::nullopt;
-    struct Button {
-        double x;
-        std::string name;
-        bool isChecked;
-    };
-    std::vector<Button> buttons;
-    for (auto& child : AXRead::children(ax, *bar, Detection::deepSearchChildren)) {
-        auto frame = frameOf(ports, child);
-        auto name = text(ports, child, "AXTitle");
-        if (text(ports, child, "AXRole") != "AXCheckBox" || !frame || !name)
-            return std::nullopt;
-        // A checked box's value is 1.
-        auto value = ax.copyAttribute(child, "AXValue");
-        buttons.push_back({frame->minX(), *name, value && axNumber(*value.value) == 1.0});
-    }
-    std::sort(buttons.begin(), buttons.end(), [](const Button& a, const Button& b) { return a.x < b.x; });
-    if (buttons.empty() || buttons.front().name != "/")
+    auto buttons = AXRead::children(ax, *bar, Detection::deepSearchChildren);
+    if (buttons.empty() || text(ports, buttons.back(), "AXTitle") != "/")
         return std::nullopt;
     std::string path;
-    for (const auto& button : buttons) {
-        if (&button != &buttons.front())
-            path += "/" + button.name;
-        if (button.isChecked) {
-            if (&button != &buttons.front() && text(ports, window, "AXTitle") != button.name)
+    for (auto button = buttons.rbegin(); button != buttons.rend(); ++button) {
+        auto name = text(ports, *button, "AXTitle");
+        if (text(ports, *button, "AXRole") != "AXCheckBox" || !name)
+            return std::nullopt;
+        const bool isRoot = button == buttons.rbegin();
+        if (!isRoot)
+            path += "/" + *name;
+        // A checked box's value is 1.
+        if (auto value = ax.copyAttribute(*button, "AXValue"); value && axNumber(*value.value) == 1.0) {
+            if (!isRoot && text(ports, window, "AXTitle") != *name)
                 return std::nullopt;
-            return path.empty() ? "/" : path;
+            return isRoot ? "/" : path;
         }
     }
     return std::nullopt;
@@ -300,6 +298,13 @@ std::optional<AXElement> findBelow(const Detection::Ports& ports, const AXElemen
             queue.push_back(std::move(child));
     }
     return std::nullopt;
+}
+
+bool pathButtonsGaveWay(const Detection::Ports& ports, const AXElement& window)
+{
+    auto root = rootPathButton(ports, window);
+    auto frame = root ? frameOf(ports, *root) : std::nullopt;
+    return frame && (frame->size.width <= 0 || frame->size.height <= 0);
 }
 
 std::optional<AXElement> locationBar(const Detection::Ports& ports, const AXElement& window)

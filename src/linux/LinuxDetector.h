@@ -83,6 +83,10 @@ std::optional<WindowKind> kindOf(const Detection::Result& result);
     keeps its entry, with the path, behind the path bar's buttons), breadth first through at most 1500 elements. */
 std::optional<AXElement> locationBar(const Detection::Ports& ports, const AXElement& window);
 
+/** Whether PCManFM-Qt's bar of path buttons gave way to its location entry: the buttons are there and take no room,
+    the entry is shown in their place. */
+bool pathButtonsGaveWay(const Detection::Ports& ports, const AXElement& window);
+
 /** The folder path a location bar's text stands for: an absolute path as it is, a file URI decoded (Nautilus shows a
     path it cannot show as text, one with a newline, as its URI); absent for any other location. */
 std::optional<std::string> pathShown(std::string_view shown);

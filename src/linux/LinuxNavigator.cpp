@@ -193,6 +193,27 @@ bool askNautilusWindow(
     return false;
 }
 
+/// How often PCManFM-Qt's entry is opened anew when the bus does not show it.
+constexpr int entryReopenings = 3;
+
+/** PCManFM-Qt's location entry, opened anew when Control-L showed one the accessibility bus does not show: Qt 5 may
+    leave a widget made where a deleted one was without an accessible of its own. Return closes such an entry (it
+    holds the folder shown, which the window keeps) and Control-L, right after it, makes a new one while the old one
+    still takes its place in memory. */
+std::optional<AXElement> reopenUnseenEntry(const NavigationPorts& ports, const Detection::Result& target)
+{
+    for (int attempt = 0; attempt < entryReopenings; ++attempt) {
+        if (!LinuxDetector::pathButtonsGaveWay(ports.detector, *target.window))
+            return std::nullopt;
+        navigateLog(ports).info("PCManFM-Qt: its location entry is not on the bus; it is opened anew");
+        pressReturn(ports);
+        pressWithControl(ports, "l");
+        if (auto field = waitForFocusedField(ports, target.pid))
+            return field;
+    }
+    return std::nullopt;
+}
+
 void goInFileManager(const NavigationPorts& ports, WindowActions* actions, LinuxDetector::WindowKind kind,
     const std::string& path, const Detection::Result& target)
 {
@@ -215,6 +236,8 @@ void goInFileManager(const NavigationPorts& ports, WindowActions* actions, Linux
             }
             pressWithControl(ports, "l");
             bar = waitForFocusedField(ports, target.pid);
+            if (!bar && kind == LinuxDetector::WindowKind::pcmanfmQt)
+                bar = reopenUnseenEntry(ports, target);
         }
         if (!bar) {
             log.error("%{public}s: no location bar found; not moved", name);

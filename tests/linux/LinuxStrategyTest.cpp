@@ -212,6 +212,8 @@ struct FileManagerCase {
     const char* way = nullptr;
     /// Whether that way takes the folder as a URI, which carries any name; a path typed into a field must be UTF-8.
     bool takesURIs = false;
+    /// Whether the folder is read from the window whatever its name (path buttons show a newline as a space).
+    bool readsNewlines = true;
     /// Whether its location bar takes a path with a line break (a one-line entry drops it: such a pick is refused).
     bool takesLineBreaks = true;
 
@@ -232,10 +234,9 @@ std::vector<FileManagerCase> fileManagerCases()
         {"PCManFM", {"env", "GTK_MODULES=gail:atk-bridge", "pcmanfm"}, Kind::pcmanfm, true, true},
         // Caja draws no desktop window of its own here: the test's windows are its only ones.
         {"Caja", {"caja", "--no-desktop"}, Kind::caja, true, true},
-        // PCManFM-Qt is left out: after a move Qt 5 may leave another element marked focused, and its Control-L
-        // then shows no entry the navigator finds, in about one run of six.
+        {"PCManFMQt", {"pcmanfm-qt"}, Kind::pcmanfmQt, true, true, true, nullptr, false, false},
         // Its breadcrumb names the folders from the root folder down; its entry, hidden, keeps the last text typed.
-        {"Dolphin", {"dolphin"}, Kind::dolphin, true, false, true, nullptr, false, false},
+        {"Dolphin", {"dolphin"}, Kind::dolphin, true, false, true, nullptr, false, true, false},
     };
 }
 
@@ -291,6 +292,16 @@ TEST_P(LinuxFileManagerTest, TheWindowIsDetectedAndMovedToFoldersWithHostileName
                         return true;
                 return false;
             }));
+        }
+        if (row.reportsPath && !row.readsNewlines && hostileNames[*shown].find('\n') != std::string::npos) {
+            // The folder read is none rather than another one, once the window shows the folder.
+            EXPECT_TRUE(session.waitUntil(
+                [&] { return listsFile(*result.window, "inside-" + std::to_string(*shown) + ".txt"); }));
+            auto read = result;
+            read.folder.reset();
+            detector->resolveFolder(read);
+            EXPECT_FALSE(read.folder) << *read.folder;
+            continue;
         }
         if (row.reportsPath) {
             // The folder the window reports comes to be exactly the folder (Nautilus writes one whose name has a

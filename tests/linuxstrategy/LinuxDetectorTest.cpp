@@ -170,10 +170,11 @@ INSTANTIATE_TEST_SUITE_P(Entries, LinuxDetectorLocationTest,
         LocationCase{"APlacesLocation", "recent:///", std::nullopt}),
     [](const testing::TestParamInfo<LocationCase>& info) { return std::string(info.param.what); });
 
-/// A path button as PCManFM-Qt shows one: a check box at `x`, named after its folder, checked for the folder shown.
-json pathButton(const std::string& name, int x, bool isChecked = false)
+/** A path button as PCManFM-Qt shows one: a check box named after its folder, checked for the folder shown. While
+    the bar is laid out anew every button is still where it was made, at the bar's left. */
+json pathButton(const std::string& name, bool isChecked = false)
 {
-    return {{"role", "AXCheckBox"}, {"title", name}, {"value", isChecked ? 1 : 0}, {"frame", {x, 110, 40, 24}}};
+    return {{"role", "AXCheckBox"}, {"title", name}, {"value", isChecked ? 1 : 0}, {"frame", {0, 110, 40, 24}}};
 }
 
 struct PathButtonsCase {
@@ -198,15 +199,13 @@ INSTANTIATE_TEST_SUITE_P(Bars, LinuxDetectorPathButtonsTest,
     testing::Values(
         // The bar lists its buttons from the folder shown back to the root, and those gone up from after it.
         PathButtonsCase{"FromTheRootToTheCheckedOne",
-            json::array({pathButton("deeper", 300), pathButton("It's (1)", 200, true), pathButton("home", 100),
-                pathButton("/", 50)}),
+            json::array({pathButton("deeper"), pathButton("It's (1)", true), pathButton("home"), pathButton("/")}),
             "It's (1)", "file:///home/It's%20(1)/"},
-        PathButtonsCase{"TheRoot", json::array({pathButton("home", 100), pathButton("/", 50, true)}), "/", "file:///"},
+        PathButtonsCase{"TheRoot", json::array({pathButton("home"), pathButton("/", true)}), "/", "file:///"},
         // A name with a newline shows as a space in its button, and the title holds it as it is.
         PathButtonsCase{"ACheckedButtonNotNamedAsTheTitle",
-            json::array({pathButton("/", 50), pathButton("line break", 100, true)}), "line\nbreak", std::nullopt},
-        PathButtonsCase{
-            "NoneChecked", json::array({pathButton("/", 50), pathButton("home", 100)}), "home", std::nullopt}),
+            json::array({pathButton("line break", true), pathButton("/")}), "line\nbreak", std::nullopt},
+        PathButtonsCase{"NoneChecked", json::array({pathButton("home"), pathButton("/")}), "home", std::nullopt}),
     [](const testing::TestParamInfo<PathButtonsCase>& info) { return std::string(info.param.what); });
 
 TEST_F(LinuxDetectorTest, AQtDialogsFolderIsWhatItsLookInComboShows)
