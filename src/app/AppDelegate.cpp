@@ -49,6 +49,8 @@ AppDelegate::AppDelegate(Dependencies dependencies)
           ClickRouter::Dependencies{ClickRouter::portsOf(platform), strategy.detector(), dependencies.favorites,
               dependencies.panel, strategy.navigator(), dependencies.menus, shares.get(), dependencies.picker,
               [&strategy = strategy](const Place& place) { return strategy.placeUnavailableReason(place); }}))
+    , shortcut(std::make_unique<PanelShortcut>(
+          PanelShortcut::portsOf(platform), strategy.detector(), router->session(), router->accessibilityQueue()))
     , setup(std::make_unique<SetupState>(PrivacyGrants::Ports{platform.permissions, platform.accessibility}))
     , files(std::make_unique<FileActions>(
           [&] {
@@ -129,6 +131,7 @@ AppDelegate::~AppDelegate()
     updates.reset();
     // The taps call into the router, the router into the navigator and the shares: they go in that order.
     tap.reset();
+    shortcut.reset();
     router.reset();
     shares.reset();
 }
@@ -194,6 +197,7 @@ bool AppDelegate::startTap()
             tap->setWatchingKeys(isOn);
     });
     log.notice("Middle-click event tap started");
+    shortcut->start();
     return true;
 }
 
@@ -206,6 +210,7 @@ void AppDelegate::permissionsChanged(bool ready)
     if (tap)
         tap->stop();
     tap.reset();
+    shortcut->stop();
     log.notice("Permissions missing; click tap stopped");
     showSetupWindow();
 }

@@ -6,6 +6,7 @@
 
 #include "capture/ClickRouter.h"
 #include "capture/MiddleClickTap.h"
+#include "capture/PanelShortcut.h"
 #include "favorites/StarterSets.h"
 #include "platform/Lifetime.h"
 #include "platform/Log.h"
@@ -110,6 +111,8 @@ public:
     bool hasTap() const { return tap != nullptr; }
 
     ClickRouter& clickRouter() { return *router; }
+    /// The keyboard shortcut that opens the panel; held while the taps are installed.
+    PanelShortcut& panelShortcut() { return *shortcut; }
     /// What reads clicks' windows on this desktop: the platform strategy's detector.
     Detector& detector();
     SetupState& setupState() { return *setup; }
@@ -148,6 +151,7 @@ private:
     PlatformStrategy& strategy;
     std::unique_ptr<ServerShares> shares;
     std::unique_ptr<ClickRouter> router;
+    std::unique_ptr<PanelShortcut> shortcut;
     std::unique_ptr<MiddleClickTap> tap;
     std::unique_ptr<SetupState> setup;
     std::unique_ptr<Updater> updates;

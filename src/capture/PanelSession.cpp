@@ -66,7 +66,7 @@ UserDefaults& PanelSession::defaults() const
 
 // MARK: Showing and closing
 
-void PanelSession::showPanel(Detection::Result result)
+void PanelSession::showPanel(Detection::Result result, std::optional<Rect> centredOn)
 {
     panelTarget = std::move(result);
     const PanelRows::Sources sources{defaults(), folders, ports.system, ports.localizer};
@@ -74,7 +74,11 @@ void PanelSession::showPanel(Detection::Result result)
         ? PanelRows::upFolder(panelTarget->folder, sources)
         : std::nullopt;
     panel.showsFilter = AppSettings::isOn(defaults(), AppSettings::showFilterField);
-    panel.show(PanelRows::items(favorites.tree(), sources), ports.input.pointerLocation());
+    auto items = PanelRows::items(favorites.tree(), sources);
+    if (centredOn)
+        panel.showCentred(std::move(items), *centredOn);
+    else
+        panel.show(std::move(items), ports.input.pointerLocation());
     if (watchKeys)
         watchKeys(true);
     if (shares)

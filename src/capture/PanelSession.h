@@ -88,9 +88,9 @@ public:
     /// Switches the keyboard tap on and off: on while the panel shows; does nothing until set.
     void setWatchKeys(std::function<void(bool)> watch);
 
-    /** Opens the panel at the pointer for the click `result` describes, which becomes the target of picks. Starts
-        remembering the mounted network shares. */
-    void showPanel(Detection::Result result);
+    /** Opens the panel at the pointer (centred on `centredOn` when given) for the click or shortcut `result`
+        describes, which becomes the target of picks. Starts remembering the mounted network shares. */
+    void showPanel(Detection::Result result, std::optional<Rect> centredOn = std::nullopt);
     /// Closes the panel and everything it opened, at once. Safe when nothing is open.
     void closePanel();
     /// Closes the panel after `closeSoonDelay` unless `keepOpen` or another close comes first.

@@ -5,6 +5,7 @@
 #include "context/ClickContext.h"
 #include "context/Detection.h"
 #include "platform/Geometry.h"
+#include "platform/Workspace.h"
 
 namespace quarrow {
 
@@ -27,6 +28,9 @@ public:
     virtual void resolveFolder(Detection::Result& result) const = 0;
     /// Folder display names and the computer's name: what detection reads folders by and the panel names them by.
     virtual FolderInfoContext& folderInfo() const = 0;
+    /** Whether the application is the desktop's file manager (the one that shows the desktop's folder). Pure; any
+        queue. */
+    virtual bool isFileManager(const RunningApplication& application) const = 0;
     /// The words every log line that names a context uses on this desktop. Pure; any queue.
     virtual std::string_view description(ClickContext context) const = 0;
 };

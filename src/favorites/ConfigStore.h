@@ -52,7 +52,8 @@ inline const auto& settingsKeys()
 } // namespace Favorites
 
 /** The favorites store of the program: the tree lives in `config.json` (where the user may have moved it) with a
-    local copy in the user defaults, and thirteen settings are mirrored between the defaults and the file.
+    local copy in the user defaults, and the settings of `AppSettings::mirrored` are mirrored between the defaults and
+   the file.
 
     Every read of `tree` checks the file's modification date and size and reads the file again when either changed, so
    edits made by other programs or other computers are taken up at the next access; settings found in the file reach the
@@ -100,7 +101,7 @@ public:
     ConfigStore(const ConfigStore&) = delete;
     ConfigStore& operator=(const ConfigStore&) = delete;
 
-    /// Reads the tree once, then mirrors changes of the thirteen settings into the file. Call once.
+    /// Reads the tree once, then mirrors changes of the mirrored settings into the file. Call once.
     void start();
 
     /// The current tree, read again from the file when its modification date or size changed since the last read or
@@ -118,7 +119,7 @@ public:
     /// "favorites.json" next to the default file: the file of an earlier version, moved into place once.
     std::string legacyConfigURL() const;
 
-    /// The thirteen mirrored settings, each with its stored value, else its default.
+    /// The mirrored settings, each with its stored value, else its default.
     PlistDict currentSettings() const;
     /** The file's bytes for `tree` with `currentSettings`; remembers those settings as the ones last written. A
         setting whose value JSON cannot carry is written with its default (and logged once). Fails with the JSON

@@ -570,4 +570,9 @@ std::optional<WindowKind> kindOf(const Detection::Result& result)
     return std::nullopt;
 }
 
+bool Reader::isFileManager(const RunningApplication& application) const
+{
+    return fileManagerNamed(application.name).has_value();
+}
+
 } // namespace quarrow::LinuxDetector

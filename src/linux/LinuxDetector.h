@@ -69,6 +69,7 @@ public:
     Detection::Result detect(Point point) const override { return LinuxDetector::detect(ports, point, windows); }
     void resolveFolder(Detection::Result& result) const override { LinuxDetector::resolveFolder(ports, result); }
     FolderInfoContext& folderInfo() const override { return ports.folderInfo; }
+    bool isFileManager(const RunningApplication& application) const override;
     std::string_view description(ClickContext context) const override { return LinuxDetector::description(context); }
 
 private:

@@ -469,4 +469,9 @@ std::optional<std::string> frontFinderWindowFolder(const Ports& ports)
     return directoryURL(*result.value);
 }
 
+bool Reader::isFileManager(const RunningApplication& application) const
+{
+    return application.bundleIdentifier == bundleId::finder;
+}
+
 } // namespace quarrow::MacDetector

@@ -49,6 +49,7 @@ public:
     Detection::Result detect(Point point) const override { return MacDetector::detect(ports, point); }
     void resolveFolder(Detection::Result& result) const override { MacDetector::resolveFolder(ports, result); }
     FolderInfoContext& folderInfo() const override { return ports.folderInfo; }
+    bool isFileManager(const RunningApplication& application) const override;
     std::string_view description(ClickContext context) const override { return MacDetector::description(context); }
 
 private:

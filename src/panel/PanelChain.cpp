@@ -75,7 +75,7 @@ std::string PanelChain::localized(const char* english) const
 
 // MARK: The root panel
 
-void PanelChain::show(std::vector<Item> items, Point at)
+void PanelChain::show(std::vector<Item> items, Point at, std::optional<Rect> centredOn)
 {
     closeSubmenu(0);
     filter.clear();
@@ -109,7 +109,10 @@ void PanelChain::show(std::vector<Item> items, Point at)
     const auto screens = screensOf(dependencies.screens);
     const auto screen = PanelLayout::screenContaining(screens, at);
     const auto& natural = snapshot.panels[0].frame.size;
-    const Rect wanted{at, {natural.width, PanelLayout::cappedHeight(natural.height, screen)}};
+    const Size size{natural.width, PanelLayout::cappedHeight(natural.height, screen)};
+    const Point origin
+        = centredOn ? Point{centredOn->midX() - size.width / 2, centredOn->midY() - size.height / 2} : at;
+    const Rect wanted{origin, size};
     setFrame(0, {PanelLayout::clampedOrigin(wanted, at, screens), wanted.size});
 }
 

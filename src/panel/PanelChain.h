@@ -128,8 +128,8 @@ public:
     }
 
     /** Shows the root panel alone with `items` and a blank filter, its top-left corner at `at` (clamped to the
-        screen, its height capped). */
-    void show(std::vector<Item> items, Point at);
+        screen, its height capped); centred on `centredOn` instead when given, `at` being that area's centre. */
+    void show(std::vector<Item> items, Point at, std::optional<Rect> centredOn = std::nullopt);
     /** Builds the root panel's rows again from the items and the filter, keeping its top edge, and reopens its open
         group. False, taking the items set meanwhile, when the panel is hidden. */
     bool reload();

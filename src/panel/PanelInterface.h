@@ -70,6 +70,8 @@ public:
     /** Shows the panel with its top-left corner at `at` (global screen points), the filter text empty and every
         sub-panel closed, without activating the program. */
     virtual void show(std::vector<Item> items, Point at) = 0;
+    /// As `show`, the panel centred on `area` (global screen points) as far as the screens allow.
+    virtual void showCentred(std::vector<Item> items, Rect area) = 0;
     virtual const std::vector<Item>& items() const = 0;
     /// Replaces the items; shown after the next `reload`.
     virtual void setItems(std::vector<Item> items) = 0;

@@ -52,6 +52,14 @@ void PanelModel::show(std::vector<Item> items, Point at)
     changed();
 }
 
+void PanelModel::showCentred(std::vector<Item> items, Rect area)
+{
+    state->chain.show(std::move(items), {area.midX(), area.midY()}, area);
+    state->chain.restoreFocus();
+    updateHover(false);
+    changed();
+}
+
 const std::vector<PanelModel::Item>& PanelModel::items() const
 {
     return state->chain.items();

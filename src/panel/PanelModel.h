@@ -61,6 +61,7 @@ public:
     // The owner's operations.
 
     void show(std::vector<Item> items, Point at) override;
+    void showCentred(std::vector<Item> items, Rect area) override;
     const std::vector<Item>& items() const override;
     void setItems(std::vector<Item> items) override;
     void reload() override;

@@ -28,6 +28,7 @@ class UpdateService;
 class UuidGenerator;
 class Volumes;
 class WindowActions;
+class Hotkeys;
 class WindowList;
 class Workspace;
 
@@ -69,6 +70,8 @@ struct Platform {
     FileManagerService* fileManager = nullptr;
     /// The actions applications offer for their windows (a Nautilus window asked to show a folder).
     WindowActions* windowActions = nullptr;
+    /// Null: no keyboard shortcut can be held.
+    Hotkeys* hotkeys = nullptr;
 };
 
 } // namespace quarrow

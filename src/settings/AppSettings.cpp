@@ -5,9 +5,9 @@
 
 namespace quarrow::AppSettings {
 
-const std::array<MirroredSetting, 13>& mirrored()
+const std::array<MirroredSetting, 14>& mirrored()
 {
-    static const std::array<MirroredSetting, 13> list{{
+    static const std::array<MirroredSetting, 14> list{{
         {middleClick, true},
         {doubleClick, true},
         {modifierClick, "off"},
@@ -21,6 +21,7 @@ const std::array<MirroredSetting, 13>& mirrored()
         {defaultFolderIconTint, ""},
         {defaultGroupIcon, defaultGroupSymbol},
         {defaultGroupIconTint, ""},
+        {panelShortcut, ""},
     }};
     return list;
 }

@@ -33,6 +33,8 @@ inline constexpr const char* defaultGroupIcon = "defaultGroupIcon";
 inline constexpr const char* defaultGroupIconTint = "defaultGroupIconTint";
 inline constexpr const char* showMenuBarIcon = "showMenuBarIcon";
 inline constexpr const char* favoritesFile = "favoritesFile";
+/// The keyboard shortcut that opens the panel, as `KeyCombination` writes it; empty for none.
+inline constexpr const char* panelShortcut = "panelShortcut";
 
 // Working keys of the same store that no setting may reuse.
 inline constexpr const char* favoriteTree = "favoriteTree";
@@ -57,7 +59,7 @@ struct MirroredSetting {
 };
 
 /// The settings mirrored into the configuration file, in the order the file lists them.
-const std::array<MirroredSetting, 13>& mirrored();
+const std::array<MirroredSetting, 14>& mirrored();
 
 /// Whether a Boolean setting is on: a stored Boolean, or the number 0 or 1, answers for itself; an absent key or
 /// any other value reads as on.

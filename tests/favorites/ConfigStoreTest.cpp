@@ -156,7 +156,7 @@ TEST_F(ConfigStoreTest, TakesSettingsFromTheFileOnTheNextMainQueueTurnWithoutWri
     EXPECT_EQ(mac.stored("middleClick"), PlistValue(false));
     EXPECT_EQ(mac.stored("defaultFolderIcon"), PlistValue("star"));
     EXPECT_EQ(mac.stored("showUpButton"), PlistValue(false));
-    EXPECT_FALSE(mac.stored("favoritesFile")) << "only the thirteen settings are taken";
+    EXPECT_FALSE(mac.stored("favoritesFile")) << "only the mirrored settings are taken";
     EXPECT_FALSE(mac.stored("unknown"));
     EXPECT_EQ(store().configURL(), defaultPath);
     EXPECT_EQ(mac.writes(defaultPath), 0) << "the defaults changes that follow do not rewrite the file";
