@@ -7,6 +7,7 @@
 #include "app/AppDelegate.h"
 #include "app/ProgramParts.h"
 #include "app/QuarrowApp.h"
+#include "capture/PanelShortcut.h"
 #include "gui/FormControls.h"
 #include "gui/IconPickerWindow.h"
 #include "gui/PanelAppearance.h"
@@ -39,6 +40,7 @@
 #include "host/linux/GtkWindowActions.h"
 #include "host/linux/X11Connection.h"
 #include "host/linux/X11EventTaps.h"
+#include "host/linux/X11Hotkeys.h"
 #include "host/linux/X11InputState.h"
 #include "host/linux/X11Screens.h"
 #include "host/linux/X11WindowList.h"
@@ -85,6 +87,10 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
         error = "the X11 display lacks the XInput 2.2 or XTest extension";
         return nullptr;
     }
+    // Without it the panel's shortcut is refused, and the rest works.
+    p.hotkeys = X11Hotkeys::open(*p.runtime, *p.logs);
+    if (!p.hotkeys)
+        Log(*p.logs, build::bundleIdentifier, "Shortcut").error("Cannot open the X11 display for keyboard shortcuts");
     p.accessibility = AtspiAccessibility::open(*p.x11);
     if (!p.accessibility) {
         error = "cannot reach the accessibility bus (at-spi2-core) on the session bus";
@@ -138,6 +144,7 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     platform.dialogs = p.dialogs.get();
     platform.fileManager = p.fileManager.get();
     platform.windowActions = p.windowActions.get();
+    platform.hotkeys = p.hotkeys.get();
 
     // The program's words name the file manager the desktop opens folders with.
     p.strategy = std::make_unique<LinuxStrategy>(LinuxStrategy::portsOf(platform), DesktopFileManager::forFolders());
@@ -192,7 +199,8 @@ LinuxProgram::~LinuxProgram()
     windowList.reset();
     screens.reset();
     input.reset();
-    // The taps go before the runtime whose main queue runs their callbacks.
+    // The taps and the hotkeys go before the runtime whose main queue runs their callbacks.
+    hotkeys.reset();
     taps.reset();
     accessibility.reset();
     x11.reset();
@@ -245,6 +253,8 @@ void LinuxProgram::handle(SessionInstance::Request request)
     // Until the program is ready the setup window comes first, as when it is started again.
     if (request == SessionInstance::Request::showSettings && delegate.isReady())
         delegate.showSettingsWindow();
+    else if (request == SessionInstance::Request::showPanel && delegate.isReady())
+        delegate.panelShortcut().press();
     else
         delegate.applicationShouldHandleReopen(false);
 }

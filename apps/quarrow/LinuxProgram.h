@@ -39,6 +39,7 @@ class UuidGenerator;
 class Volumes;
 class X11Connection;
 class X11EventTaps;
+class X11Hotkeys;
 class X11InputState;
 class X11Screens;
 class X11WindowList;
@@ -61,9 +62,9 @@ namespace quarrow {
 
 /** The program on the Linux X11 desktop it runs on: the Qt event loop as its main queue, the machine's ports (files,
     volumes, names, processes, the autostart entry that opens it at login), the X11 session's (screens, windows,
-    input, event taps, AT-SPI accessibility and the session's switch for it), the Linux strategy and the Qt front
-    end's adapters (the drawn panel, its context menus and icon picker, the program's windows, its icon in the
-    notification area), handed to `ProgramParts`, which builds the rest. The favorites are in "config.json" and the
+    input, event taps, keyboard shortcuts, AT-SPI accessibility and the session's switch for it), the Linux strategy and
+   the Qt front end's adapters (the drawn panel, its context menus and icon picker, the program's windows, its icon in
+   the notification area), handed to `ProgramParts`, which builds the rest. The favorites are in "config.json" and the
     settings are property lists, both in the user's configuration folder ("quarrow" in $XDG_CONFIG_HOME, else in
     ~/.config). The symbol set's catalogue is read from where the program is installed with it (see
     `ProgramDataFolder`); folder rows in the standard style draw the desktop icon theme's folder icons.
@@ -118,6 +119,7 @@ private:
     std::unique_ptr<X11Connection> x11;
     std::unique_ptr<AtspiAccessibility> accessibility;
     std::unique_ptr<X11EventTaps> taps;
+    std::unique_ptr<X11Hotkeys> hotkeys;
     std::unique_ptr<X11InputState> input;
     std::unique_ptr<X11Screens> screens;
     std::unique_ptr<X11WindowList> windowList;

@@ -111,6 +111,26 @@ int runOnDesktop(int argc, char** argv, bool showsSettings)
 #endif
 }
 
+/// Asks the program running in this session to open its panel, as its keyboard shortcut does; never starts one.
+int showPanelOfRunning()
+{
+#ifdef QUARROW_HAS_LINUX_DESKTOP
+    using quarrow::SessionInstance;
+    std::string reason;
+    const auto asked
+        = SessionInstance::ask(quarrow::build::bundleIdentifier, SessionInstance::Request::showPanel, reason);
+    if (asked == SessionInstance::Asked::answered)
+        return 0;
+    if (asked == SessionInstance::Asked::notRunning)
+        std::cerr << "quarrow: Quarrow is not running in this session\n";
+    else
+        std::cerr << "quarrow: Quarrow did not answer: " << reason << "\n";
+#else
+    std::cerr << "quarrow: this build cannot run on a Linux desktop\n";
+#endif
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -129,6 +149,8 @@ int main(int argc, char** argv)
             simulatedMac = true;
         } else if (argument == "--settings") {
             showsSettings = true;
+        } else if (argument == "--show-panel") {
+            return showPanelOfRunning();
         } else if (argument == "--offscreen") {
             offscreen = true;
             if (i + 1 < argc && !std::string(argv[i + 1]).ends_with(".scn") && argv[i + 1][0] != '-')

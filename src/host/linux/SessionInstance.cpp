@@ -3,6 +3,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <gio/gio.h>
@@ -20,9 +21,26 @@ constexpr guint32 doNotQueue = 4;
 /// How often the name is asked for again when its owner ends while it is being asked.
 constexpr int attempts = 3;
 
+/// The methods of the program's interface, one a request.
+constexpr std::pair<SessionInstance::Request, std::string_view> methods[] = {
+    {SessionInstance::Request::reopen, "Reopen"},
+    {SessionInstance::Request::showSettings, "ShowSettings"},
+    {SessionInstance::Request::showPanel, "ShowPanel"},
+};
+
 const char* methodOf(SessionInstance::Request request)
 {
-    return request == SessionInstance::Request::showSettings ? "ShowSettings" : "Reopen";
+    for (const auto& [each, method] : methods)
+        if (each == request)
+            return method.data();
+    return "Reopen";
+}
+
+/// Whether a call failed because no process owns the name it went to.
+bool isUnowned(GError* error)
+{
+    return g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN)
+        || g_error_matches(error, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
 }
 
 std::string messageOf(GError* error)
@@ -113,10 +131,9 @@ GDBusMessage* filterMessage(GDBusConnection* bus, GDBusMessage* message, gboolea
         || (signature && *signature))
         return message;
     std::optional<SessionInstance::Request> request;
-    if (std::string_view(member) == "Reopen")
-        request = SessionInstance::Request::reopen;
-    else if (std::string_view(member) == "ShowSettings")
-        request = SessionInstance::Request::showSettings;
+    for (const auto& [each, method] : methods)
+        if (member == method)
+            request = each;
     if (!request)
         return message;
     GDBusMessage* reply = g_dbus_message_new_method_reply(message);
@@ -220,13 +237,33 @@ SessionInstance::Claim SessionInstance::claim(const std::string& name, Request r
         if (!failed)
             return {Outcome::handedOver, nullptr, {}};
         // The owner ended between the two calls: the name is free again.
-        const bool ownerGone = g_error_matches(failed, G_DBUS_ERROR, G_DBUS_ERROR_SERVICE_UNKNOWN)
-            || g_error_matches(failed, G_DBUS_ERROR, G_DBUS_ERROR_NAME_HAS_NO_OWNER);
+        const bool ownerGone = isUnowned(failed);
         reason = messageOf(failed);
         if (!ownerGone)
             break;
     }
     return {Outcome::failed, nullptr, reason};
+}
+
+SessionInstance::Asked SessionInstance::ask(const std::string& name, Request request, std::string& reason)
+{
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (!bus) {
+        reason = "no session bus: " + messageOf(error);
+        return Asked::failed;
+    }
+    const std::string path = objectPath(name);
+    GVariant* reply = g_dbus_connection_call_sync(bus, name.c_str(), path.c_str(), name.c_str(), methodOf(request),
+        nullptr, G_VARIANT_TYPE("()"), G_DBUS_CALL_FLAGS_NO_AUTO_START, replyTimeoutMs, nullptr, &error);
+    g_object_unref(bus);
+    if (reply) {
+        g_variant_unref(reply);
+        return Asked::answered;
+    }
+    const bool unowned = isUnowned(error);
+    reason = messageOf(error);
+    return unowned ? Asked::notRunning : Asked::failed;
 }
 
 SessionInstance::SessionInstance(std::unique_ptr<Impl> impl)

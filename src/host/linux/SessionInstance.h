@@ -12,13 +12,14 @@ class Queue;
     start finds it there, asks it to do what starting it again means and ends.
 
     The owner answers, at the object path made of the name ("app.quarrow.Quarrow" at "/app/quarrow/Quarrow"), the
-    interface of that name: `Reopen()` (the user started the program again) and `ShowSettings()` (it was started to
-    show its settings). Each answers at once, with no arguments; what it asks for is done on the program's queue. The
-    bus connection is the instance's own: the name goes when the instance does, or when the process ends. */
+    interface of that name: `Reopen()` (the user started the program again), `ShowSettings()` (it was started to
+    show its settings) and `ShowPanel()` (it was started to open the panel, as its keyboard shortcut does). Each answers
+   at once, with no arguments; what it asks for is done on the program's queue. The bus connection is the instance's
+   own: the name goes when the instance does, or when the process ends. */
 class SessionInstance final {
 public:
     /// What a later start asks the running program for.
-    enum class Request { reopen, showSettings };
+    enum class Request { reopen, showSettings, showPanel };
 
     /// How the attempt to be the session's program came out.
     struct Claim {
@@ -45,6 +46,18 @@ public:
         for at most a few bus round trips (each at most `replyTimeoutMs`). A request that reaches the new owner
         before `serve` is kept for it. */
     static Claim claim(const std::string& name, Request request);
+    /// How asking the running program, without becoming it, came out.
+    enum class Asked {
+        /// The running program took the request.
+        answered,
+        /// No process owns the name: the session runs no program.
+        notRunning,
+        /// There is no session bus, or the owner did not take the request.
+        failed,
+    };
+    /** Asks the process that owns `name` for `request`; never owns the name itself. Blocks for at most a bus round
+        trip or two (each at most `replyTimeoutMs`). Why it failed, in words, in `reason`. */
+    static Asked ask(const std::string& name, Request request, std::string& reason);
     /// The object path the program answers at: "/" and the name's dots made slashes.
     static std::string objectPath(const std::string& name);
 
