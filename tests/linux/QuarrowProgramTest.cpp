@@ -31,6 +31,11 @@
 #include "host/linux/X11WindowList.h"
 #include "panel/IconPickerPanel.h"
 #include "panel/PanelModel.h"
+#include "platform/BuildSettings.h"
+#include "runtime/NotificationHub.h"
+#include "settings/AppSettings.h"
+#include "storage/DefaultsStore.h"
+#include "storage/FolderStorage.h"
 
 namespace quarrow::test {
 namespace {
@@ -983,6 +988,121 @@ TEST_F(QuarrowInstanceTest, TheLaunchAtLoginSwitchWritesAndRemovesTheAutostartEn
     click(1, {frame->midX(), frame->midY()});
     EXPECT_TRUE(session.waitUntil([&] { return !fs::exists(entry); })) << "the autostart entry stays";
 }
+
+TEST_F(QuarrowInstanceTest, ShowPanelWithNoProgramRunningSaysSoInOneLineAndEndsWithStatusOne)
+{
+    // Nothing is started in its place: a program would run until the time limit.
+    const auto [status, written] = startAgain("--show-panel");
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(written, "quarrow: Quarrow is not running in this session\n");
+}
+
+/// The panel asked for over a window in front: by the keyboard shortcut the settings hold, or by a later start.
+struct ShortcutCase {
+    const char* what;
+    /// The command that shows the window, given the folder it starts in.
+    std::vector<std::string> (*command)(const std::string& start);
+    /// The setting the program starts with.
+    const char* shortcut;
+    /// The modifier keys and the key pressed, the key last; none: `quarrow --show-panel` is run instead.
+    std::vector<KeySym> keys;
+    /// What the program's log says once the pick has moved the window.
+    const char* moved;
+
+    friend void PrintTo(const ShortcutCase& row, std::ostream* out) { *out << row.what; }
+};
+
+class QuarrowShortcutTest : public QuarrowInstanceTest, public ::testing::WithParamInterface<ShortcutCase> {
+protected:
+    /// Writes one setting where the program reads its settings at its start.
+    static void writeSetting(const std::string& key, PlistValue value)
+    {
+        NotificationHub notifications;
+        LogHub logs;
+        DefaultsStore store(
+            std::make_unique<FolderStorage>(fs::path(std::getenv("XDG_CONFIG_HOME")) / "quarrow"), notifications, logs);
+        store.defaultsWrite(build::bundleIdentifier, key, std::move(value));
+    }
+
+    /** Asks for the panel as `row` says until it shows: an application that has not joined the accessibility bus
+        yet is no file window to the program, and the program says so in its log. */
+    std::optional<WindowInfo> askForPanel(const ShortcutCase& row)
+    {
+        std::optional<WindowInfo> panel;
+        for (int attempt = 0; !panel && attempt < 8; ++attempt) {
+            const auto said = output().size();
+            beforeClick = screen();
+            if (row.keys.empty()) {
+                const auto [status, written] = startAgain("--show-panel");
+                EXPECT_EQ(status, 0) << written;
+            } else {
+                chord({row.keys.begin(), row.keys.end() - 1}, row.keys.back());
+            }
+            session.waitUntil(
+                [&] {
+                    panel = shownWindow(program->pid());
+                    return panel || output().find("Shortcut: no file window", said) != std::string::npos;
+                },
+                seconds(10));
+        }
+        return panel;
+    }
+};
+
+TEST_P(QuarrowShortcutTest, ThePanelOpensOverTheWindowInFrontAndAPickMovesIt)
+{
+    const auto& row = GetParam();
+    writeSetting(AppSettings::panelShortcut, PlistValue(std::string(row.shortcut)));
+    // The folder the window starts in (the fixture's `start` starts the program here).
+    LaunchedApp application(row.command(QuarrowProgramTest::start.path()));
+    const auto shown = session.waitForWindow(application.pid());
+    ASSERT_TRUE(shown) << "no window";
+    window = *shown;
+    ASSERT_NO_FATAL_FAILURE(start());
+    if (*row.shortcut) {
+        ASSERT_TRUE(session.waitUntil([&] {
+            return output().find(std::string("Holding ") + row.shortcut) != std::string::npos;
+        })) << "the shortcut is not held";
+    }
+    // The panel opens at the pointer, over the window.
+    const auto client = session.x11->rootRect(window);
+    ASSERT_TRUE(client);
+    XTestFakeMotionEvent(
+        user->display(), -1, int(client->minX() + client->size.width * 0.6), int(client->midY()), CurrentTime);
+    XFlush(user->display());
+
+    auto panel = askForPanel(row);
+    ASSERT_TRUE(panel) << "no panel";
+    paintedPicture(*panel, std::string("linux-panel-shortcut-") + row.what + ".png");
+    click(1, lastRow(*panel));
+    ASSERT_TRUE(session.waitUntil([&] { return output().find(row.moved) != std::string::npos; }));
+    EXPECT_TRUE(session.waitUntil([&] { return !shownWindow(program->pid()); })) << "the panel stays";
+    // Had the shortcut's key reached the window too, Ctrl+W would have closed Thunar's.
+    EXPECT_TRUE(session.x11->isViewable(window)) << "the window is gone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Asked, QuarrowShortcutTest,
+    ::testing::Values(ShortcutCase{"thunar",
+                          [](const std::string& start) {
+                              return std::vector<std::string>{"thunar", start};
+                          },
+                          "control+w", {XK_Control_L, XK_w}, "Thunar: moved to the folder"},
+        ShortcutCase{"gtk-chooser",
+            [](const std::string& start) {
+                return std::vector<std::string>{"zenity", "--file-selection", "--filename=" + start + "/"};
+            },
+            "control+option+space", {XK_Control_L, XK_Alt_L, XK_space}, "GTK file chooser: moved to the folder"},
+        // The command a desktop's own keyboard settings can run, with no shortcut set in the program.
+        ShortcutCase{"show-panel-thunar",
+            [](const std::string& start) {
+                return std::vector<std::string>{"thunar", start};
+            },
+            "", {}, "Thunar: moved to the folder"}),
+    [](const auto& info) {
+        std::string name = info.param.what;
+        std::erase(name, '-');
+        return name;
+    });
 
 /** The program as a new user meets it, light or dark as the desktop asks: its setup window (no favorites chosen
     yet), its settings window and the menu its icon in the tray opens, each pictured once drawn; the menu's Quit ends

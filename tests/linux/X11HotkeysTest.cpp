@@ -91,12 +91,12 @@ protected:
                 if (event.xany.window == target && (event.type == KeyPress || event.type == KeyRelease))
                     keys.push_back(event.xkey);
             }
-            return std::count_if(keys.begin(), keys.end(),
-                       [&](const XKeyEvent& key) { return key.type == KeyPress && key.keycode == marker; })
-                >= wanted;
+            return std::count_if(keys.begin(), keys.end(), [&](const XKeyEvent& key) {
+                return key.type == KeyPress && key.keycode == marker;
+            }) >= wanted;
         })) << "the window did not get the keys typed after the shortcut";
-        return int(std::count_if(
-            keys.begin(), keys.end(), [&](const XKeyEvent& key) { return key.keycode == code(keysym); }));
+        return int(
+            std::count_if(keys.begin(), keys.end(), [&](const XKeyEvent& key) { return key.keycode == code(keysym); }));
     }
 
     /// Sets the lock keys' modifiers as lit keys would, for the whole keyboard.

@@ -73,8 +73,8 @@ ModifierMasks modifierMasksOf(Display* display)
 /// How the desktop names a key: "Space", "A", "F5", "Page Up".
 std::string keyLabel(std::uint16_t code)
 {
-    static constexpr std::pair<std::string_view, std::string_view> renamed[] = {
-        {"delete", "Backspace"}, {"forward-delete", "Delete"}, {"escape", "Esc"}, {"capslock", "Caps Lock"}};
+    static constexpr std::pair<std::string_view, std::string_view> renamed[]
+        = {{"delete", "Backspace"}, {"forward-delete", "Delete"}, {"escape", "Esc"}, {"capslock", "Caps Lock"}};
     const auto name = keyName(code);
     if (!name)
         return "key " + std::to_string(code);
