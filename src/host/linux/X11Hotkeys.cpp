@@ -140,11 +140,12 @@ private:
         const char byte = 1;
         [[maybe_unused]] auto written = ::write(wake[1], &byte, 1);
     }
-    /// Sends the requests made off the reader's queue, and wakes the reader: what the server sent meanwhile may wait
-    /// in the connection's queue, where the reader, waiting on the socket, would not see it.
-    void flush()
+    /** Waits until the server has carried out the requests made off the reader's queue (so that a grab let go is
+        free for other clients once `hold` or `release` returns), and wakes the reader: what the server sent meanwhile
+        may wait in the connection's queue, where the reader, waiting on the socket, would not see it. */
+    void sync()
     {
-        XFlush(x11->display());
+        XSync(x11->display(), False);
         wakeReader();
     }
     void ungrab(const Held& held)
@@ -207,7 +208,7 @@ std::optional<std::string> X11Hotkeys::State::hold(const KeyCombination& combina
     });
     if (error != Success) {
         ungrab(wanted);
-        flush();
+        sync();
         if (error == BadAccess)
             return "Another program already uses " + name + ".";
         return "The X server refused " + name + " (X error " + std::to_string(error) + ").";
@@ -215,7 +216,7 @@ std::optional<std::string> X11Hotkeys::State::hold(const KeyCombination& combina
     wanted.generation = ++generations;
     held = std::move(wanted);
     pressedCallback = std::move(pressed);
-    flush();
+    sync();
     return std::nullopt;
 }
 
@@ -224,7 +225,7 @@ void X11Hotkeys::State::release()
     std::lock_guard lock(guard);
     if (held) {
         ungrab(*held);
-        flush();
+        sync();
     }
     held.reset();
     pressedCallback = nullptr;
