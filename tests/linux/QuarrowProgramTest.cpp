@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -883,6 +884,16 @@ struct LaterStart {
 
 class QuarrowInstanceTest : public QuarrowProgramTest {
 protected:
+    /// Writes one setting where the program reads its settings at its start.
+    static void writeSetting(const std::string& key, PlistValue value)
+    {
+        NotificationHub notifications;
+        LogHub logs;
+        DefaultsStore store(
+            std::make_unique<FolderStorage>(fs::path(std::getenv("XDG_CONFIG_HOME")) / "quarrow"), notifications, logs);
+        store.defaultsWrite(build::bundleIdentifier, key, std::move(value));
+    }
+
     /// Starts the program, with `arguments`, and waits until its taps are started (it is ready, its launch done).
     void start(const std::string& arguments = "")
     {
@@ -997,6 +1008,24 @@ TEST_F(QuarrowInstanceTest, ShowPanelWithNoProgramRunningSaysSoInOneLineAndEndsW
     EXPECT_EQ(written, "quarrow: Quarrow is not running in this session\n");
 }
 
+TEST_F(QuarrowInstanceTest, AShortcutAnotherProgramHoldsIsRefusedWithItsReasonInTheLog)
+{
+    Display* display = user->display();
+    const KeyCode space = XKeysymToKeycode(display, XK_space);
+    ASSERT_EQ(user->errorOf(X_GrabKey,
+                  [&] {
+                      XGrabKey(
+                          display, space, ControlMask | Mod1Mask, user->root(), False, GrabModeAsync, GrabModeAsync);
+                  }),
+        Success);
+    writeSetting(AppSettings::panelShortcut, PlistValue(std::string("control+option+space")));
+    start();
+    EXPECT_TRUE(session.waitUntil([&] {
+        return output().find("control+option+space refused: Another program already uses Ctrl+Alt+Space.")
+            != std::string::npos;
+    }));
+}
+
 /// The panel asked for over a window in front: by the keyboard shortcut the settings hold, or by a later start.
 struct ShortcutCase {
     const char* what;
@@ -1014,16 +1043,6 @@ struct ShortcutCase {
 
 class QuarrowShortcutTest : public QuarrowInstanceTest, public ::testing::WithParamInterface<ShortcutCase> {
 protected:
-    /// Writes one setting where the program reads its settings at its start.
-    static void writeSetting(const std::string& key, PlistValue value)
-    {
-        NotificationHub notifications;
-        LogHub logs;
-        DefaultsStore store(
-            std::make_unique<FolderStorage>(fs::path(std::getenv("XDG_CONFIG_HOME")) / "quarrow"), notifications, logs);
-        store.defaultsWrite(build::bundleIdentifier, key, std::move(value));
-    }
-
     /** Asks for the panel as `row` says until it shows: an application that has not joined the accessibility bus
         yet is no file window to the program, and the program says so in its log. */
     std::optional<WindowInfo> askForPanel(const ShortcutCase& row)
