@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QtCore/qnamespace.h>
 #include <cstdint>
 #include <optional>
+
+#include <QtCore/qnamespace.h>
 
 #include "platform/Events.h"
 

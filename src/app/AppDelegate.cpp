@@ -48,7 +48,8 @@ AppDelegate::AppDelegate(Dependencies dependencies)
     , router(std::make_unique<ClickRouter>(
           ClickRouter::Dependencies{ClickRouter::portsOf(platform), strategy.detector(), dependencies.favorites,
               dependencies.panel, strategy.navigator(), dependencies.menus, shares.get(), dependencies.picker,
-              [&strategy = strategy](const Place& place) { return strategy.placeUnavailableReason(place); }}))
+              [&strategy = strategy](const Place& place) { return strategy.placeUnavailableReason(place); },
+              !strategy.words().isMac()}))
     , shortcut(std::make_unique<PanelShortcut>(
           PanelShortcut::portsOf(platform), strategy.detector(), router->session(), router->accessibilityQueue()))
     , setup(std::make_unique<SetupState>(PrivacyGrants::Ports{platform.permissions, platform.accessibility}))
