@@ -1,6 +1,7 @@
 #include "host/linux/WaylandSession.h"
 
 #include <cstdlib>
+
 #include <gio/gio.h>
 
 namespace quarrow::WaylandSession {
@@ -94,8 +95,8 @@ bool offersGnomeCustomShortcuts()
     GSettingsSchemaSource* source = g_settings_schema_source_get_default();
     if (!source)
         return false;
-    GSettingsSchema* schema
-        = g_settings_schema_source_lookup(source, "org.gnome.settings-daemon.plugins.media-keys.custom-keybinding", TRUE);
+    GSettingsSchema* schema = g_settings_schema_source_lookup(
+        source, "org.gnome.settings-daemon.plugins.media-keys.custom-keybinding", TRUE);
     if (!schema)
         return false;
     g_settings_schema_unref(schema);
