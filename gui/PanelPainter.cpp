@@ -168,6 +168,11 @@ void paintRow(QPainter& painter, const PanelRow& row, const Context& context)
 void paintTopBar(QPainter& painter, const PanelTopBar& bar, const Context& context)
 {
     const PanelAppearance& a = context.appearance;
+    if (bar.showsBackButton) {
+        const QRectF back = local(bar.backButtonFrame, context);
+        PanelBackdrop::drawCapsule(painter, back, a, bar.isBackHovered, bar.isBackPressed);
+        drawGlyph(painter, "chevron.left", a.secondaryLabel, back);
+    }
     if (bar.showsUpButton) {
         const QRectF up = local(bar.upButtonFrame, context);
         PanelBackdrop::drawCapsule(painter, up, a, bar.isUpHovered, bar.isUpPressed);

@@ -129,6 +129,12 @@ void QtPanel::followToolTip(const PanelSnapshot& snapshot)
             where = i;
             break;
         }
+        if (view.topBar.isShown && view.topBar.isBackHovered) {
+            target = QStringLiteral("%1/back").arg(i);
+            text = QString::fromStdString(view.topBar.backToolTip);
+            where = i;
+            break;
+        }
         for (const PanelRow& row : view.rows) {
             if (row.isHovered) {
                 target = QStringLiteral("%1/%2").arg(i).arg(QString::fromStdString(row.id));

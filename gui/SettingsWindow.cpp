@@ -2,11 +2,13 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 #include <utility>
 
 #include "gui/IconFaceButton.h"
+#include "gui/QtKeys.h"
 #include "gui/SectionBox.h"
 #include "gui/SymbolImages.h"
 #include "ui/IconChooser.h"
@@ -207,11 +209,32 @@ SettingsWindow::RowWidgets& SettingsWindow::rowFor(const std::string& id, int ki
         }
         break;
     }
+    case Kind::shortcut: {
+        auto* control = new BezelButton(BezelButton::Kind::push, row.widget);
+        connect(control, &QPushButton::clicked, this, [this] {
+            view.toggleRecording();
+            setFocus(Qt::OtherFocusReason);
+        });
+        row.control = control;
+        line->addWidget(control);
+        break;
+    }
     case Kind::note:
     case Kind::notice:
         break;
     }
     return rows.emplace(id, row).first->second;
+}
+
+void SettingsWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (!viewAlive.expired() && view.isRecordingShortcut())
+        if (const auto code = QtKeys::keyCodeOf(*event)) {
+            view.recordKey(*code, QtKeys::desktopFlagsOf(event->modifiers()));
+            event->accept();
+            return;
+        }
+    QWidget::keyPressEvent(event);
 }
 
 void SettingsWindow::refresh()
@@ -287,6 +310,11 @@ void SettingsWindow::refresh()
                     if (auto image = symbolImage(shown.symbol, 13))
                         row.symbol->setPixmap(image->pixmap(c.green, devicePixelRatioF()));
                     row.buttons.front()->setVisible(!shown.buttons.empty());
+                    break;
+                case Kind::shortcut:
+                    if (!shown.buttons.empty())
+                        row.control->setText(qs(shown.buttons.front().title));
+                    row.control->setFixedSize(row.control->sizeHint());
                     break;
                 case Kind::note:
                 case Kind::notice:

@@ -52,6 +52,8 @@ public:
 
 protected:
     void changeEvent(QEvent* event) override;
+    /// While the shortcut's recorder records, keys go to it.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     struct RowWidgets {

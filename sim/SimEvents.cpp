@@ -393,9 +393,69 @@ void SimEvents::keyUp(std::uint16_t keyCode, EventFlags flags)
     sendKey(EventType::keyUp, keyCode, flags);
 }
 
+const std::vector<std::pair<KeyCombination, std::string>>& SimEvents::systemHotkeys()
+{
+    static const std::vector<std::pair<KeyCombination, std::string>> held = [] {
+        std::vector<std::pair<KeyCombination, std::string>> list;
+        for (const auto& [text, use] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"command+space", "Spotlight"},
+                 {"command+option+space", "Spotlight"},
+                 {"control+space", "switching input sources"},
+                 {"control+option+space", "switching input sources"},
+                 {"command+tab", "switching applications"},
+                 {"command+option+escape", "Force Quit"},
+                 {"command+shift+3", "screenshots"},
+                 {"command+shift+4", "screenshots"},
+                 {"command+shift+5", "screenshots"},
+                 {"control+up", "Mission Control"},
+                 {"control+down", "Mission Control"},
+             })
+            list.emplace_back(*KeyCombination::parse(text), use);
+        return list;
+    }();
+    return held;
+}
+
+std::optional<std::string> SimEvents::hold(KeyCombination combination, std::function<void()> pressed)
+{
+    std::lock_guard guard(mutex);
+    for (const auto& [held, use] : systemHotkeys())
+        if (held == combination) {
+            hotkey.reset();
+            hotkeyPressed = nullptr;
+            return "macOS uses this shortcut for " + use + ".";
+        }
+    hotkey = combination;
+    hotkeyPressed = std::move(pressed);
+    return std::nullopt;
+}
+
+void SimEvents::release()
+{
+    std::lock_guard guard(mutex);
+    hotkey.reset();
+    hotkeyPressed = nullptr;
+}
+
+std::optional<KeyCombination> SimEvents::heldHotkey() const
+{
+    std::lock_guard guard(mutex);
+    return hotkey;
+}
+
 void SimEvents::sendKey(EventType type, std::uint16_t keyCode, EventFlags flags)
 {
     std::lock_guard guard(mutex);
+    if (type == EventType::keyDown && hotkey && hotkey->key == keyCode
+        && hotkey->modifiers == KeyCombination::modifiersOf(flags)) {
+        hotkeyKeyDown = keyCode;
+        runtime.mainQueue().async(hotkeyPressed);
+        return;
+    }
+    if (type == EventType::keyUp && hotkeyKeyDown == keyCode) {
+        hotkeyKeyDown.reset();
+        return;
+    }
     InputEvent event;
     event.type = type;
     event.location = pointer;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/Events.h"
+#include "platform/Hotkeys.h"
 #include "sim/WindowServer.h"
 
 namespace quarrow {
@@ -45,7 +46,7 @@ class SimAccessibility;
     Thread safety: every method may be called from any queue or from the driver. State is guarded by the world's
     lock, shared with the other rooms. Delivery runs the elements' mouse and key hooks under that lock; the lock is
     never held while the program's tap callbacks run. */
-class SimEvents final : public EventTaps, public InputState {
+class SimEvents final : public EventTaps, public InputState, public Hotkeys {
 public:
     SimEvents(std::recursive_mutex& mutex, Runtime& runtime, WindowServer& windows, AppRegistry& apps,
         SimAccessibility& accessibility);
@@ -55,6 +56,16 @@ public:
         EventMask mask, Callback callback) override;
     void post(EventTapLocation location, const InputEvent& event) override;
     InputEvent keyboardEvent(EventSourceState state, std::uint16_t keyCode, bool isKeyDown) override;
+
+    /** Holds a system hotkey: a press of the combination from the keyboard reaches `pressed` (on the main queue)
+        before any tap, and neither the taps nor any application see it or its release. The system refuses the
+        combinations it keeps for itself (`systemHotkeys`). */
+    std::optional<std::string> hold(KeyCombination combination, std::function<void()> pressed) override;
+    void release() override;
+    /// What the system keeps for itself: Spotlight, the input sources, the app switcher, Force Quit, screenshots.
+    static const std::vector<std::pair<KeyCombination, std::string>>& systemHotkeys();
+    /// The combination the program holds, if any.
+    std::optional<KeyCombination> heldHotkey() const;
 
     Point pointerLocation() const override;
     std::uint32_t pressedMouseButtons() const override;
@@ -170,6 +181,10 @@ private:
     std::uint64_t swallowed = 0;
     bool refusesTaps = false;
     std::uint64_t tapRequests = 0;
+    std::optional<KeyCombination> hotkey;
+    std::function<void()> hotkeyPressed;
+    /// The key whose press went to the hotkey's owner: its release goes there too, and nowhere.
+    std::optional<std::uint16_t> hotkeyKeyDown;
 };
 
 } // namespace quarrow::sim

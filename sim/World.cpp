@@ -199,6 +199,7 @@ Platform World::platform()
     bundle.knownFolders = simKnownFolders.get();
     bundle.application = simApplicationInfo.get();
     bundle.dialogs = simDialogs.get();
+    bundle.hotkeys = simEvents.get();
     auto guard = lock();
     bundle.scripting = scriptingSystem;
     return bundle;

@@ -33,11 +33,13 @@
 #include "host/XdgKnownFolders.h"
 #include "host/linux/AtspiAccessibility.h"
 #include "host/linux/AtspiPermissions.h"
+#include "host/linux/AtspiWorkspace.h"
 #include "host/linux/DBusFileManager.h"
 #include "host/linux/DesktopColorScheme.h"
 #include "host/linux/DesktopFileManager.h"
 #include "host/linux/GioNetworkMounts.h"
 #include "host/linux/GtkWindowActions.h"
+#include "host/linux/WaylandSession.h"
 #include "host/linux/X11Connection.h"
 #include "host/linux/X11EventTaps.h"
 #include "host/linux/X11Hotkeys.h"
@@ -87,14 +89,22 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
         error = "the X11 display lacks the XInput 2.2 or XTest extension";
         return nullptr;
     }
-    // Without it the panel's shortcut is refused, and the rest works.
-    p.hotkeys = X11Hotkeys::open(*p.runtime, *p.logs);
-    if (!p.hotkeys)
-        Log(*p.logs, build::bundleIdentifier, "Shortcut").error("Cannot open the X11 display for keyboard shortcuts");
-    p.accessibility = AtspiAccessibility::open(*p.x11);
+    // On a Wayland session the display is XWayland's, where only the program's own windows are: the other
+    // applications' windows are known through the accessibility bus alone.
+    const bool onWayland = WaylandSession::isWaylandSession();
+    p.accessibility = onWayland ? AtspiAccessibility::openOnWayland(*p.x11) : AtspiAccessibility::open(*p.x11);
     if (!p.accessibility) {
         error = "cannot reach the accessibility bus (at-spi2-core) on the session bus";
         return nullptr;
+    }
+    // A key grab on XWayland's root window sees the keys only while one of its own windows has the keyboard: there
+    // the panel's shortcut is refused, and the desktop's own shortcut settings run `quarrow --show-panel`. Without
+    // the grab's connection the shortcut is refused too, and the rest works.
+    if (!onWayland) {
+        p.hotkeys = X11Hotkeys::open(*p.runtime, *p.logs);
+        if (!p.hotkeys)
+            Log(*p.logs, build::bundleIdentifier, "Shortcut")
+                .error("Cannot open the X11 display for keyboard shortcuts");
     }
 
     // Settings and favorites live together in the program's own folder of the user's configuration folder.
@@ -119,6 +129,9 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     // The file manager service shows files for the workspace as well as folders for the navigator.
     p.fileManager = DBusFileManager::open(*p.logs);
     p.workspace = std::make_unique<X11Workspace>(*p.x11, p.fileManager.get(), p.logs.get());
+    if (onWayland)
+        p.waylandWorkspace = std::make_unique<AtspiWorkspace>(*p.accessibility, *p.workspace);
+    Workspace& workspace = p.waylandWorkspace ? static_cast<Workspace&>(*p.waylandWorkspace) : *p.workspace;
     p.permissions = std::make_unique<AtspiPermissions>();
     p.dialogs = std::make_unique<gui::QtDialogs>();
     p.colorScheme = std::make_unique<DesktopColorScheme>();
@@ -131,7 +144,7 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
 
     p.platform = std::make_unique<Platform>(
         Platform{*p.runtime, *p.defaults, *p.notifications, *p.localizer, *p.logs, *p.system, *p.volumes, *p.uuids,
-            *p.accessibility, *p.taps, *p.input, *p.screens, *p.windowList, *p.workspace, *p.files});
+            *p.accessibility, *p.taps, *p.input, *p.screens, *p.windowList, workspace, *p.files});
     auto& platform = *p.platform;
     platform.permissions = p.permissions.get();
     platform.processes = p.processes.get();
@@ -194,6 +207,7 @@ LinuxProgram::~LinuxProgram()
     networkMounts.reset();
     loginItems.reset();
     permissions.reset();
+    waylandWorkspace.reset();
     workspace.reset();
     fileManager.reset();
     windowList.reset();

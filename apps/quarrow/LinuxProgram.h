@@ -43,6 +43,7 @@ class X11Hotkeys;
 class X11InputState;
 class X11Screens;
 class X11WindowList;
+class AtspiWorkspace;
 class X11Workspace;
 class BaseLocalizer;
 struct Platform;
@@ -124,6 +125,8 @@ private:
     std::unique_ptr<X11Screens> screens;
     std::unique_ptr<X11WindowList> windowList;
     std::unique_ptr<X11Workspace> workspace;
+    /// On a Wayland session: the applications as the accessibility bus shows them (XWayland shows none of theirs).
+    std::unique_ptr<AtspiWorkspace> waylandWorkspace;
     std::unique_ptr<AtspiPermissions> permissions;
     std::unique_ptr<gui::QtDialogs> dialogs;
     std::unique_ptr<DBusFileManager> fileManager;

@@ -19,6 +19,7 @@
 #ifdef QUARROW_HAS_LINUX_DESKTOP
 #include "LinuxProgram.h"
 #include "host/linux/SessionInstance.h"
+#include "host/linux/WaylandSession.h"
 #endif
 
 namespace {
@@ -48,13 +49,16 @@ std::string environment(const char* name)
     return value ? value : "";
 }
 
-/// Why this session is not one Quarrow can run on for real; empty when it is an X11 session.
+/// Why this session is not one Quarrow can run on for real; empty when it is an X11 session, or a Wayland one with
+/// XWayland and the accessibility bus.
 std::string unsupportedSession()
 {
-    const std::string supported = "Quarrow runs on X11 sessions only (or on a simulated Mac with --simulated-mac)";
-    const std::string session = environment("XDG_SESSION_TYPE");
-    if (session == "wayland" || (environment("DISPLAY").empty() && !environment("WAYLAND_DISPLAY").empty()))
-        return "quarrow: this is a Wayland session; " + supported;
+    const std::string supported
+        = "Quarrow runs on X11 and Wayland sessions (or on a simulated Mac with --simulated-mac)";
+    if (quarrow::WaylandSession::isWaylandSession()) {
+        const auto missing = quarrow::WaylandSession::shortfall();
+        return missing.empty() ? "" : "quarrow: " + missing;
+    }
     if (environment("DISPLAY").empty())
         return "quarrow: no X11 display (DISPLAY is not set); " + supported;
     return {};
@@ -83,7 +87,8 @@ int runOnDesktop(int argc, char** argv, bool showsSettings)
         std::cerr << "quarrow: Quarrow runs already but did not answer: " << claim.reason << "\n";
         return 1;
     }
-    // The taps, the window list and the panel all speak X11: Qt draws there too, whatever the environment says.
+    // The taps, the window list and the panel all speak X11: Qt draws there too, whatever the environment says (on a
+    // Wayland session, through XWayland).
     qputenv("QT_QPA_PLATFORM", "xcb");
     // The accessibility library joins GLib's default main context. With Qt's GLib event loop the main thread would
     // read that bus connection while the accessibility queue waits on it for its answers, and every click's check

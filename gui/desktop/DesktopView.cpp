@@ -13,6 +13,7 @@
 #include "app/QuarrowApp.h"
 #include "gui/IconPickerWindow.h"
 #include "gui/PanelAppearance.h"
+#include "gui/QtKeys.h"
 #include "gui/QtMenuFill.h"
 #include "gui/QtPanel.h"
 #include "gui/SettingsWindow.h"
@@ -236,51 +237,7 @@ void DesktopView::wheelEvent(QWheelEvent* event)
 
 std::optional<std::uint16_t> DesktopView::keyCodeOf(const QKeyEvent& event) const
 {
-    const int key = event.key();
-    const auto named = [](const char* name) { return keyCodeNamed(name); };
-    switch (key) {
-    case Qt::Key_Return:
-        return named("return");
-    case Qt::Key_Enter:
-        return named("enter");
-    case Qt::Key_Escape:
-        return named("escape");
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return named("tab");
-    case Qt::Key_Backspace:
-        return named("delete");
-    case Qt::Key_Delete:
-        return named("forward-delete");
-    case Qt::Key_Left:
-        return named("left");
-    case Qt::Key_Right:
-        return named("right");
-    case Qt::Key_Up:
-        return named("up");
-    case Qt::Key_Down:
-        return named("down");
-    case Qt::Key_Home:
-        return named("home");
-    case Qt::Key_End:
-        return named("end");
-    case Qt::Key_PageUp:
-        return named("page-up");
-    case Qt::Key_PageDown:
-        return named("page-down");
-    case Qt::Key_Space:
-        return named("space");
-    default:
-        break;
-    }
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
-        return keyCodeNamed("f" + std::to_string(key - Qt::Key_F1 + 1));
-    if (key > 0x20 && key < 0x7f) {
-        const char c = char(std::tolower(key));
-        if (const auto stroke = keyStrokeFor(char32_t(c)))
-            return stroke->keyCode;
-    }
-    return std::nullopt;
+    return QtKeys::keyCodeOf(event);
 }
 
 void DesktopView::keyPressEvent(QKeyEvent* event)

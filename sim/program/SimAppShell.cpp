@@ -58,6 +58,21 @@ void SimAppShell::showSettingsWindow(SettingsView& view)
 {
     shownSettings = &view;
     show(settingsId, view.windowTitle(), settingsSize);
+    // While its recorder records, the window's keys go to the recorder. Hooks run under the world's lock: the view
+    // takes the key in a task of its own.
+    if (auto* root = world.windows().window(settingsId)) {
+        auto& queue = world.runtime().mainQueue();
+        root->onKey = [this, &queue](ElementNode&, const InputEvent& event) {
+            if (!shownSettings || !shownSettings->isRecordingShortcut())
+                return false;
+            if (event.type == EventType::keyDown)
+                queue.async(lifetime.guard([this, code = event.keyCode, flags = event.flags] {
+                    if (shownSettings && isSettingsWindowShown())
+                        shownSettings->recordKey(code, flags);
+                }));
+            return true;
+        };
+    }
 }
 
 bool SimAppShell::isSettingsWindowShown() const

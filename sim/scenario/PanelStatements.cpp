@@ -222,12 +222,14 @@ std::optional<Step> panelLooks(Arguments& args)
             return Outcome::check(sameRect(view.frame, expected), "its frame is " + rectText(view.frame));
         };
     }
-    for (const std::string part : {"top-bar", "up-button"})
+    for (const std::string part : {"top-bar", "up-button", "back-button"})
         if (args.accept(part)) {
             const bool wantsShown = args.choice("shown or hidden", {"shown", "hidden"}) == "shown";
             return [part, wantsShown](Machine& machine) -> Outcome {
                 const auto& bar = openPanel(machine).rootView().topBar;
-                const bool isShown = part == "top-bar" ? bar.isShown : bar.isShown && bar.showsUpButton;
+                const bool isShown = part == "top-bar" ? bar.isShown
+                    : part == "up-button"              ? bar.isShown && bar.showsUpButton
+                                                       : bar.isShown && bar.showsBackButton;
                 return Outcome::check(isShown == wantsShown, isShown ? "it is shown" : "it is hidden");
             };
         }

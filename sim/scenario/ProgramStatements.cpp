@@ -53,13 +53,22 @@ void addProgramStatements(StatementTable& table)
 
     addStatement(table, "pick", false, [](Arguments& args) -> Step {
         std::optional<std::string> title;
-        if (!args.accept("up"))
+        const bool isBack = args.accept("back");
+        if (!isBack && !args.accept("up"))
             title = args.quoted("a row's title");
-        return [title](Machine& machine) {
+        return [title, isBack](Machine& machine) {
             auto& panel = launched(machine).panel();
             if (!panel.isShowingAny())
                 cannot("the panel is not open");
-            if (!title) {
+            if (isBack) {
+                const auto& bar = panel.rootView().topBar;
+                if (!bar.isShown || !bar.showsBackButton)
+                    cannot("the panel shows no back button");
+                const Point centre{bar.backButtonFrame.midX(), bar.backButtonFrame.midY()};
+                auto& world = machine.world();
+                world.events().mouseDown(mouseButton::left, centre);
+                world.events().mouseUp(mouseButton::left, centre);
+            } else if (!title) {
                 if (!panel.pickUp())
                     cannot("the panel shows no up button");
             } else {

@@ -152,7 +152,12 @@ Outcome done(Machine& machine)
 void addSettingsStatements(StatementTable& table)
 {
     addStatement(table, "settings", [](Arguments& args) -> Step {
-        const auto verb = args.choice("what to do", {"open", "close", "set", "press", "icon"});
+        const auto verb = args.choice("what to do", {"open", "close", "set", "press", "icon", "record"});
+        if (verb == "record")
+            return [](Machine& machine) {
+                shownSettings(machine).toggleRecording();
+                return done(machine);
+            };
         if (verb == "open")
             return [](Machine& machine) {
                 running(machine).app().showSettingsWindow();
@@ -214,6 +219,9 @@ void addSettingsStatements(StatementTable& table)
             if (const auto* on = value.asBool()) {
                 if (!view.setOn(key, *on))
                     cannot("the settings window has no switch for \"" + key + "\"");
+            } else if (text && key == AppSettings::panelShortcut) {
+                if (!view.recordShortcut(*text))
+                    cannot("\"" + *text + "\" is no keyboard shortcut the recorder takes");
             } else if (text && key == AppSettings::modifierClick) {
                 if (!view.select(key, *text))
                     cannot("the modifier pop-up offers no \"" + *text + "\"");

@@ -48,7 +48,8 @@ AppDelegate::AppDelegate(Dependencies dependencies)
     , router(std::make_unique<ClickRouter>(
           ClickRouter::Dependencies{ClickRouter::portsOf(platform), strategy.detector(), dependencies.favorites,
               dependencies.panel, strategy.navigator(), dependencies.menus, shares.get(), dependencies.picker,
-              [&strategy = strategy](const Place& place) { return strategy.placeUnavailableReason(place); }}))
+              [&strategy = strategy](const Place& place) { return strategy.placeUnavailableReason(place); },
+              !strategy.words().isMac()}))
     , shortcut(std::make_unique<PanelShortcut>(
           PanelShortcut::portsOf(platform), strategy.detector(), router->session(), router->accessibilityQueue()))
     , setup(std::make_unique<SetupState>(PrivacyGrants::Ports{platform.permissions, platform.accessibility}))
@@ -101,6 +102,8 @@ AppDelegate::AppDelegate(Dependencies dependencies)
             view->reload();
     });
     files->onConflictedCopyChange = files->onFinish;
+    // The window shows whether the shortcut set is held.
+    shortcut->setStatusChanged(files->onFinish);
     saveFailureObservation = platform.notifications.observe(ConfigStore::saveDidFailNotification,
         &platform.runtime.mainQueue(), lifetime.guard([this](const Notification& notification) {
             const auto reason = notification.userInfo.find(ConfigStore::reasonKey);
@@ -157,6 +160,7 @@ void AppDelegate::applicationDidFinishLaunching()
     updates = std::make_unique<Updater>(platform.updates, platform.runtime.mainQueue());
     favorites.start();
     shares->start();
+    shortcut->start();
     setup->onReadyChange = lifetime.guard([this](bool ready) { permissionsChanged(ready); });
     setup->refresh();
     setup->setTimer(platform.runtime.makeTimer(
@@ -197,7 +201,6 @@ bool AppDelegate::startTap()
             tap->setWatchingKeys(isOn);
     });
     log.notice("Middle-click event tap started");
-    shortcut->start();
     return true;
 }
 
@@ -210,7 +213,6 @@ void AppDelegate::permissionsChanged(bool ready)
     if (tap)
         tap->stop();
     tap.reset();
-    shortcut->stop();
     log.notice("Permissions missing; click tap stopped");
     showSetupWindow();
 }
@@ -300,7 +302,7 @@ std::unique_ptr<SettingsView> AppDelegate::makeSettingsView()
         platform.notifications, platform.localizer, *symbols, *setup, updates.get(), platform.loginItems,
         platform.application, platform.system.homeDirectory(), favorites.defaultConfigURL(), settingsActions,
         [&strategy = strategy](const std::string& fileName) { return strategy.unsavedFavoritesText(fileName); },
-        strategy.words()});
+        strategy.words(), [this] { return shortcut->status().refusal; }});
 }
 
 std::unique_ptr<SpecialFoldersView> AppDelegate::makeSpecialFoldersView()

@@ -111,7 +111,7 @@ public:
     bool hasTap() const { return tap != nullptr; }
 
     ClickRouter& clickRouter() { return *router; }
-    /// The keyboard shortcut that opens the panel; held while the taps are installed.
+    /// The keyboard shortcut that opens the panel; held from launch on.
     PanelShortcut& panelShortcut() { return *shortcut; }
     /// What reads clicks' windows on this desktop: the platform strategy's detector.
     Detector& detector();

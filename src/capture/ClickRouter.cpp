@@ -55,7 +55,7 @@ ClickRouter::ClickRouter(Dependencies dependencies)
     , picker(pickerFor(dependencies, ownCatalogue, ownPicker))
     , panelSession({sessionPorts(dependencies.ports), dependencies.detector, dependencies.favorites, dependencies.panel,
           dependencies.navigator, dependencies.menus, picker, dependencies.shares, *axQueue,
-          dependencies.placeUnavailableReason})
+          dependencies.placeUnavailableReason, dependencies.backKeyIsAltLeft})
     , entryCommands({commandPorts(dependencies.ports), dependencies.detector.folderInfo(), dependencies.favorites,
           dependencies.panel, panelSession, picker})
     , clickDecision({decisionPorts(dependencies.ports), dependencies.detector, *axQueue, panelSession})

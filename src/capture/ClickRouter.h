@@ -77,6 +77,8 @@ public:
         IconPickerPanel* picker = nullptr;
         /// Why a place cannot be shown on this desktop (the platform strategy's answer); unset: every place can.
         std::function<std::optional<std::string>(const Place&)> placeUnavailableReason = {};
+        /// The panel's key for the back button is Alt+Left (a freedesktop desktop's), not Command-[ (the Mac's).
+        bool backKeyIsAltLeft = false;
     };
 
     /// Sets the parts up; starts nothing.

@@ -8,6 +8,7 @@
 #include "context/Detector.h"
 #include "favorites/Favorites.h"
 #include "favorites/FavoritesStore.h"
+#include "folders/FolderInfo.h"
 #include "navigation/Navigator.h"
 #include "navigation/NetworkShares.h"
 #include "panel/IconPickerPanel.h"
@@ -18,6 +19,7 @@
 #include "platform/Runtime.h"
 #include "platform/UserDefaults.h"
 #include "settings/AppSettings.h"
+#include "values/FileURL.h"
 #include "values/Place.h"
 
 namespace quarrow {
@@ -34,6 +36,7 @@ PanelSession::PanelSession(Dependencies dependencies)
     , shares(dependencies.shares)
     , axQueue(dependencies.accessibilityQueue)
     , placeUnavailableReason(std::move(dependencies.placeUnavailableReason))
+    , backKeyIsAltLeft(dependencies.backKeyIsAltLeft)
     , log(ports.logs, build::bundleIdentifier, "Router")
 {
     panel.onPick = lifetime.guard([this](const std::string& url) { pick(url); });
@@ -73,6 +76,7 @@ void PanelSession::showPanel(Detection::Result result, std::optional<Rect> centr
     panel.upFolder = AppSettings::isOn(defaults(), AppSettings::showUpButton)
         ? PanelRows::upFolder(panelTarget->folder, sources)
         : std::nullopt;
+    panel.backFolder = wayBackFor(*panelTarget);
     panel.showsFilter = AppSettings::isOn(defaults(), AppSettings::showFilterField);
     auto items = PanelRows::items(favorites.tree(), sources);
     if (centredOn)
@@ -168,6 +172,7 @@ void PanelSession::pick(const std::string& url)
         log.info("Already there; not navigating");
         return;
     }
+    rememberWayBack(target);
     if (place) {
         axQueue.async([&navigator = navigator, place = *place, target] { navigator.navigateToPlace(place, target); });
         return;
@@ -182,6 +187,50 @@ void PanelSession::pick(const std::string& url)
         return;
     }
     axQueue.async([&navigator = navigator, url, target] { navigator.navigateToFolder(url, target); });
+}
+
+void PanelSession::rememberWayBack(const Detection::Result& target)
+{
+    if (!target.window)
+        return;
+    std::optional<std::string> url = target.folder;
+    if (!url && target.place)
+        url = target.place->url();
+    std::erase_if(waysBack, [&](const WayBack& way) { return way.window == *target.window; });
+    if (!url)
+        return;
+    waysBack.push_back({*target.window, *url});
+    if (waysBack.size() > rememberedWindows)
+        waysBack.erase(waysBack.begin());
+}
+
+std::optional<FolderPanelInterface::UpFolder> PanelSession::wayBackFor(const Detection::Result& target) const
+{
+    if (!target.window)
+        return std::nullopt;
+    for (const auto& way : waysBack) {
+        if (!(way.window == *target.window))
+            continue;
+        const auto place = Place::fromURL(way.url);
+        if (isAlreadyThere(target, place, way.url))
+            return std::nullopt;
+        if (place)
+            return FolderPanelInterface::UpFolder{way.url, place->title(ports.system, ports.localizer)};
+        const auto path = FileURL::path(way.url);
+        if (!path)
+            return std::nullopt;
+        return FolderPanelInterface::UpFolder{
+            way.url, FolderInfo::displayName(folders, FileURL::standardizedPath(FileURL::withoutTrailingSlash(*path)))};
+    }
+    return std::nullopt;
+}
+
+bool PanelSession::goBack()
+{
+    if (!panel.isShowingAny() || !panel.backFolder || !panelTarget)
+        return false;
+    pick(panel.backFolder->url);
+    return true;
 }
 
 bool PanelSession::isAvailable(const std::string& url) const
@@ -206,6 +255,12 @@ bool PanelSession::keyDown(const InputEvent& event)
             watchKeys(false);
         return false;
     }
+    const auto modifiers
+        = event.flags & (eventFlag::command | eventFlag::option | eventFlag::control | eventFlag::shift);
+    const bool isBackKey = backKeyIsAltLeft ? event.keyCode == keyCode::leftArrow && modifiers == eventFlag::option
+                                            : keyName(event.keyCode) == "[" && modifiers == eventFlag::command;
+    if (isBackKey && !contextMenu && !picker.isVisible() && !panel.isEditingAny())
+        return goBack();
     if (event.keyCode != keyCode::escape || panel.isEditingAny())
         return false;
     if (contextMenu) {

@@ -73,7 +73,12 @@ public:
         Queue& accessibilityQueue;
         /// Why a place cannot be shown on this desktop (its rows are disabled with that tool tip); unset: all can.
         std::function<std::optional<std::string>(const Place&)> placeUnavailableReason = {};
+        /// The panel's key for the back button is Alt+Left (a freedesktop desktop's), not Command-[ (the Mac's).
+        bool backKeyIsAltLeft = false;
     };
+
+    /// How many windows the way back is remembered for, the ones moved last.
+    static constexpr std::size_t rememberedWindows = 32;
 
     /// How long a panel that a click outside is closing stays up, for a double-click to reopen it.
     static constexpr Duration closeSoonDelay = seconds(0.1);
@@ -93,6 +98,9 @@ public:
     void showPanel(Detection::Result result, std::optional<Rect> centredOn = std::nullopt);
     /// Closes the panel and everything it opened, at once. Safe when nothing is open.
     void closePanel();
+    /** Takes the target window back to the folder it showed before the program last moved it (the panel's back
+        button); false when the panel shows no back button. */
+    bool goBack();
     /// Closes the panel after `closeSoonDelay` unless `keepOpen` or another close comes first.
     void closeSoon();
     /// Cancels a pending `closeSoon`; the panel stays as it is.
@@ -149,6 +157,18 @@ private:
     NetworkShares* shares;
     Queue& axQueue;
     std::function<std::optional<std::string>(const Place&)> placeUnavailableReason;
+    bool backKeyIsAltLeft;
+    /// What a window showed before the program last moved it: a folder's URL, or a place's.
+    struct WayBack {
+        AXElement window;
+        std::string url;
+    };
+    /// Newest last; at most `rememberedWindows`.
+    std::vector<WayBack> waysBack;
+    /// Remembers where the window `target` names is now, before it moves; nothing for a target without a window.
+    void rememberWayBack(const Detection::Result& target);
+    /// Where the back button takes the target's window; none when nothing is remembered or the window is there.
+    std::optional<FolderPanelInterface::UpFolder> wayBackFor(const Detection::Result& target) const;
 
     Log log;
     std::function<void(bool)> watchKeys;

@@ -43,8 +43,8 @@ struct Found {
 
 PanelShortcut::Ports PanelShortcut::portsOf(const Platform& p)
 {
-    return {p.runtime, p.defaults, p.notifications, p.logs, p.input, p.screens, p.workspace, p.accessibility,
-        p.hotkeys};
+    return {
+        p.runtime, p.defaults, p.notifications, p.logs, p.input, p.screens, p.workspace, p.accessibility, p.hotkeys};
 }
 
 PanelShortcut::PanelShortcut(Ports ports, Detector& detector, PanelSession& session, Queue& accessibilityQueue)
@@ -160,8 +160,8 @@ void PanelShortcut::press()
             return;
         }
         detector.resolveFolder(found->result);
-        log.info("Shortcut → %{public}s | folder: %{private}s | %{public}s", detector.description(found->result.context),
-            URLText::folder(found->result), found->result.details);
+        log.info("Shortcut → %{public}s | folder: %{private}s | %{public}s",
+            detector.description(found->result.context), URLText::folder(found->result), found->result.details);
         main.async([opened, found = std::move(*found)]() mutable { opened(std::move(found.result), found.centredOn); });
     });
 }

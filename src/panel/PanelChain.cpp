@@ -92,13 +92,23 @@ void PanelChain::show(std::vector<Item> items, Point at, std::optional<Rect> cen
 
     auto& bar = view.topBar;
     const bool hasUp = face.upFolder && face.available(face.upFolder->url);
+    const bool hasBack = face.backFolder && face.available(face.backFolder->url);
     bar.showsUpButton = hasUp;
+    bar.showsBackButton = hasBack;
     bar.showsFilter = face.showsFilter;
-    bar.isShown = hasUp || face.showsFilter;
+    bar.isShown = hasUp || hasBack || face.showsFilter;
     bar.filterText.clear();
     bar.isUpHovered = false;
     bar.isUpPressed = false;
+    bar.isBackHovered = false;
+    bar.isBackPressed = false;
     bar.upToolTip.clear();
+    bar.backToolTip.clear();
+    if (hasBack) {
+        bar.backToolTip = localized("Back to “%@”");
+        if (const auto slot = bar.backToolTip.find("%@"); slot != std::string::npos)
+            bar.backToolTip.replace(slot, 2, face.backFolder->title);
+    }
     if (hasUp) {
         bar.upToolTip = localized("Up one level to “%@”");
         if (const auto slot = bar.upToolTip.find("%@"); slot != std::string::npos)
@@ -281,16 +291,21 @@ void PanelChain::layOut(std::size_t panel)
     if (panel == 0 && bar.isShown) {
         bar.frame = {x, top, width, metrics::topBarHeight};
         double filterLeft = x + 2;
+        bar.backButtonFrame = {};
         bar.upButtonFrame = {};
+        if (bar.showsBackButton) {
+            bar.backButtonFrame = {filterLeft, top, metrics::topBarHeight, metrics::topBarHeight};
+            filterLeft = bar.backButtonFrame.maxX() + 6;
+        }
         if (bar.showsUpButton) {
-            bar.upButtonFrame = {x + 2, top, metrics::topBarHeight, metrics::topBarHeight};
+            bar.upButtonFrame = {filterLeft, top, metrics::topBarHeight, metrics::topBarHeight};
             filterLeft = bar.upButtonFrame.maxX() + 6;
         }
         bar.filterFrame
             = bar.showsFilter ? Rect{filterLeft, top, x + width - filterLeft, metrics::topBarHeight} : Rect{};
         top += metrics::topBarHeight + metrics::topBarSpacing;
     } else {
-        bar.frame = bar.upButtonFrame = bar.filterFrame = {};
+        bar.frame = bar.backButtonFrame = bar.upButtonFrame = bar.filterFrame = {};
     }
 
     view.listFrame = {x, top, width, std::max(0.0, frame.maxY() - metrics::inset - top)};

@@ -16,15 +16,19 @@ void PanelModel::updateHover(bool acts)
     auto& chain = state->chain;
     std::optional<State::RowRef> now;
     bool overUp = false;
+    bool overBack = false;
     if (state->pointer)
         if (const auto panel = chain.panelAt(*state->pointer)) {
             if (const auto row = chain.rowAt(*panel, *state->pointer))
                 now = chain.refTo(*panel, *row);
-            overUp = *panel == 0 && state->snapshot.panels[0].topBar.showsUpButton
-                && state->snapshot.panels[0].topBar.upButtonFrame.contains(*state->pointer);
+            const auto& bar = state->snapshot.panels[0].topBar;
+            overUp = *panel == 0 && bar.showsUpButton && bar.upButtonFrame.contains(*state->pointer);
+            overBack = *panel == 0 && bar.showsBackButton && bar.backButtonFrame.contains(*state->pointer);
         }
-    if (!state->snapshot.panels.empty())
+    if (!state->snapshot.panels.empty()) {
         state->snapshot.panels[0].topBar.isUpHovered = overUp;
+        state->snapshot.panels[0].topBar.isBackHovered = overBack;
+    }
     const auto old = state->hover;
     if (old && now && *old == *now)
         return;
@@ -107,6 +111,16 @@ bool PanelModel::clickRow(std::size_t panel, std::size_t row)
     return true;
 }
 
+bool PanelModel::clickBackButton()
+{
+    if (!state->chain.isShowing() || !state->snapshot.panels[0].topBar.showsBackButton || !backFolder)
+        return false;
+    const auto url = backFolder->url;
+    if (onPick)
+        onPick(url);
+    return true;
+}
+
 bool PanelModel::clickUpButton()
 {
     if (!state->chain.isShowing() || !state->snapshot.panels[0].topBar.showsUpButton || !upFolder)
@@ -125,13 +139,19 @@ void PanelModel::leftMouseDown(Point point)
         return;
     auto& bar = state->snapshot.panels[0].topBar;
     if (*panel == 0 && bar.showsUpButton && bar.upButtonFrame.contains(point)) {
-        state->press = State::Press{std::nullopt, true, point, false};
+        state->press = State::Press{std::nullopt, true, false, point, false};
         bar.isUpPressed = true;
         changed();
         return;
     }
+    if (*panel == 0 && bar.showsBackButton && bar.backButtonFrame.contains(point)) {
+        state->press = State::Press{std::nullopt, false, true, point, false};
+        bar.isBackPressed = true;
+        changed();
+        return;
+    }
     if (const auto row = state->chain.rowAt(*panel, point))
-        state->press = State::Press{state->chain.refTo(*panel, *row), false, point, false};
+        state->press = State::Press{state->chain.refTo(*panel, *row), false, false, point, false};
 }
 
 void PanelModel::leftMouseDragged(Point point)
@@ -159,12 +179,16 @@ void PanelModel::leftMouseUp(Point point)
     auto press = std::exchange(state->press, std::nullopt);
     if (!press)
         return;
-    if (press->isUpButton) {
-        if (!state->snapshot.panels.empty())
-            state->snapshot.panels[0].topBar.isUpPressed = false;
+    if (press->isUpButton || press->isBackButton) {
+        if (state->snapshot.panels.empty())
+            return;
+        auto& bar = state->snapshot.panels[0].topBar;
+        bar.isUpPressed = bar.isBackPressed = false;
         changed();
-        if (!state->snapshot.panels.empty() && state->snapshot.panels[0].topBar.upButtonFrame.contains(point))
+        if (press->isUpButton && bar.upButtonFrame.contains(point))
             clickUpButton();
+        else if (press->isBackButton && bar.backButtonFrame.contains(point))
+            clickBackButton();
         return;
     }
     if (press->isDraggingSelf) {

@@ -60,6 +60,9 @@ public:
     /// A row was dropped onto a group row.
     std::function<void(const std::string& entryID, const std::string& groupID)> onMoveInto;
     std::optional<UpFolder> upFolder;
+    /// Where the back button takes the window (the folder it showed before the program last moved it); none: no
+    /// back button.
+    std::optional<UpFolder> backFolder;
     bool showsFilter = true;
 
     /// Whether `url` is available, as `isAvailable` answers (always, without one).

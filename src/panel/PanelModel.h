@@ -142,6 +142,8 @@ public:
     bool clickRow(std::size_t panel, std::size_t row);
     /// Clicks the up button; false when it is not shown.
     bool clickUpButton();
+    /// Clicks the back button; false when it is not shown.
+    bool clickBackButton();
     /// Starts dragging a row; false when rearranging is not possible now or the row has no entry.
     bool beginDrag(std::size_t panel, std::size_t row);
     /// Moves the dragged row to a screen point: finds and shows the drop target (a group may spring open).

@@ -19,6 +19,7 @@ struct PanelModel::State {
     struct Press {
         std::optional<RowRef> row;
         bool isUpButton = false;
+        bool isBackButton = false;
         Point point;
         bool isDraggingSelf = false;
     };

@@ -71,20 +71,27 @@ struct PanelRow {
     double labelWidth = 0;
 };
 
-/// The root panel's bar above the rows: the up button and the filter field.
+/// The root panel's bar above the rows: the back button, the up button and the filter field.
 struct PanelTopBar {
     bool isShown = false;
+    bool showsBackButton = false;
     bool showsUpButton = false;
     bool showsFilter = false;
     /// "Up one level to “TITLE”"; empty without an up button.
     std::string upToolTip;
+    /// "Back to “TITLE”"; empty without a back button.
+    std::string backToolTip;
     Rect frame;
-    /// A 28-point circle at the bar's left (2 points in).
+    /// A 28-point circle at the bar's left (2 points in), left of the up button.
+    Rect backButtonFrame;
+    /// A 28-point circle at the bar's left (2 points in), or right of the back button.
     Rect upButtonFrame;
     /// The capsule holding the magnifier and the field: the bar's spare width.
     Rect filterFrame;
     bool isUpHovered = false;
     bool isUpPressed = false;
+    bool isBackHovered = false;
+    bool isBackPressed = false;
     std::string filterText;
     /// The filter field has the keyboard focus (the root panel is key and no rename is open).
     bool filterHasFocus = false;

@@ -1,6 +1,8 @@
 #include "ui/SettingsView.h"
 
 #include "platform/ApplicationInfo.h"
+#include "platform/Hotkeys.h"
+#include "platform/KeyCodes.h"
 #include "platform/Localization.h"
 #include "platform/LoginItems.h"
 #include "platform/NotificationCenter.h"
@@ -187,7 +189,82 @@ SettingsView::Section SettingsView::openWith() const
             {std::string(AppSettings::rawValue(each)), AppSettings::label(each, ports.localizer, ports.words)});
     modifier.selected = std::string(AppSettings::rawValue(AppSettings::modifier(ports.defaults)));
     section.rows.push_back(modifier);
+    addShortcutRows(section);
     return section;
+}
+
+void SettingsView::addShortcutRows(Section& section) const
+{
+    Row recorder;
+    recorder.kind = RowKind::shortcut;
+    recorder.label = text("Keyboard shortcut");
+    recorder.key = AppSettings::panelShortcut;
+    recorder.isOn = isRecording;
+    const auto stored = ports.defaults.object(AppSettings::panelShortcut);
+    const auto* shortcut = stored ? stored->asString() : nullptr;
+    if (shortcut && !shortcut->empty()) {
+        const auto combination = KeyCombination::parse(*shortcut);
+        recorder.text = combination ? ports.words.shortcutLabel(*combination) : *shortcut;
+    }
+    recorder.tooltip = text("Click, then press the keys; Escape cancels, Delete clears");
+    recorder.buttons.push_back({isRecording ? text("Type Shortcut…")
+            : recorder.text.empty()         ? text("Record Shortcut")
+                                            : recorder.text,
+        Command::recordShortcut});
+    section.rows.push_back(recorder);
+    if (!ports.shortcutRefusal)
+        return;
+    if (auto refusal = ports.shortcutRefusal()) {
+        Row note;
+        note.kind = RowKind::note;
+        note.text = *refusal;
+        section.rows.push_back(note);
+    }
+}
+
+void SettingsView::toggleRecording()
+{
+    if (!isRecording)
+        dismissOverlay();
+    isRecording = !isRecording;
+    changed();
+}
+
+bool SettingsView::recordKey(std::uint16_t keyCode, EventFlags flags)
+{
+    if (!isRecording)
+        return false;
+    const auto modifiers = KeyCombination::modifiersOf(flags);
+    if (modifiers == 0 && keyCode == keyCode::escape) {
+        isRecording = false;
+        changed();
+        return true;
+    }
+    if (modifiers == 0 && (keyCode == keyCode::deleteKey || keyName(keyCode) == "forward-delete")) {
+        isRecording = false;
+        ports.defaults.set(AppSettings::panelShortcut, PlistValue(std::string()));
+        changed();
+        return true;
+    }
+    const KeyCombination pressed{modifiers, keyCode};
+    // Shift alone makes capitals, not shortcuts: the combination must read back as one.
+    if (KeyCombination::parse(pressed.text()) != pressed || modifiers == eventFlag::shift)
+        return true;
+    isRecording = false;
+    ports.defaults.set(AppSettings::panelShortcut, PlistValue(pressed.text()));
+    changed();
+    return true;
+}
+
+bool SettingsView::recordShortcut(const std::string& shortcut)
+{
+    const auto combination = KeyCombination::parse(shortcut);
+    if (!shortcut.empty() && !combination)
+        return false;
+    isRecording = false;
+    ports.defaults.set(AppSettings::panelShortcut, PlistValue(combination ? combination->text() : std::string()));
+    changed();
+    return true;
 }
 
 SettingsView::Section SettingsView::worksIn() const
@@ -343,6 +420,9 @@ void SettingsView::press(Command command)
 {
     const auto& actions = ports.actions;
     switch (command) {
+    case Command::recordShortcut:
+        toggleRecording();
+        break;
     case Command::checkNow:
         if (ports.words.hasUpdates && ports.updater && ports.updater->canCheck())
             ports.updater->checkForUpdates();

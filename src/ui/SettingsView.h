@@ -1,11 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/Events.h"
 #include "platform/Lifetime.h"
 #include "ui/IconChooser.h"
 #include "values/DesktopWords.h"
@@ -59,6 +61,8 @@ public:
         quickTour,
         sendFeedback,
         quit,
+        /// The shortcut's recorder starts or stops recording.
+        recordShortcut,
     };
 
     struct Button {
@@ -95,6 +99,9 @@ public:
         note,
         /// A notice with its buttons under it.
         notice,
+        /** The keyboard shortcut's recorder, bound to `key`: `text` is the shortcut as the desktop writes it (empty
+            for none), `isOn` whether it records, its one button's title what its face reads. */
+        shortcut,
     };
 
     struct Row {
@@ -180,6 +187,8 @@ public:
         /** What the desktop's things are called. Where the program does not update itself, the updates rows are
             not shown. */
         DesktopWords words = DesktopWords::mac();
+        /// Why the keyboard shortcut set is not held, in the user's words; unset or absent: it is, or none is set.
+        std::function<std::optional<std::string>()> shortcutRefusal;
     };
 
     /// The keys of the two controls that are not user defaults.
@@ -210,6 +219,19 @@ public:
     void press(Command command);
     /// Presses the button, link or menu item the window shows with that title; false when it shows none enabled.
     bool press(const std::string& title);
+
+    // The keyboard shortcut's recorder.
+
+    /// A click on the recorder: it records the next combination pressed (a second click stops it).
+    void toggleRecording();
+    bool isRecordingShortcut() const { return isRecording; }
+    /** A key pressed while the recorder records; false when it does not record. Escape alone stops recording and
+        keeps the shortcut, Delete alone clears it; a key with control, option or command held (or a function key)
+        becomes the shortcut; anything else is ignored while recording goes on. */
+    bool recordKey(std::uint16_t keyCode, EventFlags flags);
+    /** Records the combination `text` names (as the setting writes it) as if it were pressed; empty clears. False,
+        changing nothing, for a text that names no combination. */
+    bool recordShortcut(const std::string& text);
 
     /// Something the window shows changed elsewhere (a file action ended): it reads everything again.
     void reload() { changed(); }
@@ -265,6 +287,8 @@ private:
     Section worksIn() const;
     Section panel() const;
     Section permissions() const;
+    /// The recorder's row and, when the system refused the shortcut, the reason under it.
+    void addShortcutRows(Section& section) const;
     std::string configPath() const;
     void run(const std::function<void()>& action);
 
@@ -275,6 +299,7 @@ private:
     std::optional<std::string> loginMessage;
     /// The row whose menu is open.
     std::optional<std::string> menuRow;
+    bool isRecording = false;
     std::vector<std::unique_ptr<ObservationToken>> observations;
     Lifetime lifetime;
 };

@@ -155,6 +155,7 @@ SetupView::Content SetupView::content() const
                "Open/Save dialog.")
         : text("**You’re all set.** Middle-click, or double-click an empty spot, in any Finder window or Open/Save "
                "dialog.");
+    content.allSetText += " " + text("A keyboard shortcut can open the panel too: set one in Settings.");
     content.goTitle = text("Go");
     return content;
 }

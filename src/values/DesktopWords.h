@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "platform/Hotkeys.h"
+
 namespace quarrow {
 
 class Localizer;
@@ -35,6 +37,10 @@ struct DesktopWords {
     std::string fileManagerNoun(const Localizer& localizer) const;
     /** The file manager as a label standing on its own: its name, else "File manager" translated. */
     std::string fileManagerLabel(const Localizer& localizer) const;
+
+    /** A keyboard shortcut as the desktop writes it: the Mac's symbols and the key ("⌃⌥Space", "⇧⌘F5"), else the
+        keys' names joined by "+" ("Ctrl+Alt+Space", "Shift+Super+F5"). */
+    std::string shortcutLabel(const KeyCombination& combination) const;
 
     friend bool operator==(const DesktopWords&, const DesktopWords&) = default;
 };

@@ -189,6 +189,16 @@ int main(int argc, char** argv)
             rig.model.pointerMoved(centreOf(rig.model.snapshot().panels[2], "globex"));
         ok &= pictures->save(capture(rig, desktop), QStringLiteral("panel-%1.png").arg(look));
 
+        // The back button left of the up button, hovered.
+        rig.model.backFolder = FolderPanelInterface::UpFolder{"file:///Users/me/Projects/", "Projects"};
+        rig.model.show(favorites(), {170, 172});
+        {
+            const auto& bar = rig.model.snapshot().panels[0].topBar;
+            rig.model.pointerMoved({bar.backButtonFrame.midX(), bar.backButtonFrame.midY()});
+        }
+        ok &= pictures->save(capture(rig, desktop), QStringLiteral("panel-back-%1.png").arg(look), false);
+        rig.model.backFolder.reset();
+
         // Filtering: matches from every group, flat, the first one selected.
         rig.model.show(favorites(), {170, 172});
         rig.model.filterTextChanged("o");

@@ -1,6 +1,7 @@
 // Draws the settings window and the special-folders window as a user sees them and writes the pictures as PNG files,
 // light and dark: the whole settings window (both columns, every section), the same with the folder icon's popover
-// open, and the special-folders window. Each picture puts the window, with a title bar as the window system draws
+// open, with the keyboard shortcut's recorder waiting for keys and with a shortcut the system refused, and the
+// special-folders window. Each picture puts the window, with a title bar as the window system draws
 // it, over a plain desktop at twice the point size. The settings window's pictures are checked against their
 // references when the references folder is given.
 //
@@ -53,6 +54,7 @@ int main(int argc, char** argv)
         defaults.set(AppSettings::modifierClick, PlistValue("option"));
         defaults.set(AppSettings::worksOnDesktop, PlistValue(false));
         defaults.set(AppSettings::defaultGroupIconTint, PlistValue("orange"));
+        defaults.set(AppSettings::panelShortcut, PlistValue("control+option+space"));
         mac.world.permissions().setAutomationConsent("com.apple.finder", sim::AutomationConsent::denied);
         mac.launch().app().showSettingsWindow();
         auto* view = mac.program().shell().settingsView();
@@ -64,6 +66,12 @@ int main(int argc, char** argv)
             view->folderIcon().toggle();
             save(window, QStringLiteral("settings-icons"), dark);
             view->folderIcon().close();
+            // The shortcut's recorder waiting for keys, then a combination the system keeps, refused under it.
+            view->press(SettingsView::Command::recordShortcut);
+            save(window, QStringLiteral("settings-shortcut"), dark);
+            view->recordShortcut("command+space");
+            mac.world.runUntilIdle();
+            save(window, QStringLiteral("settings-shortcut-refused"), dark);
         }
         mac.program().app().showSpecialFoldersWindow();
         if (auto* special = mac.program().shell().specialFoldersView()) {

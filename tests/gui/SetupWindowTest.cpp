@@ -149,7 +149,7 @@ TEST_F(SetupWindowTest, ScreenReadersHearTheClosingWordsWithoutTheirMarks)
     ASSERT_TRUE(accessible);
     EXPECT_EQ(accessible->text(QAccessible::Name),
         QStringLiteral("You’re all set. Middle-click, or double-click an empty spot, in any Finder window or "
-                       "Open/Save dialog."));
+                       "Open/Save dialog. A keyboard shortcut can open the panel too: set one in Settings."));
 }
 
 TEST_F(SetupWindowTest, OnLinuxNeitherTheResetLinkNorTheTagsBoxShows)

@@ -53,6 +53,29 @@ TEST_F(PanelInputTest, RowsCarryWhatTheViewDraws)
     EXPECT_EQ(reports, std::vector<std::string>{"pick file:///Users/"});
 }
 
+TEST_F(PanelInputTest, TheBackButtonSitsLeftOfTheUpButtonAndPicksWhereTheWindowWasBefore)
+{
+    model.upFolder = FolderPanelInterface::UpFolder{"file:///Users/", "Users"};
+    model.backFolder = FolderPanelInterface::UpFolder{"file:///Users/alex/Projects/", "Projects"};
+    show();
+    const auto& bar = view().topBar;
+    EXPECT_TRUE(bar.showsBackButton);
+    EXPECT_EQ(bar.backToolTip, "Back to “Projects”");
+    EXPECT_EQ(bar.backButtonFrame, (Rect{107, 105, 28, 28}));
+    EXPECT_EQ(bar.upButtonFrame, (Rect{141, 105, 28, 28}));
+    EXPECT_EQ(bar.filterFrame.minX(), 175);
+    model.pointerMoved({bar.backButtonFrame.midX(), bar.backButtonFrame.midY()});
+    EXPECT_TRUE(bar.isBackHovered && !bar.isUpHovered);
+    click(bar.backButtonFrame.origin);
+    EXPECT_EQ(reports, std::vector<std::string>{"pick file:///Users/alex/Projects/"});
+
+    // With nothing to go back to there is no button, and the bar is as before.
+    model.backFolder.reset();
+    show();
+    EXPECT_FALSE(view().topBar.showsBackButton);
+    EXPECT_EQ(view().topBar.upButtonFrame, (Rect{107, 105, 28, 28}));
+}
+
 TEST_F(PanelInputTest, HoveringOpensAGroupAtOnceAndAnyOtherRowClosesIt)
 {
     show();

@@ -116,12 +116,12 @@ TEST(AppSettings, ModifierMustBeTheOnlyOneOfFourHeld)
         EXPECT_EQ(AppSettings::isHeld(c.modifier, c.keys), c.expected) << c.name;
 }
 
-TEST(AppSettings, MirroredListIsTheThirteenFileSettingsWithTheirDefaults)
+TEST(AppSettings, MirroredListIsTheFileSettingsWithTheirDefaults)
 {
     const auto& list = AppSettings::mirrored();
     const char* keys[] = {"middleClick", "doubleClick", "modifierClick", "worksInFinder", "worksInDialogs",
         "worksOnDesktop", "showUpButton", "showFilterField", "dragToRearrange", "defaultFolderIcon",
-        "defaultFolderIconTint", "defaultGroupIcon", "defaultGroupIconTint"};
+        "defaultFolderIconTint", "defaultGroupIcon", "defaultGroupIconTint", "panelShortcut"};
     ASSERT_EQ(list.size(), std::size(keys));
     for (std::size_t i = 0; i < list.size(); ++i)
         EXPECT_STREQ(list[i].key, keys[i]);
@@ -130,6 +130,7 @@ TEST(AppSettings, MirroredListIsTheThirteenFileSettingsWithTheirDefaults)
     EXPECT_EQ(list[9].defaultValue, PlistValue("folder"));
     EXPECT_EQ(list[10].defaultValue, PlistValue(""));
     EXPECT_EQ(list[11].defaultValue, PlistValue("arrow.forward.folder"));
+    EXPECT_EQ(list[13].defaultValue, PlistValue(""));
     for (const auto& setting : list) {
         EXPECT_STRNE(setting.key, AppSettings::showMenuBarIcon);
         EXPECT_STRNE(setting.key, AppSettings::favoritesFile);

@@ -35,9 +35,10 @@ protected:
         actions.sendFeedback = [this] { pressed.push_back("feedback"); };
         actions.conflictNotice = [this] { return notice; };
         actions.mergeConflictedCopy = [this] { pressed.push_back("merge"); };
-        view = std::make_unique<SettingsView>(SettingsView::Dependencies{world.defaults().standard(),
-            world.notifications(), localizer, symbols, setup, &updater, &world.loginItems(), &world.applicationInfo(),
-            "/Users/alex", "/Users/alex/Library/Application Support/Quarrow/config.json", actions, {}});
+        view = std::make_unique<SettingsView>(
+            SettingsView::Dependencies{world.defaults().standard(), world.notifications(), localizer, symbols, setup,
+                &updater, &world.loginItems(), &world.applicationInfo(), "/Users/alex",
+                "/Users/alex/Library/Application Support/Quarrow/config.json", actions, {}, DesktopWords::mac(), {}});
         return *view;
     }
 

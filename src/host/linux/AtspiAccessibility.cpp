@@ -22,13 +22,13 @@ using AtspiCall::ok;
 /// The parts of the interface, each on the one bus connection.
 class AtspiAccessibility::Impl {
 public:
-    Impl(X11Connection& x11, std::unique_ptr<AtspiBus> bus)
+    Impl(X11Connection& x11, std::unique_ptr<AtspiBus> bus, bool framesOnly)
         : windows(x11)
         , workspace(x11)
         , bus(std::move(bus))
-        , attributes(*this->bus, x11, workspace)
-        , hitTest(*this->bus, x11, windows)
-        , actions(workspace)
+        , attributes(*this->bus, x11, workspace, framesOnly)
+        , hitTest(*this->bus, x11, windows, framesOnly)
+        , actions(workspace, framesOnly ? this->bus.get() : nullptr)
     {
     }
 
@@ -45,7 +45,51 @@ std::unique_ptr<AtspiAccessibility> AtspiAccessibility::open(X11Connection& x11)
     auto bus = AtspiBus::open();
     if (!bus)
         return nullptr;
-    return std::unique_ptr<AtspiAccessibility>(new AtspiAccessibility(std::make_unique<Impl>(x11, std::move(bus))));
+    return std::unique_ptr<AtspiAccessibility>(
+        new AtspiAccessibility(std::make_unique<Impl>(x11, std::move(bus), false)));
+}
+
+std::unique_ptr<AtspiAccessibility> AtspiAccessibility::openOnWayland(X11Connection& x11)
+{
+    auto bus = AtspiBus::open();
+    if (!bus)
+        return nullptr;
+    return std::unique_ptr<AtspiAccessibility>(
+        new AtspiAccessibility(std::make_unique<Impl>(x11, std::move(bus), true)));
+}
+
+std::optional<std::int32_t> AtspiAccessibility::activeProcess()
+{
+    std::lock_guard guard(impl->bus->lock());
+    auto* frame = impl->bus->activeFrame();
+    if (!frame)
+        return std::nullopt;
+    GError* error = nullptr;
+    const auto pid = static_cast<std::int32_t>(atspi_accessible_get_process_id(frame, &error));
+    g_object_unref(frame);
+    if (error) {
+        g_error_free(error);
+        return std::nullopt;
+    }
+    return pid;
+}
+
+std::vector<RunningApplication> AtspiAccessibility::applications()
+{
+    std::lock_guard guard(impl->bus->lock());
+    std::vector<RunningApplication> result;
+    for (auto* app : impl->bus->applications()) {
+        GError* error = nullptr;
+        const auto pid = static_cast<std::int32_t>(atspi_accessible_get_process_id(app, &error));
+        auto name = AtspiCall::takeText(atspi_accessible_get_name(app, nullptr));
+        if (!error && pid > 0)
+            result.push_back(
+                RunningApplication{.pid = pid, .bundleIdentifier = std::nullopt, .name = name.value_or("")});
+        if (error)
+            g_error_free(error);
+        g_object_unref(app);
+    }
+    return result;
 }
 
 AtspiAccessibility::AtspiAccessibility(std::unique_ptr<Impl> impl)

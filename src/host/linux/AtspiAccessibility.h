@@ -1,9 +1,12 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "host/linux/X11Connection.h"
 #include "platform/Accessibility.h"
+#include "platform/Workspace.h"
 
 namespace quarrow {
 
@@ -39,6 +42,11 @@ public:
     /** Joins the accessibility bus; null when it cannot (no session bus, no accessibility bus). `x11` locates windows
         and activates them; it must outlive this object. */
     static std::unique_ptr<AtspiAccessibility> open(X11Connection& x11);
+    /** On a Wayland session `x11` is XWayland's display, which shows the program's own windows only: there the
+        active window is the top-level the bus marks active, the hit test from the system-wide element looks in its
+        application, and "AXRaise" or "AXFrontmost" succeed only for the application that has it already (no client
+        raises another's window there). */
+    static std::unique_ptr<AtspiAccessibility> openOnWayland(X11Connection& x11);
     ~AtspiAccessibility() override;
     AtspiAccessibility(const AtspiAccessibility&) = delete;
     AtspiAccessibility& operator=(const AtspiAccessibility&) = delete;
@@ -59,6 +67,11 @@ public:
     AXError performAction(const AXElement& element, const std::string& action) override;
     /// Whether the accessibility bus answers; `prompt` changes nothing.
     bool isProcessTrusted(bool prompt) override;
+
+    /// The process whose top-level the bus marks active; absent while none is.
+    std::optional<std::int32_t> activeProcess();
+    /// The applications on the bus, in the bus's order, each with its process and accessible name.
+    std::vector<RunningApplication> applications();
 
     class Impl;
 

@@ -2,15 +2,34 @@
 
 #include <string_view>
 
+#include "host/linux/AtspiBus.h"
 #include "host/linux/AtspiCall.h"
 #include "host/linux/X11Workspace.h"
 #include "platform/Utf8.h"
 
 namespace quarrow {
 
-AtspiActions::AtspiActions(X11Workspace& workspace)
+AtspiActions::AtspiActions(X11Workspace& workspace, AtspiBus* activeFrames)
     : workspace(workspace)
+    , activeFrames(activeFrames)
 {
+}
+
+bool AtspiActions::activate(std::int32_t pid)
+{
+    if (!activeFrames)
+        return workspace.activate(pid);
+    auto* frame = activeFrames->activeFrame();
+    if (!frame)
+        return false;
+    GError* error = nullptr;
+    const auto owner = static_cast<std::int32_t>(atspi_accessible_get_process_id(frame, &error));
+    g_object_unref(frame);
+    if (error) {
+        g_error_free(error);
+        return false;
+    }
+    return owner == pid;
 }
 
 AXError AtspiActions::write(AtspiAccessible* accessible, const std::string& name, const AXValue& value)
@@ -61,7 +80,7 @@ AXError AtspiActions::write(AtspiAccessible* accessible, const std::string& name
         const auto pid = atspi_accessible_get_process_id(accessible, &error);
         if (error)
             return AtspiCall::errorOf(error);
-        return workspace.activate(static_cast<std::int32_t>(pid)) ? AXError::success : AXError::failure;
+        return activate(static_cast<std::int32_t>(pid)) ? AXError::success : AXError::failure;
     }
     return AXError::attributeUnsupported;
 }
@@ -73,7 +92,7 @@ AXError AtspiActions::perform(AtspiAccessible* accessible, const std::string& ac
         const auto pid = atspi_accessible_get_process_id(accessible, &error);
         if (error)
             return AtspiCall::errorOf(error);
-        return workspace.activate(static_cast<std::int32_t>(pid)) ? AXError::success : AXError::failure;
+        return activate(static_cast<std::int32_t>(pid)) ? AXError::success : AXError::failure;
     }
     AtspiAction* actions = atspi_accessible_get_action_iface(accessible);
     if (!actions)

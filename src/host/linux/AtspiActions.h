@@ -8,6 +8,7 @@
 
 namespace quarrow {
 
+class AtspiBus;
 class X11Workspace;
 
 /** What the accessibility interface changes in other applications: the attributes it writes (an editable text's
@@ -15,8 +16,10 @@ class X11Workspace;
     bus's lock and has applied the element's time-out. */
 class AtspiActions final {
 public:
-    /// `workspace` activates applications' windows; it must outlive this object.
-    explicit AtspiActions(X11Workspace& workspace);
+    /** `workspace` activates applications' windows; it must outlive this object. With `activeFrames` (a Wayland
+        session, where no client raises another's window) an application counts as activated when the bus marks one
+        of its top-levels active, and as refused otherwise. */
+    explicit AtspiActions(X11Workspace& workspace, AtspiBus* activeFrames = nullptr);
 
     /** Writes "AXValue" (text that is not UTF-8 is `illegalArgument`: the bus cannot carry it), "AXFocused",
         "AXSelected" or "AXFrontmost" (each only true); `attributeUnsupported` for any other name. */
@@ -26,7 +29,10 @@ public:
     AXError perform(AtspiAccessible* accessible, const std::string& action);
 
 private:
+    bool activate(std::int32_t pid);
+
     X11Workspace& workspace;
+    AtspiBus* activeFrames;
 };
 
 } // namespace quarrow

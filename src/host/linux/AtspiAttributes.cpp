@@ -14,10 +14,12 @@ namespace quarrow {
 using AtspiCall::fail;
 using AtspiCall::ok;
 
-AtspiAttributes::AtspiAttributes(AtspiBus& bus, const X11Connection& x11, const X11Workspace& workspace)
+AtspiAttributes::AtspiAttributes(
+    AtspiBus& bus, const X11Connection& x11, const X11Workspace& workspace, bool framesOnly)
     : bus(bus)
     , x11(x11)
     , workspace(workspace)
+    , framesOnly(framesOnly)
 {
 }
 
@@ -195,6 +197,8 @@ AtspiAccessible* AtspiAttributes::activeWindow(AtspiAccessible* app)
 
 AtspiAccessible* AtspiAttributes::activeWindowByName(AtspiAccessible* app)
 {
+    if (framesOnly)
+        return nullptr;
     auto active = workspace.activeWindow();
     if (!active)
         return nullptr;
@@ -224,6 +228,14 @@ AtspiAccessible* AtspiAttributes::activeWindowByName(AtspiAccessible* app)
 
 AtspiAccessible* AtspiAttributes::frontApplication()
 {
+    if (framesOnly) {
+        auto* frame = bus.activeFrame();
+        if (!frame)
+            return nullptr;
+        auto* app = atspi_accessible_get_application(frame, nullptr);
+        g_object_unref(frame);
+        return app;
+    }
     auto window = workspace.activeWindow();
     if (!window)
         return nullptr;

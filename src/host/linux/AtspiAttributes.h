@@ -19,7 +19,9 @@ class X11Workspace;
 class AtspiAttributes final {
 public:
     /// Everything referred to must outlive the reader.
-    AtspiAttributes(AtspiBus& bus, const X11Connection& x11, const X11Workspace& workspace);
+    /// With `framesOnly` the active window is the top-level the accessibility bus marks active: the X11 display
+    /// shows no other application's windows (a Wayland session's XWayland).
+    AtspiAttributes(AtspiBus& bus, const X11Connection& x11, const X11Workspace& workspace, bool framesOnly = false);
 
     /// The attribute's value; `attributeUnsupported` for a name this interface does not know, `noValue` for one the
     /// element has no value of.
@@ -37,6 +39,7 @@ private:
     AtspiBus& bus;
     const X11Connection& x11;
     const X11Workspace& workspace;
+    bool framesOnly;
 };
 
 } // namespace quarrow

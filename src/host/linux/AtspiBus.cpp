@@ -125,6 +125,30 @@ AtspiAccessible* AtspiBus::applicationOf(std::int32_t pid)
     return found;
 }
 
+AtspiAccessible* AtspiBus::activeFrame()
+{
+    AtspiAccessible* found = nullptr;
+    for (auto* app : applications()) {
+        GError* error = nullptr;
+        const gint count = found ? 0 : atspi_accessible_get_child_count(app, &error);
+        for (gint i = 0; i < count && !error && !found; ++i) {
+            auto* window = atspi_accessible_get_child_at_index(app, i, &error);
+            if (!window)
+                continue;
+            auto* states = atspi_accessible_get_state_set(window);
+            if (states && atspi_state_set_contains(states, ATSPI_STATE_ACTIVE))
+                found = static_cast<AtspiAccessible*>(g_object_ref(window));
+            if (states)
+                g_object_unref(states);
+            g_object_unref(window);
+        }
+        if (error)
+            g_error_free(error);
+        g_object_unref(app);
+    }
+    return found;
+}
+
 bool AtspiBus::answers()
 {
     GError* error = nullptr;

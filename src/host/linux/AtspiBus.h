@@ -47,6 +47,9 @@ public:
     std::vector<AtspiAccessible*> applications();
     /// The application of a process; a new reference, or null.
     AtspiAccessible* applicationOf(std::int32_t pid);
+    /** The top-level element some application marks active, the window that has the keyboard's focus; a new
+        reference, or null while none is marked. */
+    AtspiAccessible* activeFrame();
     /// Whether the bus answers a call to the desktop.
     bool answers();
 

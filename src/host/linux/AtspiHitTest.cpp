@@ -20,10 +20,11 @@ constexpr int hitTestDepth = 64;
 
 } // namespace
 
-AtspiHitTest::AtspiHitTest(AtspiBus& bus, const X11Connection& x11, const X11WindowList& windows)
+AtspiHitTest::AtspiHitTest(AtspiBus& bus, const X11Connection& x11, const X11WindowList& windows, bool framesOnly)
     : bus(bus)
     , x11(x11)
     , windows(windows)
+    , framesOnly(framesOnly)
 {
 }
 
@@ -31,7 +32,13 @@ AXResult<AXElement> AtspiHitTest::elementAt(const AtspiRef& root, Point point)
 {
     AtspiAccessible* app = nullptr;
     std::optional<WindowInfo> window;
-    if (root.isSystemWide) {
+    if (root.isSystemWide && framesOnly) {
+        auto* frame = bus.activeFrame();
+        if (!frame)
+            return fail(AXError::noValue);
+        app = atspi_accessible_get_application(frame, nullptr);
+        g_object_unref(frame);
+    } else if (root.isSystemWide) {
         window = windows.windowAt(point);
         if (!window || !window->ownerPid)
             return fail(AXError::noValue);

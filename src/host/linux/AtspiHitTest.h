@@ -19,7 +19,9 @@ class X11WindowList;
 class AtspiHitTest final {
 public:
     /// Everything referred to must outlive the hit test.
-    AtspiHitTest(AtspiBus& bus, const X11Connection& x11, const X11WindowList& windows);
+    /// With `framesOnly` (a Wayland session, whose XWayland shows no other application's windows) a hit from the
+    /// system-wide element is looked for in the application whose top-level the bus marks active.
+    AtspiHitTest(AtspiBus& bus, const X11Connection& x11, const X11WindowList& windows, bool framesOnly = false);
 
     /// The element under `point` (global points) below `root`; `noValue` where nothing is, `cannotComplete` when
     /// the application under the point is not on the bus.
@@ -29,6 +31,7 @@ private:
     AtspiBus& bus;
     const X11Connection& x11;
     const X11WindowList& windows;
+    bool framesOnly;
 };
 
 } // namespace quarrow

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+namespace quarrow::WaylandSession {
+
+/// Whether the desktop session is a Wayland one (XDG_SESSION_TYPE says so, or only a Wayland display is named).
+bool isWaylandSession();
+
+/** What a Wayland session lacks for the program, as one line telling how to get it; empty when it has XWayland
+    (DISPLAY is set, for the program's own windows) and an accessibility bus on the session bus (for the other
+    applications' windows). */
+std::string shortfall();
+
+/// Whether the session's desktop portal offers global shortcuts (org.freedesktop.portal.GlobalShortcuts).
+bool portalOffersGlobalShortcuts();
+
+/// Whether GNOME's keyboard settings, which hold custom shortcuts running a command, are installed (its schema).
+bool offersGnomeCustomShortcuts();
+
+} // namespace quarrow::WaylandSession
