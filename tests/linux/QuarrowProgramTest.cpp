@@ -1245,10 +1245,10 @@ TEST_P(QuarrowSessionTest, ASessionLackingWhatTheProgramNeedsGetsOneLineAndStatu
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, QuarrowSessionTest,
-    ::testing::Values(
-        SessionCase{"WaylandWithoutXwayland", "-u DISPLAY WAYLAND_DISPLAY=wayland-0 XDG_SESSION_TYPE=wayland", "XWayland"},
-        SessionCase{"WaylandDisplayWithoutSessionType", "-u DISPLAY -u XDG_SESSION_TYPE WAYLAND_DISPLAY=wayland-0",
-            "XWayland"},
+    ::testing::Values(SessionCase{"WaylandWithoutXwayland",
+                          "-u DISPLAY WAYLAND_DISPLAY=wayland-0 XDG_SESSION_TYPE=wayland", "XWayland"},
+        SessionCase{
+            "WaylandDisplayWithoutSessionType", "-u DISPLAY -u XDG_SESSION_TYPE WAYLAND_DISPLAY=wayland-0", "XWayland"},
         SessionCase{"WaylandWithoutAccessibilityBus",
             "WAYLAND_DISPLAY=wayland-0 XDG_SESSION_TYPE=wayland DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent",
             "accessibility bus"},
