@@ -9,78 +9,70 @@
 namespace quarrow {
 namespace {
 
-using Action = CommandLine::Action;
-
-struct Case {
-    const char* name = "";
-    std::vector<std::string> arguments = {};
-    Action action = Action::run;
-    bool runsOnSimulatedMac = false;
-    bool isOffscreen = false;
-    std::string screenshotFolder = {};
-    std::string scenario = {};
-    bool showsSettings = false;
-    bool showsPanel = false;
-    /// For misuse: a part of the problem's line.
-    std::string problemPart = {};
-};
+/// What a command line asks for, in a few words: the action, then what is set ("misuse: " and the problem's line).
+std::string summary(const CommandLine& line)
+{
+    switch (line.action) {
+    case CommandLine::Action::help:
+        return "help";
+    case CommandLine::Action::version:
+        return "version";
+    case CommandLine::Action::misuse:
+        return "misuse: " + line.problem;
+    case CommandLine::Action::run:
+        break;
+    }
+    std::string words = "run";
+    if (line.runsOnSimulatedMac)
+        words += " mac";
+    if (line.isOffscreen)
+        words += " offscreen";
+    if (!line.screenshotFolder.empty())
+        words += " folder=" + line.screenshotFolder;
+    if (!line.scenario.empty())
+        words += " scenario=" + line.scenario;
+    if (line.showsSettings)
+        words += " settings";
+    if (line.showsPanel)
+        words += " panel";
+    return words;
+}
 
 TEST(CommandLineTest, EachCommandLineAsksForWhatItSays)
 {
-    const std::vector<Case> cases = {
-        {.name = "NothingRunsOnThisDesktop", .arguments = {}, .action = Action::run},
-        {.name = "SettingsOnThisDesktop", .arguments = {"--settings"}, .action = Action::run, .showsSettings = true},
-        {.name = "PanelOnThisDesktop", .arguments = {"--show-panel"}, .action = Action::run, .showsPanel = true},
-        {.name = "SimulatedMacInAWindow", .arguments = {"--simulated-mac"}, .action = Action::run,
-            .runsOnSimulatedMac = true},
-        {.name = "OffscreenAloneIsTheSimulatedMac", .arguments = {"--offscreen"}, .action = Action::run,
-            .runsOnSimulatedMac = true, .isOffscreen = true},
-        {.name = "OffscreenTakesAFolder", .arguments = {"--simulated-mac", "--offscreen", "/tmp/shots"},
-            .action = Action::run, .runsOnSimulatedMac = true, .isOffscreen = true, .screenshotFolder = "/tmp/shots"},
-        {.name = "OffscreenLeavesTheScenarioAlone", .arguments = {"--offscreen", "walk.scn"}, .action = Action::run,
-            .runsOnSimulatedMac = true, .isOffscreen = true, .scenario = "walk.scn"},
-        {.name = "OffscreenLeavesTheNextOptionAlone", .arguments = {"--offscreen", "--simulated-mac"},
-            .action = Action::run, .runsOnSimulatedMac = true, .isOffscreen = true},
-        {.name = "AScenarioRunsOnTheSimulatedMac", .arguments = {"walk.scn"}, .action = Action::run,
-            .runsOnSimulatedMac = true, .scenario = "walk.scn"},
-        {.name = "HelpWinsOverWhatFollows", .arguments = {"--simulated-mac", "--help", "--bogus"},
-            .action = Action::help},
-        {.name = "ShortHelp", .arguments = {"-h"}, .action = Action::help},
-        {.name = "Version", .arguments = {"--version", "--bogus"}, .action = Action::version},
-        {.name = "UnknownLongOption", .arguments = {"--frobnicate"}, .action = Action::misuse,
-            .problemPart = "unknown option --frobnicate"},
-        {.name = "UnknownShortOption", .arguments = {"-x"}, .action = Action::misuse,
-            .problemPart = "unknown option -x"},
-        {.name = "UnknownOptionBeforeHelp", .arguments = {"--frobnicate", "--help"}, .action = Action::misuse,
-            .problemPart = "--frobnicate"},
-        {.name = "TwoScenarios", .arguments = {"a.scn", "b.scn"}, .action = Action::misuse, .problemPart = "b.scn"},
-        {.name = "EmptyScenario", .arguments = {""}, .action = Action::misuse, .problemPart = "empty"},
-        {.name = "SettingsOnTheSimulatedMac", .arguments = {"--simulated-mac", "--settings"},
-            .action = Action::misuse, .problemPart = "--settings"},
-        {.name = "PanelWithAScenario", .arguments = {"walk.scn", "--show-panel"}, .action = Action::misuse,
-            .problemPart = "--show-panel"},
-        {.name = "SettingsAndPanel", .arguments = {"--settings", "--show-panel"}, .action = Action::misuse,
-            .problemPart = "give one"},
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        const char* asks;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto line = CommandLine::parse(c.arguments);
-        EXPECT_EQ(line.action, c.action);
-        if (c.action == Action::misuse) {
-            EXPECT_TRUE(line.problem.starts_with("quarrow: ")) << line.problem;
-            EXPECT_NE(line.problem.find(c.problemPart), std::string::npos) << line.problem;
-            EXPECT_EQ(line.problem.find('\n'), std::string::npos) << "one line: " << line.problem;
-            continue;
-        }
-        if (c.action != Action::run)
-            continue;
-        EXPECT_EQ(line.runsOnSimulatedMac, c.runsOnSimulatedMac);
-        EXPECT_EQ(line.isOffscreen, c.isOffscreen);
-        EXPECT_EQ(line.screenshotFolder, c.screenshotFolder);
-        EXPECT_EQ(line.scenario, c.scenario);
-        EXPECT_EQ(line.showsSettings, c.showsSettings);
-        EXPECT_EQ(line.showsPanel, c.showsPanel);
-    }
+    const Case cases[] = {
+        {"NothingRunsOnThisDesktop", {}, "run"},
+        {"SettingsOnThisDesktop", {"--settings"}, "run settings"},
+        {"PanelOnThisDesktop", {"--show-panel"}, "run panel"},
+        {"SimulatedMacInAWindow", {"--simulated-mac"}, "run mac"},
+        {"OffscreenAloneIsTheSimulatedMac", {"--offscreen"}, "run mac offscreen"},
+        {"OffscreenTakesAFolder", {"--simulated-mac", "--offscreen", "/tmp/shots"},
+            "run mac offscreen folder=/tmp/shots"},
+        {"OffscreenLeavesTheScenarioAlone", {"--offscreen", "walk.scn"}, "run mac offscreen scenario=walk.scn"},
+        {"OffscreenLeavesTheNextOptionAlone", {"--offscreen", "--simulated-mac"}, "run mac offscreen"},
+        {"AScenarioRunsOnTheSimulatedMac", {"walk.scn"}, "run mac scenario=walk.scn"},
+        {"HelpWinsOverWhatFollows", {"--simulated-mac", "--help", "--bogus"}, "help"},
+        {"ShortHelp", {"-h"}, "help"},
+        {"VersionWinsOverWhatFollows", {"--version", "--bogus"}, "version"},
+        {"UnknownLongOption", {"--frobnicate"}, "misuse: quarrow: unknown option --frobnicate"},
+        {"UnknownShortOption", {"-x"}, "misuse: quarrow: unknown option -x"},
+        {"UnknownOptionBeforeHelp", {"--frobnicate", "--help"}, "misuse: quarrow: unknown option --frobnicate"},
+        {"TwoScenarios", {"a.scn", "b.scn"}, "misuse: quarrow: one scenario file at a time (a.scn and b.scn)"},
+        {"EmptyScenario", {""}, "misuse: quarrow: an empty argument where a scenario file was expected"},
+        {"SettingsOnTheSimulatedMac", {"--simulated-mac", "--settings"},
+            "misuse: quarrow: --settings is for the program on this desktop, not on a simulated Mac"},
+        {"PanelWithAScenario", {"walk.scn", "--show-panel"},
+            "misuse: quarrow: --show-panel is for the program on this desktop, not on a simulated Mac"},
+        {"SettingsAndPanel", {"--settings", "--show-panel"},
+            "misuse: quarrow: --settings and --show-panel ask for different things: give one"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(summary(CommandLine::parse(c.arguments)), c.asks) << c.name;
 }
 
 TEST(CommandLineTest, TheHelpStartsWithTheUsageLineAndGivesEachOptionOneLine)
@@ -88,13 +80,14 @@ TEST(CommandLineTest, TheHelpStartsWithTheUsageLineAndGivesEachOptionOneLine)
     const std::string help = CommandLine::help();
     EXPECT_TRUE(help.starts_with(CommandLine::usageLine() + "\n")) << help;
     EXPECT_TRUE(help.ends_with("\n"));
-    for (const std::string option :
-        {"--settings", "--show-panel", "--simulated-mac", "--offscreen [FOLDER]", "SCENARIO.scn", "--help", "--version"}) {
+    for (const std::string option : {"--settings", "--show-panel", "--simulated-mac", "--offscreen [FOLDER]",
+             "SCENARIO.scn", "--help", "--version"}) {
         std::istringstream lines(help);
         std::string line;
         int found = 0;
         while (std::getline(lines, line))
-            if (line.find("  " + option + " ") != std::string::npos || line.find(", " + option + " ") != std::string::npos)
+            if (line.find("  " + option + " ") != std::string::npos
+                || line.find(", " + option + " ") != std::string::npos)
                 ++found;
         EXPECT_EQ(found, 1) << option << " in\n" << help;
     }
