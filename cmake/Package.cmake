@@ -36,7 +36,8 @@ the favorites at the pointer (folders, special places, separators and nested
 groups); picking one moves that very window there.
 
 It works in Thunar, Nemo, Nautilus, PCManFM, Caja, PCManFM-Qt and Dolphin, and
-in GTK, Qt and KDE file dialogs, on X11 sessions. The favorites are kept in a
+in GTK, Qt and KDE file dialogs, on X11 sessions (and, with fewer of its moves,
+on Wayland sessions through XWayland). The favorites are kept in a
 human-readable config.json that can sit in a synced folder.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -27,7 +27,7 @@ std::string CommandLine::help()
     return usageLine()
         + "\n"
           "Favorite folders a middle-click away in file managers and Open/Save dialogs.\n"
-          "Without options, runs on this X11 desktop, or brings up the Quarrow already running there.\n"
+          "Without options, runs on this desktop, or brings up the Quarrow already running there.\n"
           "\n"
           "  --settings            show the settings of the Quarrow on this desktop\n"
           "  --show-panel          ask the running Quarrow to open its panel, as its keyboard shortcut does\n"
