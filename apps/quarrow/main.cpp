@@ -6,11 +6,15 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <vector>
 
+#include "CommandLine.h"
 #include "OffscreenDemo.h"
 #include "gui/desktop/DesktopWindow.h"
 #include "gui/desktop/SimulatedMac.h"
@@ -33,13 +37,15 @@ bool hasDisplay()
         || (!platform.isEmpty() && platform != "xcb" && platform != "wayland");
 }
 
-int usage(std::ostream& out, int status)
+/// The bundled demo: the copy installed in the program's data folder, else the source tree's. Call once Qt's
+/// application object is made.
+std::string demoScenario()
 {
-    out << "usage: quarrow                  run on this X11 desktop, or bring up the one running there\n"
-           "       quarrow --settings       the same, and show its settings\n"
-           "       quarrow --simulated-mac [--offscreen [FOLDER]] [SCENARIO.scn]\n"
-           "                                run on a simulated Mac\n";
-    return status;
+    const QString installed = QDir(QCoreApplication::applicationDirPath())
+                                  .filePath(QStringLiteral(QUARROW_DATA_FROM_EXECUTABLE "/demo.scn"));
+    if (QFileInfo::exists(installed))
+        return QDir::cleanPath(installed).toStdString();
+    return QUARROW_DEMO_SCENARIO;
 }
 
 #ifdef QUARROW_HAS_LINUX_DESKTOP
@@ -141,38 +147,30 @@ int showPanelOfRunning()
 int main(int argc, char** argv)
 {
     using namespace quarrow;
-    std::string scenario;
-    bool offscreen = false;
-    bool simulatedMac = false;
-    bool showsSettings = false;
-    std::string folder;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--help" || argument == "-h")
-            return usage(std::cout, 0);
-        if (argument == "--simulated-mac") {
-            simulatedMac = true;
-        } else if (argument == "--settings") {
-            showsSettings = true;
-        } else if (argument == "--show-panel") {
+    // Help, the version and a misused command line are answered before Qt or the display is touched.
+    const auto line = CommandLine::parse(std::vector<std::string>(argv + std::min(argc, 1), argv + argc));
+    switch (line.action) {
+    case CommandLine::Action::help:
+        std::cout << CommandLine::help();
+        return 0;
+    case CommandLine::Action::version:
+        std::cout << CommandLine::versionLine() << "\n";
+        return 0;
+    case CommandLine::Action::misuse:
+        std::cerr << line.problem << "\n" << CommandLine::usageLine() << "\n";
+        return 2;
+    case CommandLine::Action::run:
+        break;
+    }
+    if (!line.runsOnSimulatedMac) {
+        if (line.showsPanel)
             return showPanelOfRunning();
-        } else if (argument == "--offscreen") {
-            offscreen = true;
-            if (i + 1 < argc && !std::string(argv[i + 1]).ends_with(".scn") && argv[i + 1][0] != '-')
-                folder = argv[++i];
-        } else if (argument.starts_with("-") || !scenario.empty())
-            return usage(std::cerr, 2);
-        else
-            scenario = argument;
+        return runOnDesktop(argc, argv, line.showsSettings);
     }
 
-    // A scenario and the offscreen demo run on the simulated Mac, whether or not it was asked for by name.
-    const bool onSimulatedMac = simulatedMac || offscreen || !scenario.empty();
-    if (!onSimulatedMac)
-        return runOnDesktop(argc, argv, showsSettings);
-    if (showsSettings)
-        return usage(std::cerr, 2);
-
+    const std::string& scenario = line.scenario;
+    const bool offscreen = line.isOffscreen;
+    std::string folder = line.screenshotFolder;
     if (!scenario.empty() && !offscreen) {
         std::cout << build::productName << ' ' << build::version << " (" << build::bundleIdentifier << ")\n";
         std::cout << "Running " << scenario << " on a simulated Mac.\n\n";
@@ -193,7 +191,7 @@ int main(int argc, char** argv)
             folder = made.path().toStdString();
         }
         const int status
-            = playWithScreenshots(scenario.empty() ? QUARROW_DEMO_SCENARIO : scenario, folder, std::cout, std::cerr);
+            = playWithScreenshots(scenario.empty() ? demoScenario() : scenario, folder, std::cout, std::cerr);
         std::cout << "Screenshots: " << folder << "\n";
         return status;
     }

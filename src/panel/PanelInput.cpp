@@ -113,19 +113,19 @@ bool PanelModel::clickRow(std::size_t panel, std::size_t row)
 
 bool PanelModel::clickBackButton()
 {
-    if (!state->chain.isShowing() || !state->snapshot.panels[0].topBar.showsBackButton || !backFolder)
-        return false;
-    const auto url = backFolder->url;
-    if (onPick)
-        onPick(url);
-    return true;
+    return pickBarFolder(state->chain.isShowing() && state->snapshot.panels[0].topBar.showsBackButton, backFolder);
 }
 
 bool PanelModel::clickUpButton()
 {
-    if (!state->chain.isShowing() || !state->snapshot.panels[0].topBar.showsUpButton || !upFolder)
+    return pickBarFolder(state->chain.isShowing() && state->snapshot.panels[0].topBar.showsUpButton, upFolder);
+}
+
+bool PanelModel::pickBarFolder(bool isShown, const std::optional<UpFolder>& folder)
+{
+    if (!isShown || !folder)
         return false;
-    const auto url = upFolder->url;
+    const auto url = folder->url;
     if (onPick)
         onPick(url);
     return true;

@@ -152,6 +152,8 @@ public:
     void endDrag();
 
 private:
+    /// Picks the folder of a top-bar button when the button shows.
+    bool pickBarFolder(bool isShown, const std::optional<UpFolder>& folder);
     struct State;
 
     void changed();

@@ -1363,11 +1363,13 @@ INSTANTIATE_TEST_SUITE_P(Windows, QuarrowPanelOverTest,
 struct SessionCase {
     const char* name;
     const char* environment;
+    /// What the one line names as missing.
+    const char* missing;
 };
 
 class QuarrowSessionTest : public ::testing::TestWithParam<SessionCase> { };
 
-TEST_P(QuarrowSessionTest, AWaylandSessionGetsOneLineAndStatusOne)
+TEST_P(QuarrowSessionTest, ASessionLackingWhatTheProgramNeedsGetsOneLineAndStatusOne)
 {
     ScratchFolder folder{"Session"};
     const auto errors = fs::path(folder.path()) / "stderr.txt";
@@ -1378,15 +1380,18 @@ TEST_P(QuarrowSessionTest, AWaylandSessionGetsOneLineAndStatusOne)
     EXPECT_EQ(WEXITSTATUS(status), 1);
     const auto text = readFile(errors);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
-    EXPECT_NE(text.find("Wayland"), std::string::npos) << text;
-    EXPECT_NE(text.find("X11 sessions"), std::string::npos) << text;
-    EXPECT_NE(text.find("--simulated-mac"), std::string::npos) << text;
+    EXPECT_NE(text.find(GetParam().missing), std::string::npos) << text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, QuarrowSessionTest,
-    ::testing::Values(SessionCase{"WaylandOnly", "-u DISPLAY WAYLAND_DISPLAY=wayland-0 XDG_SESSION_TYPE=wayland"},
-        SessionCase{"WaylandWithXwayland", "WAYLAND_DISPLAY=wayland-0 XDG_SESSION_TYPE=wayland"},
-        SessionCase{"WaylandDisplayWithoutSessionType", "-u DISPLAY -u XDG_SESSION_TYPE WAYLAND_DISPLAY=wayland-0"}),
+    ::testing::Values(SessionCase{"WaylandWithoutXwayland",
+                          "-u DISPLAY WAYLAND_DISPLAY=wayland-0 XDG_SESSION_TYPE=wayland", "XWayland"},
+        SessionCase{
+            "WaylandDisplayWithoutSessionType", "-u DISPLAY -u XDG_SESSION_TYPE WAYLAND_DISPLAY=wayland-0", "XWayland"},
+        SessionCase{"WaylandWithoutAccessibilityBus",
+            "WAYLAND_DISPLAY=wayland-0 XDG_SESSION_TYPE=wayland DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent",
+            "accessibility bus"},
+        SessionCase{"NoDisplayAtAll", "-u DISPLAY -u WAYLAND_DISPLAY -u XDG_SESSION_TYPE", "DISPLAY is not set"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,11 +1,11 @@
-#include "host/linux/AtspiWorkspace.h"
-
 #include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "DesktopSession.h"
-#include "host/linux/AtspiAccessibility.h"
 #include "context/AXRead.h"
+#include "host/linux/AtspiAccessibility.h"
+#include "host/linux/AtspiWorkspace.h"
 
 namespace quarrow::test {
 namespace {
@@ -34,8 +34,8 @@ protected:
         keyboard, lasts as long as the test. */
     void clickMiddleOfScreen()
     {
-        pointer = std::make_unique<LaunchedApp>(
-            std::vector<std::string>{QUARROW_REMOTE_DESKTOP, "key", "Shift", "click", "640", "400", "key", "Shift", "hold"});
+        pointer = std::make_unique<LaunchedApp>(std::vector<std::string>{
+            QUARROW_REMOTE_DESKTOP, "key", "Shift", "click", "640", "400", "key", "Shift", "hold"});
     }
 
     std::unique_ptr<LaunchedApp> pointer;
