@@ -105,6 +105,8 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
         if (!p.hotkeys)
             Log(*p.logs, build::bundleIdentifier, "Shortcut")
                 .error("Cannot open the X11 display for keyboard shortcuts");
+    } else {
+        p.commandHotkeys = std::make_unique<WaylandSession::CommandBoundHotkeys>();
     }
 
     // Settings and favorites live together in the program's own folder of the user's configuration folder.
@@ -157,7 +159,7 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     platform.dialogs = p.dialogs.get();
     platform.fileManager = p.fileManager.get();
     platform.windowActions = p.windowActions.get();
-    platform.hotkeys = p.hotkeys.get();
+    platform.hotkeys = p.hotkeys ? static_cast<Hotkeys*>(p.hotkeys.get()) : p.commandHotkeys.get();
 
     // The program's words name the file manager the desktop opens folders with.
     p.strategy = std::make_unique<LinuxStrategy>(LinuxStrategy::portsOf(platform), DesktopFileManager::forFolders());

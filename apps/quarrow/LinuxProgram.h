@@ -40,6 +40,9 @@ class Volumes;
 class X11Connection;
 class X11EventTaps;
 class X11Hotkeys;
+namespace WaylandSession {
+class CommandBoundHotkeys;
+}
 class X11InputState;
 class X11Screens;
 class X11WindowList;
@@ -121,6 +124,7 @@ private:
     std::unique_ptr<AtspiAccessibility> accessibility;
     std::unique_ptr<X11EventTaps> taps;
     std::unique_ptr<X11Hotkeys> hotkeys;
+    std::unique_ptr<WaylandSession::CommandBoundHotkeys> commandHotkeys;
     std::unique_ptr<X11InputState> input;
     std::unique_ptr<X11Screens> screens;
     std::unique_ptr<X11WindowList> windowList;

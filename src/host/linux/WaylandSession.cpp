@@ -79,6 +79,12 @@ std::string shortfall()
     return {};
 }
 
+std::optional<std::string> CommandBoundHotkeys::hold(KeyCombination, std::function<void()>)
+{
+    return std::string("On Wayland no program can hold a shortcut of its own: bind the command "
+                       "“quarrow --show-panel” to it in your desktop’s keyboard settings.");
+}
+
 bool portalOffersGlobalShortcuts()
 {
     GVariant* reply = callSessionBus("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
