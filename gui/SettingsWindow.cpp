@@ -165,6 +165,8 @@ SettingsWindow::RowWidgets& SettingsWindow::rowFor(const std::string& id, int ki
     line->setSpacing(8);
     row.label = new QLabel(row.widget);
     row.label->setTextFormat(Qt::RichText);
+    // A long label takes a second line rather than running under the control.
+    row.label->setWordWrap(true);
     line->addWidget(row.label, 1);
     switch (kind) {
     case Kind::toggle: {

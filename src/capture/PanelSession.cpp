@@ -69,7 +69,92 @@ UserDefaults& PanelSession::defaults() const
 
 // MARK: Showing and closing
 
+namespace {
+
+/// The symbol of a row for a window of the file manager.
+constexpr std::string_view openWindowSymbol = "macwindow";
+
+bool isDialog(ClickContext context)
+{
+    return context == ClickContext::fileDialog || context == ClickContext::appFileDialog;
+}
+
+} // namespace
+
 void PanelSession::showPanel(Detection::Result result, std::optional<Rect> centredOn)
+{
+    pendingShow.reset();
+    const auto request = ++windowsRequest;
+    windowRows.clear();
+    if (!isDialog(result.context) || !AppSettings::isOn(defaults(), AppSettings::showsOpenWindowsInDialogs)) {
+        present(std::move(result), centredOn);
+        return;
+    }
+    pendingShow = PendingShow{std::move(result), centredOn};
+    if (!windowsQueue)
+        windowsQueue = ports.runtime.makeQueue(
+            std::string(build::bundleIdentifier) + ".openwindows", QueuePriority::userInitiated);
+    auto answered = lifetime.guard(
+        [this, request](std::vector<std::string> folders) { openWindowsAnswered(request, std::move(folders)); });
+    windowsQueue->async(
+        [&detector = detector, &main = ports.runtime.mainQueue(), answered, watched = lifetime.watch()] {
+            if (watched.expired())
+                return;
+            auto folders = detector.openFolderWindows(openWindowsRead);
+            main.async([answered, folders = std::move(folders)]() mutable { answered(std::move(folders)); });
+        });
+    ports.runtime.mainQueue().asyncAfter(
+        openWindowsLimit, lifetime.guard([this, request] { openWindowsAnswered(request, std::nullopt); }));
+}
+
+void PanelSession::openWindowsAnswered(std::uint64_t request, std::optional<std::vector<std::string>> folders)
+{
+    if (request != windowsRequest || !pendingShow)
+        return;
+    auto pending = std::exchange(pendingShow, std::nullopt);
+    if (folders)
+        windowRows = openWindowItems(*folders, pending->result);
+    else
+        log.info("Open windows: no answer within 0.25 seconds; the panel shows without them");
+    present(std::move(pending->result), pending->centredOn);
+}
+
+std::vector<PanelItem> PanelSession::openWindowItems(
+    const std::vector<std::string>& windowFolders, const Detection::Result& target)
+{
+    std::vector<PanelItem> rows;
+    std::vector<std::string> listed;
+    for (const auto& folder : windowFolders) {
+        if (rows.size() >= openWindowRows)
+            break;
+        if (target.folder && Navigation::isSameFolder(*target.folder, folder))
+            continue;
+        if (std::any_of(listed.begin(), listed.end(),
+                [&](const std::string& shown) { return Navigation::isSameFolder(shown, folder); }))
+            continue;
+        const auto path = FileURL::path(folder);
+        if (!path)
+            continue;
+        const auto plain = FileURL::standardizedPath(FileURL::withoutTrailingSlash(*path));
+        listed.push_back(folder);
+        rows.push_back(PanelItem::folder({"", folder, FolderInfo::displayName(folders, plain), plain,
+            IconStyle{std::string(openWindowSymbol), std::nullopt}}));
+    }
+    if (!rows.empty())
+        rows.push_back(PanelItem::separator(""));
+    return rows;
+}
+
+std::vector<PanelItem> PanelSession::itemsWithWindows()
+{
+    auto items = windowRows;
+    auto favoriteRows = PanelRows::items(favorites.tree(), {defaults(), folders, ports.system, ports.localizer});
+    items.insert(
+        items.end(), std::make_move_iterator(favoriteRows.begin()), std::make_move_iterator(favoriteRows.end()));
+    return items;
+}
+
+void PanelSession::present(Detection::Result result, std::optional<Rect> centredOn)
 {
     panelTarget = std::move(result);
     const PanelRows::Sources sources{defaults(), folders, ports.system, ports.localizer};
@@ -78,7 +163,7 @@ void PanelSession::showPanel(Detection::Result result, std::optional<Rect> centr
         : std::nullopt;
     panel.backFolder = wayBackFor(*panelTarget);
     panel.showsFilter = AppSettings::isOn(defaults(), AppSettings::showFilterField);
-    auto items = PanelRows::items(favorites.tree(), sources);
+    auto items = itemsWithWindows();
     if (centredOn)
         panel.showCentred(std::move(items), *centredOn);
     else
@@ -91,6 +176,8 @@ void PanelSession::showPanel(Detection::Result result, std::optional<Rect> centr
 
 void PanelSession::closePanel()
 {
+    pendingShow.reset();
+    ++windowsRequest;
     closingSoon = false;
     ++closeSoonID;
     hideIconPicker();
@@ -138,7 +225,7 @@ void PanelSession::refreshPanel()
 {
     if (!panel.isShowingAny())
         return;
-    panel.setItems(PanelRows::items(favorites.tree(), {defaults(), folders, ports.system, ports.localizer}));
+    panel.setItems(itemsWithWindows());
     panel.reload();
 }
 

@@ -79,6 +79,12 @@ public:
 
     /// How many windows the way back is remembered for, the ones moved last.
     static constexpr std::size_t rememberedWindows = 32;
+    /// A dialog's panel lists the folders of at most this many of the file manager's open windows...
+    static constexpr std::size_t openWindowRows = 5;
+    /// ...read from at most this many windows...
+    static constexpr std::size_t openWindowsRead = 20;
+    /// ...when they answer within this long; else the panel shows without them.
+    static constexpr Duration openWindowsLimit = seconds(0.25);
 
     /// How long a panel that a click outside is closing stays up, for a double-click to reopen it.
     static constexpr Duration closeSoonDelay = seconds(0.1);
@@ -94,7 +100,9 @@ public:
     void setWatchKeys(std::function<void(bool)> watch);
 
     /** Opens the panel at the pointer (centred on `centredOn` when given) for the click or shortcut `result`
-        describes, which becomes the target of picks. Starts remembering the mounted network shares. */
+        describes, which becomes the target of picks. Starts remembering the mounted network shares. The panel of an
+        Open/Save or Maya dialog starts with the folders of the file manager's open windows (unless the setting is
+        off): it shows once they answered, or after `openWindowsLimit` without them. */
     void showPanel(Detection::Result result, std::optional<Rect> centredOn = std::nullopt);
     /// Closes the panel and everything it opened, at once. Safe when nothing is open.
     void closePanel();
@@ -169,6 +177,26 @@ private:
     void rememberWayBack(const Detection::Result& target);
     /// Where the back button takes the target's window; none when nothing is remembered or the window is there.
     std::optional<FolderPanelInterface::UpFolder> wayBackFor(const Detection::Result& target) const;
+
+    /// Shows the panel for `result` with `windowRows` above the favorites.
+    void present(Detection::Result result, std::optional<Rect> centredOn);
+    /// The open windows' folders arrived (absent: the wait ran out) for the panel that request `request` waits for.
+    void openWindowsAnswered(std::uint64_t request, std::optional<std::vector<std::string>> folders);
+    /// The rows of the open windows' folders, and a separator after them; none without folders.
+    std::vector<PanelItem> openWindowItems(
+        const std::vector<std::string>& windowFolders, const Detection::Result& target);
+    std::vector<PanelItem> itemsWithWindows();
+
+    std::shared_ptr<Queue> windowsQueue;
+    /// The panel waiting for the open windows' answer.
+    struct PendingShow {
+        Detection::Result result;
+        std::optional<Rect> centredOn;
+    };
+    std::optional<PendingShow> pendingShow;
+    std::uint64_t windowsRequest = 0;
+    /// The rows of open windows the panel shows.
+    std::vector<PanelItem> windowRows;
 
     Log log;
     std::function<void(bool)> watchKeys;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "context/ClickContext.h"
 #include "context/Detection.h"
@@ -28,6 +31,10 @@ public:
     virtual void resolveFolder(Detection::Result& result) const = 0;
     /// Folder display names and the computer's name: what detection reads folders by and the panel names them by.
     virtual FolderInfoContext& folderInfo() const = 0;
+    /** The folders the file manager's windows show, as directory file URLs, the window used last first: at most
+        `limit` windows are read; windows showing a place, or whose folder cannot be read, are left out. Blocks on the
+        file manager as `resolveFolder` does. */
+    virtual std::vector<std::string> openFolderWindows(std::size_t limit) const = 0;
     /** Whether the application is the desktop's file manager (the one that shows the desktop's folder). Pure; any
         queue. */
     virtual bool isFileManager(const RunningApplication& application) const = 0;

@@ -575,4 +575,33 @@ bool Reader::isFileManager(const RunningApplication& application) const
     return fileManagerNamed(application.name).has_value();
 }
 
+std::vector<std::string> Reader::openFolderWindows(std::size_t limit) const
+{
+    // Each file manager's main windows, as its application lists them, read as a click on them is.
+    std::vector<std::string> folders;
+    std::size_t read = 0;
+    for (const auto& application : ports.workspace.runningApplications()) {
+        const auto kind = fileManagerNamed(application.name);
+        if (!kind)
+            continue;
+        auto& ax = ports.accessibility;
+        for (const auto& window : AXRead::children(ax, ax.application(application.pid), Detection::searchChildren)) {
+            if (read >= limit)
+                return folders;
+            if (text(ports, window, "AXRole") != "AXWindow" || text(ports, window, "AXSubrole") != "AXStandardWindow")
+                continue;
+            ++read;
+            Detection::Result shown;
+            shown.context = ClickContext::fileManagerWindow;
+            shown.details = std::string(nameOf(*kind)) + " window";
+            shown.window = window;
+            shown.pid = application.pid;
+            LinuxDetector::resolveFolder(ports, shown);
+            if (shown.folder)
+                folders.push_back(*shown.folder);
+        }
+    }
+    return folders;
+}
+
 } // namespace quarrow::LinuxDetector

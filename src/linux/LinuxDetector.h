@@ -70,6 +70,7 @@ public:
     void resolveFolder(Detection::Result& result) const override { LinuxDetector::resolveFolder(ports, result); }
     FolderInfoContext& folderInfo() const override { return ports.folderInfo; }
     bool isFileManager(const RunningApplication& application) const override;
+    std::vector<std::string> openFolderWindows(std::size_t limit) const override;
     std::string_view description(ClickContext context) const override { return LinuxDetector::description(context); }
 
 private:

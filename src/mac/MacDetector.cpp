@@ -3,6 +3,7 @@
 #include <deque>
 #include <vector>
 
+#include "context/AXRead.h"
 #include "context/AXReader.h"
 #include "folders/FolderInfo.h"
 #include "folders/FolderInfoContext.h"
@@ -472,6 +473,30 @@ std::optional<std::string> frontFinderWindowFolder(const Ports& ports)
 bool Reader::isFileManager(const RunningApplication& application) const
 {
     return application.bundleIdentifier == bundleId::finder;
+}
+
+std::vector<std::string> Reader::openFolderWindows(std::size_t limit) const
+{
+    // Finder lists its windows front to back; each standard one names the folder it shows as its document (a place
+    // has none).
+    std::vector<std::string> folders;
+    for (const auto& application : ports.workspace.runningApplications()) {
+        if (!isFileManager(application))
+            continue;
+        auto& ax = ports.accessibility;
+        auto list = ax.copyAttributeValues(ax.application(application.pid), "AXWindows", 0, limit);
+        if (!list)
+            break;
+        for (const auto& window : *list.value) {
+            if (AXRead::text(ax, window, subrole) != "AXStandardWindow")
+                continue;
+            if (auto document = AXRead::text(ax, window, documentAttribute))
+                if (auto folder = directoryURL(*document))
+                    folders.push_back(*folder);
+        }
+        break;
+    }
+    return folders;
 }
 
 } // namespace quarrow::MacDetector

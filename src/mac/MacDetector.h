@@ -50,6 +50,7 @@ public:
     void resolveFolder(Detection::Result& result) const override { MacDetector::resolveFolder(ports, result); }
     FolderInfoContext& folderInfo() const override { return ports.folderInfo; }
     bool isFileManager(const RunningApplication& application) const override;
+    std::vector<std::string> openFolderWindows(std::size_t limit) const override;
     std::string_view description(ClickContext context) const override { return MacDetector::description(context); }
 
 private:

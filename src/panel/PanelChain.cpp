@@ -245,7 +245,9 @@ void PanelChain::rebuildRows(std::size_t panel)
             row.isHighlighted = level.childGroupID == group->id;
         } else {
             row.kind = PanelRow::Kind::separator;
-            row.toolTip = localized("Separator — right-click for options");
+            // A separator of no favorite (after the open windows' rows) has no options.
+            if (!item.id().empty())
+                row.toolTip = localized("Separator — right-click for options");
             add(std::move(row), separatorHeight);
             continue;
         }

@@ -212,7 +212,8 @@ bool PanelModel::rightMouseDown(const InputEvent& event)
     auto& view = state->snapshot.panels[*panel];
     if (const auto row = state->chain.rowAt(*panel, event.location)) {
         auto& clicked = view.rows[*row];
-        if (clicked.isRenaming)
+        // A row of no favorite (an open window's folder) has no menu.
+        if (clicked.isRenaming || clicked.id.empty())
             return true;
         if (clicked.kind != PanelRow::Kind::separator) {
             // Held until `contextMenuClosed`: the menu takes the pointer, and the row shows whose menu it is.

@@ -5,9 +5,9 @@
 
 namespace quarrow::AppSettings {
 
-const std::array<MirroredSetting, 14>& mirrored()
+const std::array<MirroredSetting, 15>& mirrored()
 {
-    static const std::array<MirroredSetting, 14> list{{
+    static const std::array<MirroredSetting, 15> list{{
         {middleClick, true},
         {doubleClick, true},
         {modifierClick, "off"},
@@ -22,6 +22,7 @@ const std::array<MirroredSetting, 14>& mirrored()
         {defaultGroupIcon, defaultGroupSymbol},
         {defaultGroupIconTint, ""},
         {panelShortcut, ""},
+        {showsOpenWindowsInDialogs, true},
     }};
     return list;
 }

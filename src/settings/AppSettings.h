@@ -33,6 +33,8 @@ inline constexpr const char* defaultGroupIcon = "defaultGroupIcon";
 inline constexpr const char* defaultGroupIconTint = "defaultGroupIconTint";
 inline constexpr const char* showMenuBarIcon = "showMenuBarIcon";
 inline constexpr const char* favoritesFile = "favoritesFile";
+/// Whether a dialog's panel starts with the folders of the file manager's open windows.
+inline constexpr const char* showsOpenWindowsInDialogs = "showsOpenWindowsInDialogs";
 /// The keyboard shortcut that opens the panel, as `KeyCombination` writes it; empty for none.
 inline constexpr const char* panelShortcut = "panelShortcut";
 
@@ -59,7 +61,7 @@ struct MirroredSetting {
 };
 
 /// The settings mirrored into the configuration file, in the order the file lists them.
-const std::array<MirroredSetting, 14>& mirrored();
+const std::array<MirroredSetting, 15>& mirrored();
 
 /// Whether a Boolean setting is on: a stored Boolean, or the number 0 or 1, answers for itself; an absent key or
 /// any other value reads as on.

@@ -1,5 +1,6 @@
 #include "ui/SettingsView.h"
 
+#include "navigation/PlatformStrategy.h"
 #include "platform/ApplicationInfo.h"
 #include "platform/Hotkeys.h"
 #include "platform/KeyCodes.h"
@@ -283,6 +284,13 @@ SettingsView::Section SettingsView::panel() const
 {
     Section section{text("Panel"), {}};
     section.rows.push_back(toggle("Up one level", AppSettings::showUpButton));
+    auto openWindows
+        = toggle("Show folders of open Finder windows in Open/Save dialogs", AppSettings::showsOpenWindowsInDialogs);
+    if (!ports.words.isMac())
+        openWindows.label = ports.words.fileManager.empty()
+            ? text("Show folders of open file manager windows in Open/Save dialogs")
+            : withText(text("Show folders of open %s windows in Open/Save dialogs"), ports.words.fileManager);
+    section.rows.push_back(openWindows);
     section.rows.push_back(toggle("Text filter", AppSettings::showFilterField, "",
         "A search field at the top of the panel: type to narrow the list, Return picks the first match"));
     Row folder;

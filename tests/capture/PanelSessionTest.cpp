@@ -132,6 +132,7 @@ TEST_F(PanelSessionTest, PlacesAreUnavailableInAMayaDialog)
         target.context = context;
         target.details = "test";
         session().showPanel(target);
+        world.runUntilIdle();
         ASSERT_NE(row("AirDrop"), nullptr);
         EXPECT_EQ(row("AirDrop")->isEnabled, context != ClickContext::appFileDialog);
         EXPECT_TRUE(row("Documents")->isEnabled);
@@ -167,8 +168,11 @@ TEST_F(PanelSessionTest, APlaceThePlatformCannotShowIsDisabledWithItsReason)
     // Where the window cannot take places at all, the platform's reason still comes first; a place it can show
     // keeps the window's own.
     withReasons.session().closePanel();
+    world.defaults().standard().set(AppSettings::showsOpenWindowsInDialogs, PlistValue(false));
     target.context = ClickContext::appFileDialog;
     withReasons.session().showPanel(target);
+    world.runUntilIdle();
+    ASSERT_GE(placesPanel.rootView().rows.size(), 3u);
     EXPECT_EQ(placesPanel.rootView().rows[1].toolTip, "AirDrop isn’t here");
     EXPECT_EQ(placesPanel.rootView().rows[2].toolTip, "Not available in this window");
     EXPECT_FALSE(placesPanel.rootView().rows[2].isEnabled);

@@ -198,6 +198,7 @@ int main(int argc, char** argv)
         }
         ok &= pictures->save(capture(rig, desktop), QStringLiteral("panel-back-%1.png").arg(look), false);
         rig.model.backFolder.reset();
+        rig.model.pointerMoved({0, 0});
 
         // Filtering: matches from every group, flat, the first one selected.
         rig.model.show(favorites(), {170, 172});

@@ -54,7 +54,7 @@ int main(int argc, char** argv)
         defaults.set(AppSettings::modifierClick, PlistValue("option"));
         defaults.set(AppSettings::worksOnDesktop, PlistValue(false));
         defaults.set(AppSettings::defaultGroupIconTint, PlistValue("orange"));
-        defaults.set(AppSettings::panelShortcut, PlistValue("control+option+space"));
+        defaults.set(AppSettings::panelShortcut, PlistValue("control+option+f"));
         mac.world.permissions().setAutomationConsent("com.apple.finder", sim::AutomationConsent::denied);
         mac.launch().app().showSettingsWindow();
         auto* view = mac.program().shell().settingsView();

@@ -119,9 +119,10 @@ TEST(AppSettings, ModifierMustBeTheOnlyOneOfFourHeld)
 TEST(AppSettings, MirroredListIsTheFileSettingsWithTheirDefaults)
 {
     const auto& list = AppSettings::mirrored();
-    const char* keys[] = {"middleClick", "doubleClick", "modifierClick", "worksInFinder", "worksInDialogs",
-        "worksOnDesktop", "showUpButton", "showFilterField", "dragToRearrange", "defaultFolderIcon",
-        "defaultFolderIconTint", "defaultGroupIcon", "defaultGroupIconTint", "panelShortcut"};
+    const char* keys[]
+        = {"middleClick", "doubleClick", "modifierClick", "worksInFinder", "worksInDialogs", "worksOnDesktop",
+            "showUpButton", "showFilterField", "dragToRearrange", "defaultFolderIcon", "defaultFolderIconTint",
+            "defaultGroupIcon", "defaultGroupIconTint", "panelShortcut", "showsOpenWindowsInDialogs"};
     ASSERT_EQ(list.size(), std::size(keys));
     for (std::size_t i = 0; i < list.size(); ++i)
         EXPECT_STREQ(list[i].key, keys[i]);
@@ -131,6 +132,7 @@ TEST(AppSettings, MirroredListIsTheFileSettingsWithTheirDefaults)
     EXPECT_EQ(list[10].defaultValue, PlistValue(""));
     EXPECT_EQ(list[11].defaultValue, PlistValue("arrow.forward.folder"));
     EXPECT_EQ(list[13].defaultValue, PlistValue(""));
+    EXPECT_EQ(list[14].defaultValue, PlistValue(true));
     for (const auto& setting : list) {
         EXPECT_STRNE(setting.key, AppSettings::showMenuBarIcon);
         EXPECT_STRNE(setting.key, AppSettings::favoritesFile);
