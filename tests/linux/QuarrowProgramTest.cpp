@@ -324,6 +324,16 @@ protected:
         return {frame.midX(), frame.maxY() - shadowBelow - PanelMetrics::inset - PanelMetrics::rowHeight / 2};
     }
 
+    /// The middle of the first row of the panel in `window`, below its top bar.
+    static Point firstRow(const WindowInfo& window)
+    {
+        const Rect frame = *window.bounds;
+        const double shadowAbove = 9;
+        return {frame.midX(),
+            frame.minY() + shadowAbove + PanelMetrics::inset + PanelMetrics::topBarHeight + PanelMetrics::topBarSpacing
+                + PanelMetrics::rowHeight / 2};
+    }
+
     /** Waits for the window of `application`, starts the program, and middle-clicks in the right part of that
         window until the panel opens: `window` and `program` are set, the panel's window is returned. */
     std::optional<WindowInfo> openPanelOver(const LaunchedApp& application)
@@ -670,6 +680,25 @@ TEST_F(QuarrowProgramTest, AMiddleClickInThunarOpensTheDrawnPanelAndAPickMovesTh
         << session.x11->text(window, "_NET_WM_NAME").value_or("");
     EXPECT_TRUE(session.waitUntil([&] { return output().find("Thunar: moved to the folder") != std::string::npos; }));
     EXPECT_TRUE(session.waitUntil([&] { return !shownWindow(program->pid()); })) << "the panel stays";
+}
+
+TEST_F(QuarrowProgramTest, AChoosersPanelStartsWithTheFolderOfAnOpenThunarWindowAndAPickMovesTheChooserThere)
+{
+    // Thunar shows a folder of its own; the chooser starts elsewhere.
+    ScratchFolder shownInThunar{"Open in Thunar"};
+    LaunchedApp thunar({"thunar", shownInThunar.path()});
+    ASSERT_TRUE(session.waitForWindow(thunar.pid())) << "no Thunar window";
+    LaunchedApp zenity({"zenity", "--file-selection", "--filename=" + start.path() + "/"});
+    auto panel = openPanelOver(zenity);
+    ASSERT_TRUE(panel) << "no panel";
+    paintedPicture(*panel, "linux-panel-open-windows.png");
+
+    // The first row, above the separator and the one favorite, is Thunar's folder: the chooser arrives there (the
+    // navigator reads the chooser's path bar naming it).
+    click(1, firstRow(*panel));
+    ASSERT_TRUE(session.waitUntil([&] {
+        return output().find("GTK file chooser: moved to the folder") != std::string::npos;
+    })) << output();
 }
 
 TEST_F(QuarrowProgramTest, AnEditorsSaveAsKeepsTheNameTypedWhenAPickMovesItAndSavesThere)
