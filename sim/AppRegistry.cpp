@@ -62,8 +62,11 @@ bool AppRegistry::quitApp(std::int32_t pid)
     apps.erase(it);
     if (pid == finder)
         finder = 0;
-    if (frontmost == pid)
+    if (frontmost == pid) {
         frontmost = appWithPid(finder) ? finder : 0;
+        if (onFrontmostChange)
+            onFrontmostChange(frontmost);
+    }
     return true;
 }
 
@@ -124,7 +127,10 @@ bool AppRegistry::makeFrontmost(std::int32_t pid)
     std::lock_guard guard(mutex);
     if (!appWithPid(pid))
         return false;
+    const bool changed = frontmost != pid;
     frontmost = pid;
+    if (changed && onFrontmostChange)
+        onFrontmostChange(pid);
     return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -71,6 +72,9 @@ public:
     void setActivationRefused(const std::string& bundleId);
     /// 0 when no application is frontmost.
     std::int32_t frontmostPid() const;
+    /** Told, under the lock, of each change of the frontmost application (its pid, 0 for none); the hook must not
+        wait on anything. */
+    std::function<void(std::int32_t)> onFrontmostChange;
     std::int32_t finderPid() const;
     /// This program's own process.
     std::int32_t ownPid() const;

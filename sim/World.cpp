@@ -113,6 +113,13 @@ World::World(Config config)
     simPermissions->setAutomationConsent("com.apple.finder", AutomationConsent::granted);
     windowServer = std::make_unique<WindowServer>(mutex);
     appRegistry = std::make_unique<AppRegistry>(mutex, *windowServer, *rt);
+    // The workspace tells of each activation on the main queue, as the system's workspace does.
+    appRegistry->onFrontmostChange = [this](std::int32_t pid) {
+        rt->mainQueue().async([this, pid] {
+            notificationHub.post(
+                Notification{workspaceDidActivateApplication, {{activatedProcessKey, PlistValue(std::int64_t(pid))}}});
+        });
+    };
     windowServer->start(appRegistry->finderPid(), appRegistry->ownPid());
     ax = std::make_unique<SimAccessibility>(mutex, rt->clock(), *windowServer, *appRegistry, *simPermissions);
     simEvents = std::make_unique<SimEvents>(mutex, *rt, *windowServer, *appRegistry, *ax);

@@ -52,6 +52,8 @@ AppDelegate::AppDelegate(Dependencies dependencies)
               !strategy.words().isMac()}))
     , shortcut(std::make_unique<PanelShortcut>(
           PanelShortcut::portsOf(platform), strategy.detector(), router->session(), router->accessibilityQueue()))
+    , follower(std::make_unique<DialogFollower>(
+          DialogFollower::portsOf(platform), strategy.detector(), strategy.navigator(), router->accessibilityQueue()))
     , setup(std::make_unique<SetupState>(PrivacyGrants::Ports{platform.permissions, platform.accessibility}))
     , files(std::make_unique<FileActions>(
           [&] {
@@ -135,6 +137,7 @@ AppDelegate::~AppDelegate()
     // The taps call into the router, the router into the navigator and the shares: they go in that order.
     tap.reset();
     shortcut.reset();
+    follower.reset();
     router.reset();
     shares.reset();
 }
@@ -161,6 +164,7 @@ void AppDelegate::applicationDidFinishLaunching()
     favorites.start();
     shares->start();
     shortcut->start();
+    follower->start();
     setup->onReadyChange = lifetime.guard([this](bool ready) { permissionsChanged(ready); });
     setup->refresh();
     setup->setTimer(platform.runtime.makeTimer(

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "capture/ClickRouter.h"
+#include "capture/DialogFollower.h"
 #include "capture/MiddleClickTap.h"
 #include "capture/PanelShortcut.h"
 #include "favorites/StarterSets.h"
@@ -152,6 +153,7 @@ private:
     std::unique_ptr<ServerShares> shares;
     std::unique_ptr<ClickRouter> router;
     std::unique_ptr<PanelShortcut> shortcut;
+    std::unique_ptr<DialogFollower> follower;
     std::unique_ptr<MiddleClickTap> tap;
     std::unique_ptr<SetupState> setup;
     std::unique_ptr<Updater> updates;

@@ -18,6 +18,11 @@ struct RunningApplication {
     friend bool operator==(const RunningApplication&, const RunningApplication&) = default;
 };
 
+/** Posted on the platform's notification center when another application becomes frontmost, with its process id under
+    `activatedProcessKey` (an integer). A workspace that cannot tell posts nothing. */
+inline constexpr const char* workspaceDidActivateApplication = "NSWorkspaceDidActivateApplicationNotification";
+inline constexpr const char* activatedProcessKey = "pid";
+
 /** The running applications and which one is active. Safe to use from any queue. */
 class Workspace {
 public:

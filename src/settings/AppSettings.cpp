@@ -5,9 +5,9 @@
 
 namespace quarrow::AppSettings {
 
-const std::array<MirroredSetting, 15>& mirrored()
+const std::array<MirroredSetting, 16>& mirrored()
 {
-    static const std::array<MirroredSetting, 15> list{{
+    static const std::array<MirroredSetting, 16> list{{
         {middleClick, true},
         {doubleClick, true},
         {modifierClick, "off"},
@@ -23,15 +23,23 @@ const std::array<MirroredSetting, 15>& mirrored()
         {defaultGroupIconTint, ""},
         {panelShortcut, ""},
         {showsOpenWindowsInDialogs, true},
+        {dialogsFollowFileManager, false},
     }};
     return list;
 }
 
 bool isOn(const UserDefaults& defaults, const std::string& key)
 {
+    auto fallback = [&] {
+        for (const auto& setting : mirrored())
+            if (key == setting.key)
+                if (const bool* b = setting.defaultValue.asBool())
+                    return *b;
+        return true;
+    };
     const auto value = defaults.object(key);
     if (!value)
-        return true;
+        return fallback();
     if (const bool* b = value->asBool())
         return *b;
     if (const auto number = value->number()) {
@@ -40,7 +48,7 @@ bool isOn(const UserDefaults& defaults, const std::string& key)
         if (*number == 1)
             return true;
     }
-    return true;
+    return fallback();
 }
 
 std::string_view rawValue(Modifier modifier)

@@ -35,6 +35,8 @@ inline constexpr const char* showMenuBarIcon = "showMenuBarIcon";
 inline constexpr const char* favoritesFile = "favoritesFile";
 /// Whether a dialog's panel starts with the folders of the file manager's open windows.
 inline constexpr const char* showsOpenWindowsInDialogs = "showsOpenWindowsInDialogs";
+/// Whether an Open/Save dialog moves to the file manager's folder when the user switches to it from the file manager.
+inline constexpr const char* dialogsFollowFileManager = "dialogsFollowFileManager";
 /// The keyboard shortcut that opens the panel, as `KeyCombination` writes it; empty for none.
 inline constexpr const char* panelShortcut = "panelShortcut";
 
@@ -61,10 +63,10 @@ struct MirroredSetting {
 };
 
 /// The settings mirrored into the configuration file, in the order the file lists them.
-const std::array<MirroredSetting, 15>& mirrored();
+const std::array<MirroredSetting, 16>& mirrored();
 
 /// Whether a Boolean setting is on: a stored Boolean, or the number 0 or 1, answers for itself; an absent key or
-/// any other value reads as on.
+/// any other value reads as the setting's default among the mirrored ones (off for one that starts off), else on.
 bool isOn(const UserDefaults& defaults, const std::string& key);
 
 /// The modifier that turns a single click into a panel click.

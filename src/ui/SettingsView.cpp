@@ -291,6 +291,10 @@ SettingsView::Section SettingsView::panel() const
             ? text("Show folders of open file manager windows in Open/Save dialogs")
             : withText(text("Show folders of open %s windows in Open/Save dialogs"), ports.words.fileManager);
     section.rows.push_back(openWindows);
+    auto follow = toggle("Open/Save dialogs follow Finder", AppSettings::dialogsFollowFileManager);
+    if (!ports.words.isMac())
+        follow.label = withText(text("Open/Save dialogs follow %s"), ports.words.fileManagerLabel(ports.localizer));
+    section.rows.push_back(follow);
     section.rows.push_back(toggle("Text filter", AppSettings::showFilterField, "",
         "A search field at the top of the panel: type to narrow the list, Return picks the first match"));
     Row folder;

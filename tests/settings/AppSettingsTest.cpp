@@ -9,14 +9,21 @@
 namespace quarrow {
 namespace {
 
-TEST(AppSettings, FreshAccountHasEveryBooleanOnAndModifierClicksOff)
+TEST(AppSettings, FreshAccountHasEveryBooleanOnButFollowingAndModifierClicksOff)
 {
     test::DictDefaults fresh;
-    for (const char* key : {AppSettings::middleClick, AppSettings::doubleClick, AppSettings::worksInFinder,
-             AppSettings::worksInDialogs, AppSettings::worksOnDesktop, AppSettings::showUpButton,
-             AppSettings::showFilterField, AppSettings::dragToRearrange, AppSettings::showMenuBarIcon})
+    for (const char* key :
+        {AppSettings::middleClick, AppSettings::doubleClick, AppSettings::worksInFinder, AppSettings::worksInDialogs,
+            AppSettings::worksOnDesktop, AppSettings::showUpButton, AppSettings::showFilterField,
+            AppSettings::dragToRearrange, AppSettings::showMenuBarIcon, AppSettings::showsOpenWindowsInDialogs})
         EXPECT_TRUE(AppSettings::isOn(fresh, key)) << key;
     EXPECT_EQ(AppSettings::modifier(fresh), AppSettings::Modifier::off);
+    // A setting that starts off reads off while absent, or unreadable.
+    EXPECT_FALSE(AppSettings::isOn(fresh, AppSettings::dialogsFollowFileManager));
+    fresh.set(AppSettings::dialogsFollowFileManager, PlistValue("yes"));
+    EXPECT_FALSE(AppSettings::isOn(fresh, AppSettings::dialogsFollowFileManager));
+    fresh.set(AppSettings::dialogsFollowFileManager, PlistValue(true));
+    EXPECT_TRUE(AppSettings::isOn(fresh, AppSettings::dialogsFollowFileManager));
 }
 
 TEST(AppSettings, IsOnAcceptsOnlyBooleansAndTheNumbersZeroAndOne)
@@ -119,10 +126,10 @@ TEST(AppSettings, ModifierMustBeTheOnlyOneOfFourHeld)
 TEST(AppSettings, MirroredListIsTheFileSettingsWithTheirDefaults)
 {
     const auto& list = AppSettings::mirrored();
-    const char* keys[]
-        = {"middleClick", "doubleClick", "modifierClick", "worksInFinder", "worksInDialogs", "worksOnDesktop",
-            "showUpButton", "showFilterField", "dragToRearrange", "defaultFolderIcon", "defaultFolderIconTint",
-            "defaultGroupIcon", "defaultGroupIconTint", "panelShortcut", "showsOpenWindowsInDialogs"};
+    const char* keys[] = {"middleClick", "doubleClick", "modifierClick", "worksInFinder", "worksInDialogs",
+        "worksOnDesktop", "showUpButton", "showFilterField", "dragToRearrange", "defaultFolderIcon",
+        "defaultFolderIconTint", "defaultGroupIcon", "defaultGroupIconTint", "panelShortcut",
+        "showsOpenWindowsInDialogs", "dialogsFollowFileManager"};
     ASSERT_EQ(list.size(), std::size(keys));
     for (std::size_t i = 0; i < list.size(); ++i)
         EXPECT_STREQ(list[i].key, keys[i]);
@@ -133,6 +140,7 @@ TEST(AppSettings, MirroredListIsTheFileSettingsWithTheirDefaults)
     EXPECT_EQ(list[11].defaultValue, PlistValue("arrow.forward.folder"));
     EXPECT_EQ(list[13].defaultValue, PlistValue(""));
     EXPECT_EQ(list[14].defaultValue, PlistValue(true));
+    EXPECT_EQ(list[15].defaultValue, PlistValue(false));
     for (const auto& setting : list) {
         EXPECT_STRNE(setting.key, AppSettings::showMenuBarIcon);
         EXPECT_STRNE(setting.key, AppSettings::favoritesFile);

@@ -1,0 +1,82 @@
+#include "capture/DialogFollower.h"
+
+#include "capture/URLText.h"
+#include "context/AXRead.h"
+#include "context/Detector.h"
+#include "navigation/Navigator.h"
+#include "platform/Accessibility.h"
+#include "platform/BuildSettings.h"
+#include "platform/NotificationCenter.h"
+#include "platform/Platform.h"
+#include "platform/Runtime.h"
+#include "platform/UserDefaults.h"
+#include "settings/AppSettings.h"
+
+namespace quarrow {
+
+DialogFollower::Ports DialogFollower::portsOf(const Platform& p)
+{
+    return {p.runtime, p.defaults, p.notifications, p.logs, p.workspace, p.accessibility};
+}
+
+DialogFollower::DialogFollower(Ports ports, Detector& detector, Navigator& navigator, Queue& accessibilityQueue)
+    : ports(ports)
+    , detector(detector)
+    , navigator(navigator)
+    , axQueue(accessibilityQueue)
+    , log(ports.logs, build::bundleIdentifier, "Follow")
+{
+}
+
+DialogFollower::~DialogFollower()
+{
+    lifetime.end();
+}
+
+void DialogFollower::start()
+{
+    if (observation)
+        return;
+    front = ports.workspace.frontmostApplication();
+    observation = ports.notifications.observe(workspaceDidActivateApplication, &ports.runtime.mainQueue(),
+        lifetime.guard([this](const Notification& notification) {
+            const auto pid = notification.userInfo.find(activatedProcessKey);
+            const auto number = pid == notification.userInfo.end() ? std::nullopt : pid->second.number();
+            if (number)
+                activated(static_cast<std::int32_t>(*number));
+        }));
+}
+
+void DialogFollower::activated(std::int32_t pid)
+{
+    const auto before = std::exchange(front, ports.workspace.application(pid));
+    if (!front || !before || before->pid == pid || !detector.isFileManager(*before) || detector.isFileManager(*front))
+        return;
+    if (!AppSettings::isOn(ports.defaults.standard(), AppSettings::dialogsFollowFileManager))
+        return;
+    axQueue.async([&detector = detector, &navigator = navigator, &ax = ports.accessibility, log = log,
+                      application = *front, fileManager = *before, watched = lifetime.watch()] {
+        if (watched.expired())
+            return;
+        const auto window = AXRead::element(ax, ax.application(application.pid), "AXFocusedWindow");
+        const auto frame = window ? ax.copyAttribute(*window, "AXFrame") : AXResult<AXValue>{};
+        const auto* rect = frame ? std::get_if<Rect>(&*frame.value) : nullptr;
+        if (!rect)
+            return;
+        auto dialog = detector.detect({rect->midX(), rect->midY()});
+        if (dialog.pid != application.pid
+            || (dialog.context != ClickContext::fileDialog && dialog.context != ClickContext::appFileDialog))
+            return;
+        const auto folders = detector.openFolderWindows(1);
+        if (folders.empty())
+            return;
+        detector.resolveFolder(dialog);
+        if (dialog.folder && Navigation::isSameFolder(*dialog.folder, folders.front()))
+            return;
+        log.notice("%{public}s's %{public}s follows %{public}s to %{private}s", application.name,
+            detector.description(dialog.context), fileManager.name, URLText::path(folders.front()));
+        navigator.navigateToFolder(folders.front(), dialog);
+    });
+}
+
+} // namespace quarrow
