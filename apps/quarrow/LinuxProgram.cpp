@@ -40,6 +40,7 @@
 #include "host/linux/GioNetworkMounts.h"
 #include "host/linux/GtkWindowActions.h"
 #include "host/linux/WaylandSession.h"
+#include "host/linux/X11ActivationWatch.h"
 #include "host/linux/X11Connection.h"
 #include "host/linux/X11EventTaps.h"
 #include "host/linux/X11Hotkeys.h"
@@ -134,6 +135,9 @@ std::unique_ptr<LinuxProgram> LinuxProgram::open(std::string& error)
     if (onWayland)
         p.waylandWorkspace = std::make_unique<AtspiWorkspace>(*p.accessibility, *p.workspace);
     Workspace& workspace = p.waylandWorkspace ? static_cast<Workspace&>(*p.waylandWorkspace) : *p.workspace;
+    // The window manager's active window tells of activations (dialogs that follow the file manager).
+    if (!onWayland)
+        p.activationWatch = std::make_unique<X11ActivationWatch>(*p.workspace, *p.runtime, *p.notifications);
     p.permissions = std::make_unique<AtspiPermissions>();
     p.dialogs = std::make_unique<gui::QtDialogs>();
     p.colorScheme = std::make_unique<DesktopColorScheme>();
@@ -209,6 +213,7 @@ LinuxProgram::~LinuxProgram()
     networkMounts.reset();
     loginItems.reset();
     permissions.reset();
+    activationWatch.reset();
     waylandWorkspace.reset();
     workspace.reset();
     fileManager.reset();

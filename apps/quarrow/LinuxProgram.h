@@ -39,6 +39,7 @@ class UuidGenerator;
 class Volumes;
 class X11Connection;
 class X11EventTaps;
+class X11ActivationWatch;
 class X11Hotkeys;
 namespace WaylandSession {
 class CommandBoundHotkeys;
@@ -129,6 +130,7 @@ private:
     std::unique_ptr<X11Screens> screens;
     std::unique_ptr<X11WindowList> windowList;
     std::unique_ptr<X11Workspace> workspace;
+    std::unique_ptr<X11ActivationWatch> activationWatch;
     /// On a Wayland session: the applications as the accessibility bus shows them (XWayland shows none of theirs).
     std::unique_ptr<AtspiWorkspace> waylandWorkspace;
     std::unique_ptr<AtspiPermissions> permissions;

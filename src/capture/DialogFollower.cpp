@@ -50,9 +50,10 @@ void DialogFollower::start()
 void DialogFollower::activated(std::int32_t pid)
 {
     const auto before = std::exchange(front, ports.workspace.application(pid));
-    if (!front || !before || before->pid == pid || !detector.isFileManager(*before) || detector.isFileManager(*front))
+    if (!front || !AppSettings::isOn(ports.defaults.standard(), AppSettings::dialogsFollowFileManager))
         return;
-    if (!AppSettings::isOn(ports.defaults.standard(), AppSettings::dialogsFollowFileManager))
+    log.info("%{public}s in front", front->name);
+    if (!before || before->pid == pid || !detector.isFileManager(*before) || detector.isFileManager(*front))
         return;
     axQueue.async([&detector = detector, &navigator = navigator, &ax = ports.accessibility, log = log,
                       application = *front, fileManager = *before, watched = lifetime.watch()] {
@@ -61,15 +62,24 @@ void DialogFollower::activated(std::int32_t pid)
         const auto window = AXRead::element(ax, ax.application(application.pid), "AXFocusedWindow");
         const auto frame = window ? ax.copyAttribute(*window, "AXFrame") : AXResult<AXValue>{};
         const auto* rect = frame ? std::get_if<Rect>(&*frame.value) : nullptr;
-        if (!rect)
+        if (!rect) {
+            log.info("%{public}s in front after %{public}s: no focused window to follow with", application.name,
+                fileManager.name);
             return;
+        }
         auto dialog = detector.detect({rect->midX(), rect->midY()});
         if (dialog.pid != application.pid
-            || (dialog.context != ClickContext::fileDialog && dialog.context != ClickContext::appFileDialog))
+            || (dialog.context != ClickContext::fileDialog && dialog.context != ClickContext::appFileDialog)) {
+            log.info("%{public}s in front after %{public}s: %{public}s, not a dialog that follows", application.name,
+                fileManager.name, detector.description(dialog.context));
             return;
+        }
         const auto folders = detector.openFolderWindows(1);
-        if (folders.empty())
+        if (folders.empty()) {
+            log.info("%{public}s in front after %{public}s: no folder of its windows read", application.name,
+                fileManager.name);
             return;
+        }
         detector.resolveFolder(dialog);
         if (dialog.folder && Navigation::isSameFolder(*dialog.folder, folders.front()))
             return;

@@ -701,6 +701,29 @@ TEST_F(QuarrowProgramTest, AChoosersPanelStartsWithTheFolderOfAnOpenThunarWindow
     })) << output();
 }
 
+TEST_F(QuarrowProgramTest, AfterAPickThunarsNextPanelHasABackButtonThatTakesTheWindowBack)
+{
+    LaunchedApp thunar({"thunar", start.path()});
+    auto panel = openPanelOver(thunar);
+    ASSERT_TRUE(panel) << "no panel";
+    click(1, lastRow(*panel));
+    ASSERT_TRUE(session.waitUntil([&] { return windowShows("Target folder"); }));
+    ASSERT_TRUE(session.waitUntil([&] { return !shownWindow(program->pid()); })) << "the panel stays";
+
+    const auto client = session.x11->rootRect(window);
+    ASSERT_TRUE(client);
+    panel = openPanel(program->pid(), {client->minX() + client->size.width * 0.6, client->midY()});
+    ASSERT_TRUE(panel) << "no second panel";
+    paintedPicture(*panel, "linux-panel-back.png");
+    // The back button: the first of the top bar, at its left.
+    const Rect frame = *panel->bounds;
+    click(1,
+        {frame.minX() + 14 + PanelMetrics::inset + 2 + PanelMetrics::topBarHeight / 2,
+            frame.minY() + 9 + PanelMetrics::inset + PanelMetrics::topBarHeight / 2});
+    EXPECT_TRUE(session.waitUntil([&] { return windowShows("Program start"); }))
+        << session.x11->text(window, "_NET_WM_NAME").value_or("");
+}
+
 TEST_F(QuarrowProgramTest, AnEditorsSaveAsKeepsTheNameTypedWhenAPickMovesItAndSavesThere)
 {
     // A person types the file's name, moves the dialog with the panel, and saves: the file lands in the folder picked.
@@ -1155,6 +1178,47 @@ INSTANTIATE_TEST_SUITE_P(Asked, QuarrowShortcutTest,
 /** The program as a new user meets it, light or dark as the desktop asks: its setup window (no favorites chosen
     yet), its settings window and the menu its icon in the tray opens, each pictured once drawn; the menu's Quit ends
     it. */
+TEST_F(QuarrowInstanceTest, AChooserFollowsThunarWhenTheUserSwitchesFromThunarStraightToIt)
+{
+    writeSetting(AppSettings::dialogsFollowFileManager, PlistValue(true));
+    ScratchFolder shownInThunar{"Followed folder"};
+    LaunchedApp thunar({"thunar", shownInThunar.path()});
+    const auto thunarWindow = session.waitForWindow(thunar.pid());
+    ASSERT_TRUE(thunarWindow) << "no Thunar window";
+    LaunchedApp zenity({"zenity", "--file-selection", "--filename=" + QuarrowProgramTest::start.path() + "/"});
+    const auto chooser = session.waitForWindow(zenity.pid());
+    ASSERT_TRUE(chooser) << "no chooser";
+    ASSERT_NO_FATAL_FAILURE(start());
+    // The user switches through the taskbar, which asks the window manager to activate each window in turn: Thunar,
+    // then the chooser, until the program has seen the switch (both applications must have joined the accessibility
+    // bus first, and the program looks at the active window four times a second).
+    auto activate = [&](XWindowId target) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = target;
+        event.xclient.message_type = session.x11->atom("_NET_ACTIVE_WINDOW");
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(
+            user->display(), session.x11->root(), False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(user->display());
+        return session.waitUntil(
+            [&] { return session.x11->number(session.x11->root(), "_NET_ACTIVE_WINDOW") == target; }, seconds(2));
+    };
+    for (int attempt = 0; attempt < 6 && output().find("follows Thunar") == std::string::npos; ++attempt) {
+        activate(*thunarWindow);
+        // Seen once Thunar's window has been active through one look of the program.
+        session.waitUntil([&] { return output().find("Thunar in front") != std::string::npos; }, seconds(0.5));
+        activate(*chooser);
+        session.waitUntil([&] { return output().find("follows Thunar") != std::string::npos; }, seconds(3));
+    }
+    EXPECT_NE(output().find("Zenity's Open/Save dialog follows Thunar"), std::string::npos) << output();
+    EXPECT_TRUE(session.waitUntil([&] {
+        return output().find("GTK file chooser: moved to the folder") != std::string::npos;
+    })) << output();
+}
+
 class QuarrowWindowsTest : public QuarrowProgramTest, public ::testing::WithParamInterface<bool> {
 protected:
     /** Writes the window `shown`, with the frame the window manager gives it, to `name` once it is drawn: its middle
