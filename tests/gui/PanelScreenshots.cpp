@@ -200,6 +200,20 @@ int main(int argc, char** argv)
         rig.model.backFolder.reset();
         rig.model.pointerMoved({0, 0});
 
+        // An Open/Save dialog's panel: the folders of the open Finder windows first, then a separator, then the
+        // favorites.
+        {
+            std::vector<PanelItem> withWindows{PanelItem::folder({"", "file:///Users/me/Projects/Website/", "Website",
+                                                   "/Users/me/Projects/Website", IconStyle{"macwindow", {}}}),
+                PanelItem::folder(
+                    {"", "file:///Users/me/Music/", "Music", "/Users/me/Music", IconStyle{"macwindow", {}}}),
+                PanelItem::separator("")};
+            for (auto& item : favorites())
+                withWindows.push_back(std::move(item));
+            rig.model.show(std::move(withWindows), {170, 172});
+            ok &= pictures->save(capture(rig, desktop), QStringLiteral("panel-open-windows-%1.png").arg(look), false);
+        }
+
         // Filtering: matches from every group, flat, the first one selected.
         rig.model.show(favorites(), {170, 172});
         rig.model.filterTextChanged("o");
