@@ -577,8 +577,14 @@ bool Reader::isFileManager(const RunningApplication& application) const
 
 std::vector<std::string> Reader::openFolderWindows(std::size_t limit) const
 {
-    // Each file manager's main windows, as its application lists them, read as a click on them is.
-    std::vector<std::string> folders;
+    // Each file manager's main windows, read as a click on them is, then put in the window list's order: front to
+    // back is the order they were used in.
+    struct Shown {
+        std::string folder;
+        std::int32_t pid;
+        std::optional<std::string> title;
+    };
+    std::vector<Shown> shown;
     std::size_t read = 0;
     for (const auto& application : ports.workspace.runningApplications()) {
         const auto kind = fileManagerNamed(application.name);
@@ -587,20 +593,39 @@ std::vector<std::string> Reader::openFolderWindows(std::size_t limit) const
         auto& ax = ports.accessibility;
         for (const auto& window : AXRead::children(ax, ax.application(application.pid), Detection::searchChildren)) {
             if (read >= limit)
-                return folders;
+                break;
             if (text(ports, window, "AXRole") != "AXWindow" || text(ports, window, "AXSubrole") != "AXStandardWindow")
                 continue;
             ++read;
-            Detection::Result shown;
-            shown.context = ClickContext::fileManagerWindow;
-            shown.details = std::string(nameOf(*kind)) + " window";
-            shown.window = window;
-            shown.pid = application.pid;
-            LinuxDetector::resolveFolder(ports, shown);
-            if (shown.folder)
-                folders.push_back(*shown.folder);
+            Detection::Result result;
+            result.context = ClickContext::fileManagerWindow;
+            result.details = std::string(nameOf(*kind)) + " window";
+            result.window = window;
+            result.pid = application.pid;
+            LinuxDetector::resolveFolder(ports, result);
+            if (result.folder)
+                shown.push_back({*result.folder, application.pid, text(ports, window, "AXTitle")});
         }
     }
+    // A window's place in the list: the first window of its process with its title not taken by another.
+    const auto list
+        = windows ? windows->onScreenWindows().value_or(std::vector<WindowInfo>{}) : std::vector<WindowInfo>{};
+    std::vector<bool> taken(list.size(), false);
+    std::vector<std::pair<std::size_t, std::string>> ranked;
+    for (const auto& each : shown) {
+        std::size_t rank = list.size();
+        for (std::size_t i = 0; i < list.size(); ++i)
+            if (!taken[i] && list[i].ownerPid == each.pid && each.title && list[i].name == each.title) {
+                taken[i] = true;
+                rank = i;
+                break;
+            }
+        ranked.emplace_back(rank, each.folder);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::string> folders;
+    for (auto& [rank, folder] : ranked)
+        folders.push_back(std::move(folder));
     return folders;
 }
 
