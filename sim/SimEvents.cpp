@@ -437,12 +437,6 @@ void SimEvents::release()
     hotkeyPressed = nullptr;
 }
 
-std::optional<KeyCombination> SimEvents::heldHotkey() const
-{
-    std::lock_guard guard(mutex);
-    return hotkey;
-}
-
 void SimEvents::sendKey(EventType type, std::uint16_t keyCode, EventFlags flags)
 {
     std::lock_guard guard(mutex);

@@ -64,8 +64,6 @@ public:
     void release() override;
     /// What the system keeps for itself: Spotlight, the input sources, the app switcher, Force Quit, screenshots.
     static const std::vector<std::pair<KeyCombination, std::string>>& systemHotkeys();
-    /// The combination the program holds, if any.
-    std::optional<KeyCombination> heldHotkey() const;
 
     Point pointerLocation() const override;
     std::uint32_t pressedMouseButtons() const override;

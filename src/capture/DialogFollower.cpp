@@ -37,7 +37,8 @@ void DialogFollower::start()
 {
     if (observation)
         return;
-    front = ports.workspace.frontmostApplication();
+    if (const auto application = ports.workspace.frontmostApplication())
+        frontPid = application->pid;
     observation = ports.notifications.observe(workspaceDidActivateApplication, &ports.runtime.mainQueue(),
         lifetime.guard([this](const Notification& notification) {
             const auto pid = notification.userInfo.find(activatedProcessKey);
@@ -49,10 +50,15 @@ void DialogFollower::start()
 
 void DialogFollower::activated(std::int32_t pid)
 {
-    const auto before = std::exchange(front, ports.workspace.application(pid));
-    if (!front || !AppSettings::isOn(ports.defaults.standard(), AppSettings::dialogsFollowFileManager))
+    const auto beforePid = std::exchange(frontPid, pid);
+    // The applications are looked up only while the setting is on.
+    if (!AppSettings::isOn(ports.defaults.standard(), AppSettings::dialogsFollowFileManager))
+        return;
+    const auto front = ports.workspace.application(pid);
+    if (!front)
         return;
     log.info("%{public}s in front", front->name);
+    const auto before = beforePid ? ports.workspace.application(*beforePid) : std::nullopt;
     if (!before || before->pid == pid || !detector.isFileManager(*before) || detector.isFileManager(*front))
         return;
     axQueue.async([&detector = detector, &navigator = navigator, &ax = ports.accessibility, log = log,
@@ -60,16 +66,14 @@ void DialogFollower::activated(std::int32_t pid)
         if (watched.expired())
             return;
         const auto window = AXRead::element(ax, ax.application(application.pid), "AXFocusedWindow");
-        const auto frame = window ? ax.copyAttribute(*window, "AXFrame") : AXResult<AXValue>{};
-        const auto* rect = frame ? std::get_if<Rect>(&*frame.value) : nullptr;
+        const auto rect = window ? AXRead::frame(ax, *window) : std::nullopt;
         if (!rect) {
             log.info("%{public}s in front after %{public}s: no focused window to follow with", application.name,
                 fileManager.name);
             return;
         }
         auto dialog = detector.detect({rect->midX(), rect->midY()});
-        if (dialog.pid != application.pid
-            || (dialog.context != ClickContext::fileDialog && dialog.context != ClickContext::appFileDialog)) {
+        if (dialog.pid != application.pid || !isDialog(dialog.context)) {
             log.info("%{public}s in front after %{public}s: %{public}s, not a dialog that follows", application.name,
                 fileManager.name, detector.description(dialog.context));
             return;

@@ -55,8 +55,8 @@ private:
     Navigator& navigator;
     Queue& axQueue;
     Log log;
-    /// The application in front before the latest switch.
-    std::optional<RunningApplication> front;
+    /// The process in front since the latest switch.
+    std::optional<std::int32_t> frontPid;
     std::unique_ptr<ObservationToken> observation;
     Lifetime lifetime;
 };

@@ -74,11 +74,6 @@ namespace {
 /// The symbol of a row for a window of the file manager.
 constexpr std::string_view openWindowSymbol = "macwindow";
 
-bool isDialog(ClickContext context)
-{
-    return context == ClickContext::fileDialog || context == ClickContext::appFileDialog;
-}
-
 } // namespace
 
 void PanelSession::showPanel(Detection::Result result, std::optional<Rect> centredOn)

@@ -17,22 +17,6 @@
 namespace quarrow {
 namespace {
 
-bool isFileWindow(ClickContext context)
-{
-    return context == ClickContext::fileManagerWindow || context == ClickContext::fileDialog
-        || context == ClickContext::appFileDialog;
-}
-
-std::optional<Rect> frameOf(Accessibility& ax, const AXElement& window)
-{
-    auto value = ax.copyAttribute(window, "AXFrame");
-    if (!value)
-        return std::nullopt;
-    if (auto* rect = std::get_if<Rect>(&*value.value); rect && rect->size.width > 0 && rect->size.height > 0)
-        return *rect;
-    return std::nullopt;
-}
-
 /// Where the panel goes for a window: at the pointer over it, else centred on it, else on the pointer's screen.
 struct Found {
     Detection::Result result;
@@ -128,7 +112,7 @@ void PanelShortcut::press()
             if (front)
                 focused = AXRead::element(ax, ax.application(front->pid), "AXFocusedWindow");
             if (focused) {
-                const auto frame = frameOf(ax, *focused);
+                const auto frame = AXRead::frame(ax, *focused);
                 const bool isUnderPointer = frame && frame->contains(pointer);
                 auto result = detector.detect(isUnderPointer || !frame ? pointer : Point{frame->midX(), frame->midY()});
                 const bool isTheWindow = result.pid == front->pid;

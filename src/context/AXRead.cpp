@@ -28,6 +28,16 @@ std::optional<bool> boolean(Accessibility& ax, const AXElement& element, const s
     return value ? axBool(*value.value) : std::nullopt;
 }
 
+std::optional<Rect> frame(Accessibility& ax, const AXElement& element)
+{
+    auto value = ax.copyAttribute(element, "AXFrame");
+    if (!value)
+        return std::nullopt;
+    if (auto* rect = std::get_if<Rect>(&*value.value); rect && rect->size.width > 0 && rect->size.height > 0)
+        return *rect;
+    return std::nullopt;
+}
+
 AXElementList children(Accessibility& ax, const AXElement& element, std::size_t limit)
 {
     if (limit == 0)

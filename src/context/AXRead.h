@@ -18,6 +18,8 @@ std::optional<AXElement> element(Accessibility& ax, const AXElement& element, co
 std::optional<std::string> url(Accessibility& ax, const AXElement& element, const std::string& attribute);
 /// A Boolean attribute ("AXFrontmost").
 std::optional<bool> boolean(Accessibility& ax, const AXElement& element, const std::string& attribute);
+/// An element's "AXFrame" in global points; absent when unread or empty (no width or no height).
+std::optional<Rect> frame(Accessibility& ax, const AXElement& element);
 /// The first `limit` "AXChildren" (fewer when there are fewer); empty when they cannot be read.
 AXElementList children(Accessibility& ax, const AXElement& element, std::size_t limit);
 

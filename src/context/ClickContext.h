@@ -7,4 +7,16 @@ namespace quarrow {
     strategy's detector names them in its own words (`Detector::description`). */
 enum class ClickContext { fileManagerWindow, fileDialog, appFileDialog, desktop, other };
 
+/// An Open/Save dialog, the system's or an application's own.
+constexpr bool isDialog(ClickContext context)
+{
+    return context == ClickContext::fileDialog || context == ClickContext::appFileDialog;
+}
+
+/// A window that shows a folder: a file manager's or a dialog.
+constexpr bool isFileWindow(ClickContext context)
+{
+    return context == ClickContext::fileManagerWindow || isDialog(context);
+}
+
 } // namespace quarrow

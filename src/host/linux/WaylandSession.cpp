@@ -85,28 +85,4 @@ std::optional<std::string> CommandBoundHotkeys::hold(KeyCombination, std::functi
                        "“quarrow --show-panel” to it in your desktop’s keyboard settings.");
 }
 
-bool portalOffersGlobalShortcuts()
-{
-    GVariant* reply = callSessionBus("org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-        "org.freedesktop.DBus.Properties", "Get",
-        g_variant_new("(ss)", "org.freedesktop.portal.GlobalShortcuts", "version"), "(v)");
-    if (!reply)
-        return false;
-    g_variant_unref(reply);
-    return true;
-}
-
-bool offersGnomeCustomShortcuts()
-{
-    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
-    if (!source)
-        return false;
-    GSettingsSchema* schema = g_settings_schema_source_lookup(
-        source, "org.gnome.settings-daemon.plugins.media-keys.custom-keybinding", TRUE);
-    if (!schema)
-        return false;
-    g_settings_schema_unref(schema);
-    return true;
-}
-
 } // namespace quarrow::WaylandSession

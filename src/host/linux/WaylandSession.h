@@ -22,10 +22,4 @@ bool isWaylandSession();
     applications' windows). */
 std::string shortfall();
 
-/// Whether the session's desktop portal offers global shortcuts (org.freedesktop.portal.GlobalShortcuts).
-bool portalOffersGlobalShortcuts();
-
-/// Whether GNOME's keyboard settings, which hold custom shortcuts running a command, are installed (its schema).
-bool offersGnomeCustomShortcuts();
-
 } // namespace quarrow::WaylandSession

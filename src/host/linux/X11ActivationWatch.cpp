@@ -18,8 +18,7 @@ X11ActivationWatch::X11ActivationWatch(X11Workspace& workspace, Runtime& runtime
     : workspace(workspace)
     , notifications(notifications)
 {
-    if (const auto front = workspace.frontmostApplication())
-        activePid = front->pid;
+    activePid = workspace.activeProcess().value_or(0);
     timer = runtime.makeTimer(runtime.mainQueue(), lookInterval, true, [this] { look(); });
 }
 
@@ -31,8 +30,8 @@ X11ActivationWatch::~X11ActivationWatch()
 
 void X11ActivationWatch::look()
 {
-    const auto front = workspace.frontmostApplication();
-    const std::int32_t pid = front ? front->pid : 0;
+    // Two reads of the display: the active window, and its process.
+    const std::int32_t pid = workspace.activeProcess().value_or(0);
     if (pid == activePid)
         return;
     activePid = pid;

@@ -31,11 +31,7 @@ void startOwnSession(gpointer)
 std::vector<RunningApplication> X11Workspace::runningApplications() const
 {
     std::vector<RunningApplication> result;
-    const auto active = activeWindow();
-    std::optional<std::int32_t> activePid;
-    if (active)
-        if (auto pid = x11.number(*active, "_NET_WM_PID"))
-            activePid = static_cast<std::int32_t>(*pid);
+    const auto activePid = activeProcess();
     // The client list is in the order the windows were first mapped, which is the order the applications started in.
     const auto clients = x11.numbers(x11.root(), "_NET_CLIENT_LIST").value_or(std::vector<unsigned long>{});
     for (auto window : clients) {
@@ -144,6 +140,13 @@ bool X11Workspace::selectInFileViewer(const std::vector<std::string>& paths)
         return false;
     }
     return fileManager->showItems(urls);
+}
+
+std::optional<std::int32_t> X11Workspace::activeProcess() const
+{
+    const auto active = activeWindow();
+    const auto pid = active ? x11.number(*active, "_NET_WM_PID") : std::nullopt;
+    return pid ? std::optional<std::int32_t>(static_cast<std::int32_t>(*pid)) : std::nullopt;
 }
 
 std::optional<XWindowId> X11Workspace::activeWindow() const

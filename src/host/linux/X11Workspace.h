@@ -37,6 +37,8 @@ public:
         answer. False when none exists or the service did not take them. */
     bool selectInFileViewer(const std::vector<std::string>& paths) override;
 
+    /// The process of the window the window manager marks active; absent while none is, or it names none.
+    std::optional<std::int32_t> activeProcess() const;
     /// The window the window manager marks active; absent while none is.
     std::optional<XWindowId> activeWindow() const;
     /// Asks the window manager to activate and raise `window`.
